@@ -1,0 +1,80 @@
+#include "simulation.h"
+
+#include <cassert>
+
+namespace kristall {
+
+namespace {
+
+// A setting is stored as the low 8 bits of its field's value; within the ranges nothing is lost.
+std::uint8_t lowByte(int value) { return static_cast<std::uint8_t>(value); }
+
+void copySpeeds(TFELD& cell, const TV& speeds) {
+    cell.V1 = speeds[0];
+    cell.V2 = speeds[1];
+    cell.V3 = speeds[2];
+    cell.V4 = speeds[3];
+}
+
+} // namespace
+
+void MARKIEREN(Surroundings& surroundings, std::int32_t X, std::int32_t Y, std::uint8_t GRAU) {
+    surroundings.setPixel(X, Y, greyColour(GRAU));
+}
+
+void SETZEN(SimulationState& state, Surroundings& surroundings, std::uint8_t NR) {
+    assert(NR >= 1 && NR <= MAXSTART);
+    const std::int32_t X = state.random.draw(GROESSE);
+    const std::int32_t Y = state.random.draw(GROESSE);
+    TFELD& cell = state.KFELD[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)];
+    if (cell.KRISTALL) {
+        return;
+    }
+    ++state.ANZAHL;
+    ++state.KNR;
+    TV& speeds = state.VK[NR];
+    for (std::int8_t& speed : speeds) {
+        speed = static_cast<std::int8_t>(state.random.draw(state.SPEEDANZ));
+    }
+    cell.NR = NR;
+    cell.KRISTALL = true;
+    cell.NEU = true;
+    state.front.add(cellIndex(X, Y));
+    cell.GRAU = static_cast<std::uint8_t>(state.random.draw(200) + 25);
+    MARKIEREN(surroundings, X, Y, cell.GRAU);
+    copySpeeds(cell, speeds);
+}
+
+void startRun(SimulationState& state, Surroundings& surroundings) {
+    state.ANZAHL = 0;
+    state.ALLE = CELL_COUNT;
+
+    const Settings settings = surroundings.readSettings();
+    assert(SPEED_RANGE.contains(settings.speed));
+    assert(CRYSTAL_COUNT_RANGE.contains(settings.crystalCount));
+    assert(PAUSE_RANGE.contains(settings.pause));
+    state.SPEEDANZ = lowByte(settings.speed);
+    state.KANZ = lowByte(settings.crystalCount);
+    state.PAUSE = lowByte(settings.pause);
+
+    // A free cell's NR is left as it was: it is read only once the cell is seeded or claimed,
+    // and both write it first.
+    const auto countdown = static_cast<std::int8_t>(state.SPEEDANZ);
+    for (auto& column : state.KFELD) {
+        for (TFELD& cell : column) {
+            cell.KRISTALL = false;
+            cell.NEU = false;
+            cell.GRAU = 0;
+            copySpeeds(cell, TV{countdown, countdown, countdown, countdown});
+        }
+    }
+    state.front.clear();
+    state.KNR = 0;
+
+    surroundings.resetPicture();
+    SETZEN(state, surroundings, static_cast<std::uint8_t>(state.KNR + 1));
+    state.SCHRITT = 0;
+    surroundings.setTimerEnabled(true);
+}
+
+} // namespace kristall
