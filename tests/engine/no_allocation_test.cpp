@@ -1,0 +1,57 @@
+// Runs and steps allocate no memory. This file replaces the global allocation functions to count
+// calls, so it is built into an executable of its own.
+
+#include "simulation/headless_surroundings.h"
+#include "simulation/simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+void* countedAllocation(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t size) { return countedAllocation(size); }
+void* operator new[](std::size_t size) { return countedAllocation(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace kristall {
+namespace {
+
+TEST(NoAllocation, RunStartsAndStepsAllocateNothing) {
+    const auto state = std::make_unique<SimulationState>();
+    const auto surroundings = std::make_unique<HeadlessSurroundings>(Settings{10, 100, 1});
+    surroundings->stepText.reserve(16);
+
+    const long before = allocations.load();
+    for (int run = 0; run < 2; ++run) {
+        startRun(*state, *surroundings);
+        while (surroundings->timerEnabled) {
+            growthStep(*state, *surroundings);
+        }
+    }
+    const long during = allocations.load() - before;
+
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(state->ANZAHL, 250000);
+}
+
+} // namespace
+} // namespace kristall

@@ -1,0 +1,200 @@
+#include "fixtures.h"
+#include "simulation/simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace kristall {
+namespace {
+
+using fixtures::freshState;
+using fixtures::plantCrystal;
+
+std::int32_t crystallisedCells(const SimulationState& state) {
+    std::int32_t count = 0;
+    for (const auto& column : state.KFELD) {
+        for (const TFELD& cell : column) {
+            count += cell.KRISTALL ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The draws a seed attempt will make from here, read off a copy of the source.
+struct ExpectedSeed {
+    std::int32_t x;
+    std::int32_t y;
+    TV speeds;
+    std::uint8_t grey;
+};
+
+ExpectedSeed peekSeed(const Random& source, std::int32_t speedCount) {
+    Random copy = source;
+    ExpectedSeed seed{};
+    seed.x = copy.draw(500);
+    seed.y = copy.draw(500);
+    for (std::int8_t& speed : seed.speeds) {
+        speed = static_cast<std::int8_t>(copy.draw(speedCount));
+    }
+    seed.grey = static_cast<std::uint8_t>(copy.draw(200) + 25);
+    return seed;
+}
+
+Random advancedBy(Random source, int draws) {
+    for (int i = 0; i < draws; ++i) {
+        source.draw(1);
+    }
+    return source;
+}
+
+TEST(RunStart, FirstRunOfAFreshProcessSeedsCell274_296) {
+    auto state = freshState();
+    HeadlessSurroundings surroundings(Settings{10, 100, 1});
+    startRun(*state, surroundings);
+
+    const TFELD& seed = state->KFELD[274][296];
+    EXPECT_TRUE(seed.KRISTALL);
+    EXPECT_TRUE(seed.NEU);
+    EXPECT_EQ(seed.GRAU, 133);
+    EXPECT_EQ(seed.NR, 1);
+    EXPECT_EQ((TV{seed.V1, seed.V2, seed.V3, seed.V4}), (TV{7, 8, 6, 8}));
+    EXPECT_EQ(state->VK[1], (TV{7, 8, 6, 8}));
+    EXPECT_EQ(surroundings.picture.at(274, 296), 0x858585U);
+    EXPECT_EQ(state->random, advancedBy(Random{}, 7));
+}
+
+TEST(RunStart, LeavesOneSeedAndFreshCounters) {
+    auto state = freshState();
+    HeadlessSurroundings surroundings(Settings{7, 33, 5});
+    surroundings.stepText = "815";
+    startRun(*state, surroundings);
+
+    EXPECT_EQ(state->SPEEDANZ, 7);
+    EXPECT_EQ(state->KANZ, 33);
+    EXPECT_EQ(state->PAUSE, 5);
+    EXPECT_EQ(state->ANZAHL, 1);
+    EXPECT_EQ(state->ALLE, 250000);
+    EXPECT_EQ(state->KNR, 1);
+    EXPECT_EQ(state->SCHRITT, 0);
+    EXPECT_EQ(crystallisedCells(*state), 1);
+    EXPECT_TRUE(surroundings.timerEnabled);
+    EXPECT_EQ(surroundings.stepText, "815") << "the step display keeps its old number";
+}
+
+TEST(RunStart, ResetsThePictureToABlackFrameAroundWhite) {
+    auto state = freshState();
+    HeadlessSurroundings surroundings(Settings{10, 100, 1});
+    startRun(*state, surroundings);
+    startRun(*state, surroundings); // the second run's reset must cover the first run's pixels
+
+    std::int32_t greyPixels = 0;
+    for (std::int32_t y = 0; y < GROESSE; ++y) {
+        for (std::int32_t x = 0; x < GROESSE; ++x) {
+            const Colour colour = surroundings.picture.at(x, y);
+            if (state->KFELD[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)].KRISTALL) {
+                ++greyPixels;
+                continue;
+            }
+            const bool frame = x == 0 || y == 0 || x == 499 || y == 499;
+            ASSERT_EQ(colour, frame ? 0x000000U : 0xFFFFFFU) << "pixel " << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(greyPixels, 1);
+    EXPECT_FALSE(state->KFELD[274][296].KRISTALL) << "the first run's seed is gone";
+}
+
+TEST(RunStart, ResetsEveryCellButKeepsOldCrystalNumbersAndSpeeds) {
+    auto state = freshState();
+    HeadlessSurroundings surroundings(Settings{10, 100, 1});
+    startRun(*state, surroundings);
+    state->KFELD[3][4] = TFELD{true, true, 99, 42, -3, 5, 0, 1};
+    state->VK[42] = TV{1, 2, 3, 4};
+
+    surroundings.settings = Settings{4, 100, 1};
+    startRun(*state, surroundings);
+
+    const TFELD& cell = state->KFELD[3][4];
+    EXPECT_FALSE(cell.KRISTALL);
+    EXPECT_FALSE(cell.NEU);
+    EXPECT_EQ(cell.GRAU, 0);
+    EXPECT_EQ(cell.NR, 42) << "the run start leaves a cell's crystal number alone";
+    EXPECT_EQ((TV{cell.V1, cell.V2, cell.V3, cell.V4}), (TV{4, 4, 4, 4}))
+        << "free cells' countdowns are SPEEDANZ";
+    EXPECT_EQ(state->VK[42], (TV{1, 2, 3, 4})) << "the speed table is left alone";
+}
+
+TEST(RunStart, SecondRunContinuesTheRandomSequence) {
+    auto state = freshState();
+    HeadlessSurroundings surroundings(Settings{10, 100, 1});
+    startRun(*state, surroundings);
+    growthStep(*state, surroundings); // seeds crystal 2: more draws
+
+    const ExpectedSeed expected = peekSeed(state->random, 3);
+    surroundings.settings = Settings{3, 100, 1};
+    startRun(*state, surroundings);
+
+    const TFELD& seed =
+        state->KFELD[static_cast<std::size_t>(expected.x)][static_cast<std::size_t>(expected.y)];
+    EXPECT_TRUE(seed.KRISTALL);
+    EXPECT_EQ(seed.GRAU, expected.grey);
+    EXPECT_EQ(state->VK[1], expected.speeds);
+    EXPECT_FALSE(state->KFELD[274][296].KRISTALL);
+}
+
+TEST(Seeding, PlacedSeedMakesSevenDrawsInTheirOrder) {
+    for (const int speedCount : {1, 2, 10, 20}) {
+        SCOPED_TRACE(::testing::Message() << "SPEEDANZ " << speedCount);
+        auto state = freshState();
+        HeadlessSurroundings surroundings(Settings{speedCount, 100, 1});
+        startRun(*state, surroundings);
+
+        const ExpectedSeed expected = peekSeed(state->random, speedCount);
+        const Random before = state->random;
+        SETZEN(*state, surroundings, 2);
+
+        const TFELD& seed = state->KFELD[static_cast<std::size_t>(expected.x)]
+                                        [static_cast<std::size_t>(expected.y)];
+        EXPECT_EQ(state->random, advancedBy(before, 7));
+        EXPECT_EQ(state->VK[2], expected.speeds);
+        EXPECT_EQ((TV{seed.V1, seed.V2, seed.V3, seed.V4}), expected.speeds);
+        EXPECT_EQ(seed.GRAU, expected.grey);
+        EXPECT_EQ(seed.NR, 2);
+        EXPECT_TRUE(seed.NEU);
+        EXPECT_TRUE(state->front.contains(cellIndex(expected.x, expected.y)));
+        EXPECT_EQ(state->KNR, 2);
+        EXPECT_EQ(state->ANZAHL, 2);
+        EXPECT_EQ(surroundings.picture.at(expected.x, expected.y), greyColour(expected.grey));
+    }
+}
+
+TEST(Seeding, SpeedCountOneGivesStillSevenDrawsAndZeroSpeeds) {
+    auto state = freshState();
+    HeadlessSurroundings surroundings(Settings{1, 100, 1});
+    startRun(*state, surroundings);
+    EXPECT_EQ(state->VK[1], (TV{0, 0, 0, 0}));
+    EXPECT_EQ(state->random, advancedBy(Random{}, 7));
+}
+
+TEST(Seeding, TakenCellCostsTwoDrawsAndChangesNothingElse) {
+    auto state = freshState();
+    HeadlessSurroundings surroundings(Settings{10, 100, 1});
+    startRun(*state, surroundings);
+    const ExpectedSeed next = peekSeed(state->random, 10);
+    plantCrystal(*state, surroundings, next.x, next.y, TV{1, 1, 1, 1}, 50);
+
+    const auto stateBefore = std::make_unique<SimulationState>(*state);
+    const PictureBuffer pictureBefore = surroundings.picture;
+    SETZEN(*state, surroundings, static_cast<std::uint8_t>(state->KNR + 1));
+
+    EXPECT_EQ(state->random, advancedBy(stateBefore->random, 2));
+    state->random = stateBefore->random;
+    EXPECT_EQ(0, std::memcmp(&state->KFELD, &stateBefore->KFELD, sizeof(TKFELD)));
+    EXPECT_EQ(state->VK, stateBefore->VK);
+    EXPECT_EQ(state->KNR, stateBefore->KNR);
+    EXPECT_EQ(state->ANZAHL, stateBefore->ANZAHL);
+    EXPECT_TRUE(surroundings.picture == pictureBefore);
+}
+
+} // namespace
+} // namespace kristall

@@ -1,0 +1,38 @@
+#pragma once
+
+// The rules of a run written out literally, to hold the engine against.
+
+#include "simulation/state.h"
+#include "simulation/surroundings.h"
+
+#include <cstdint>
+
+namespace kristall::reference {
+
+// Run start, seeding and growth step exactly as the rules read: the sweep tests every cell of
+// the field with global indices X and Y, and the claiming cell's crystal number goes through the
+// scratch variable NR. It reads and writes the same record as the engine, except the engine's
+// front index, which it neither reads nor keeps up to date. Slow on purpose: it has to be
+// obviously right, not fast.
+class ReferenceModel {
+public:
+    ReferenceModel(SimulationState& state, Surroundings& surroundings)
+        : s_(state), surroundings_(surroundings) {}
+
+    void WachsenButtonClick();
+    void KristallTimerTimer();
+
+private:
+    void SETZEN(std::uint8_t NR);
+    void MARKIEREN(std::int32_t X, std::int32_t Y, std::uint8_t GRAU);
+    void claim(TFELD& C, std::int32_t NX, std::int32_t NY);
+    TFELD& cell(std::int32_t X, std::int32_t Y);
+
+    SimulationState& s_;
+    Surroundings& surroundings_;
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    std::uint8_t NR = 0;
+};
+
+} // namespace kristall::reference

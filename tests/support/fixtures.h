@@ -1,0 +1,58 @@
+#pragma once
+
+// Small helpers that set up simulations for the tests.
+
+#include "simulation/headless_surroundings.h"
+#include "simulation/state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kristall::fixtures {
+
+// A fresh simulation, zero-filled as at process start. On the heap: it is too large for a stack.
+std::unique_ptr<SimulationState> freshState();
+
+// Adds crystal KNR + 1 at the free cell (x, y) with the given speeds and grey level, exactly as
+// a placed seed leaves it, but without drawing anything.
+void plantCrystal(SimulationState& state, Surroundings& surroundings, std::int32_t x,
+                  std::int32_t y, const TV& speeds, std::uint8_t grey);
+
+// Starts a run as usual and then moves crystal 1 to (x, y) with the given speeds and grey level,
+// for runs whose only or first crystal must sit at a chosen cell.
+void startRunWithSeedAt(SimulationState& state, HeadlessSurroundings& surroundings, std::int32_t x,
+                        std::int32_t y, const TV& speeds, std::uint8_t grey);
+
+// Makes steps until the timer goes off or maxSteps steps have been made.
+void stepUntilFinished(SimulationState& state, HeadlessSurroundings& surroundings,
+                       std::int32_t maxSteps);
+
+// Records in which step each cell was painted (0: not painted since the last reset).
+class StepRecordingSurroundings : public HeadlessSurroundings {
+public:
+    StepRecordingSurroundings(const SimulationState& state, Settings givenSettings)
+        : HeadlessSurroundings(givenSettings), state_(state),
+          paintedInStep_(static_cast<std::size_t>(CELL_COUNT), 0) {}
+
+    void resetPicture() override;
+    void setPixel(std::int32_t x, std::int32_t y, Colour colour) override;
+
+    std::int32_t paintedInStep(std::int32_t x, std::int32_t y) const {
+        return paintedInStep_[static_cast<std::size_t>(cellIndex(x, y))];
+    }
+
+private:
+    const SimulationState& state_;
+    std::vector<std::int32_t> paintedInStep_;
+};
+
+// Names a parameterised test case after the `name` member of its row.
+template <class Case> std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+} // namespace kristall::fixtures
