@@ -1,0 +1,641 @@
+// The window as a user meets it, in a real X server: its form, its number fields, its picture,
+// its timer, and whole runs compared with kristall-run.
+
+#include "Unit1.h"
+#include "simulation/colour.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFontInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QProcess>
+#include <QProperty>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStyleOptionSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+using kristall::SimulationState;
+
+namespace {
+
+constexpr int RUN_TIMEOUT_MS = 180'000;
+
+// A fresh simulation with its window: what a freshly started process has.
+struct Program {
+    std::unique_ptr<SimulationState> simulation = std::make_unique<SimulationState>();
+    TKristallForm form{*simulation};
+};
+
+bool showAndWaitForExposure(QWidget& window) {
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+// The window's client area as the X server shows it, once pending repaints are done.
+QImage grabFromScreen(QWidget& window) {
+    QTest::qWait(100);
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+// The component of the form that holds the input focus (a number field's inner line edit
+// counts as the field).
+QWidget* focusedComponent(TKristallForm& form) {
+    QWidget* widget = form.focusWidget();
+    while (widget != nullptr && widget->parentWidget() != &form) {
+        widget = widget->parentWidget();
+    }
+    return widget;
+}
+
+void replaceText(QWidget* field, const QString& text, bool paste) {
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(field, Qt::Key_Delete);
+    } else if (paste) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(field, text);
+    }
+}
+
+void clickWachsen(TKristallForm& form) { QTest::mouseClick(form.WachsenButton, Qt::LeftButton); }
+
+QRgb grey(int level) { return qRgb(level, level, level); }
+
+// Records, at the first tick after it is made, what the step display shows.
+class FirstTickProbe {
+public:
+    explicit FirstTickProbe(TKristallForm& form) {
+        // Connected after the window's own handler, so it sees the step's result.
+        connection_ = QObject::connect(form.KristallTimer, &QTimer::timeout, [this, &form] {
+            if (!seen_) {
+                seen_ = true;
+                textAtFirstTick_ = form.SchrittLabel->text();
+            }
+        });
+    }
+    ~FirstTickProbe() { QObject::disconnect(connection_); }
+    FirstTickProbe(const FirstTickProbe&) = delete;
+    FirstTickProbe& operator=(const FirstTickProbe&) = delete;
+
+    bool seen() const { return seen_; }
+    QString textAtFirstTick() const { return textAtFirstTick_; }
+
+private:
+    QMetaObject::Connection connection_;
+    bool seen_ = false;
+    QString textAtFirstTick_;
+};
+
+// Counts every switch of the timer between on and off, a restart (off, then on) included.
+class TimerSwitchCounter {
+public:
+    explicit TimerSwitchCounter(QTimer* timer)
+        : notifier_(timer->bindableActive().addNotifier([this] { ++switches_; })) {}
+    int switches() const { return switches_; }
+
+private:
+    int switches_ = 0;
+    QPropertyNotifier notifier_;
+};
+
+// Collects the areas of the picture control that are repainted.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            rects << static_cast<QPaintEvent*>(event)->rect();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct RunnerResult {
+    int steps = -1;
+    QImage picture;
+};
+
+RunnerResult runKristallRun(const QStringList& settings) {
+    QTemporaryDir folder;
+    const QString png = folder.filePath(QStringLiteral("picture.png"));
+    QProcess runner;
+    runner.start(QStringLiteral(KRISTALL_RUN_PATH), settings + QStringList{"--png", png});
+    if (!runner.waitForFinished(RUN_TIMEOUT_MS) || runner.exitCode() != 0) {
+        return {};
+    }
+    const QString line = QString::fromUtf8(runner.readAllStandardOutput()).trimmed();
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^run 1: steps (\\d+), crystals \\d+, cells 250000, "
+                                          "finished$"))
+            .match(line);
+    if (!match.hasMatch()) {
+        return {};
+    }
+    return {match.captured(1).toInt(), QImage(png).convertToFormat(QImage::Format_RGB32)};
+}
+
+} // namespace
+
+class KristallFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void runsOnARealXServer();
+    void componentsFollowTheForm_data();
+    void componentsFollowTheForm();
+    void numberFieldRangesAreTheSimulationsRanges();
+    void windowHasItsTitleSizePositionFontAndTimer();
+    void iconIs32By32InAtMost16Colours();
+    void focusStartsInStartanzAndTabFollowsTheOrder();
+    void componentsStayPutWhenTheWindowIsResized();
+    void stepLabelGrowsWithItsText();
+    void typedNumbersAreLimitedToTheRange_data();
+    void typedNumbersAreLimitedToTheRange();
+    void arrowsStepWithinTheRange_data();
+    void arrowsStepWithinTheRange();
+    void pictureAreaShowsTheWindowColourBeforeTheFirstRun();
+    void firstClickShowsTheFrameAndTheFirstSeed();
+    void stepsRepaintOnlyWhatChanged();
+    void wholeRunMatchesKristallRun_data();
+    void wholeRunMatchesKristallRun();
+    void clickDuringARunStartsAgainWithoutRestartingTheTimer();
+    void clickAfterTheEndSwitchesTheTimerOnAndKeepsTheOldNumber();
+    void timerThatCannotStartIsReportedAndTheProgramGoesOn();
+    void closingTheWindowDuringARunEndsTheEventLoopWithZero();
+};
+
+void KristallFormTest::runsOnARealXServer() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+}
+
+void KristallFormTest::componentsFollowTheForm_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("autoSize"); // a label's size follows its text; its corner stays
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("picture") << "KristallImage" << QRect(8, 8, 500, 500) << false << "" << 0
+                             << 0 << 0;
+    QTest::newRow("caption of speed") << "Label1" << QRect(520, 24, 71, 13) << true
+                                      << "Max Speeddiff:" << 0 << 0 << 0;
+    QTest::newRow("speed field") << "SpeedSpinEdit" << QRect(528, 40, 57, 22) << false << ""
+                                 << 1 << 20 << 10;
+    QTest::newRow("caption of crystals") << "Label2" << QRect(520, 72, 97, 13) << true
+                                         << "Max. Anz. K-Punkte:" << 0 << 0 << 0;
+    QTest::newRow("crystals field") << "StartanzSpinEdit" << QRect(528, 88, 57, 22) << false
+                                    << "" << 1 << 200 << 100;
+    QTest::newRow("caption of pause") << "Label3" << QRect(520, 128, 91, 13) << true
+                                      << "Pause zw. KrisStart" << 0 << 0 << 0;
+    QTest::newRow("pause field") << "PauseSpinEdit" << QRect(528, 144, 50, 22) << false << ""
+                                 << 1 << 20 << 1;
+    QTest::newRow("button") << "WachsenButton" << QRect(520, 200, 75, 25) << false
+                            << "Wachsen!" << 0 << 0 << 0;
+    QTest::newRow("step display") << "SchrittLabel" << QRect(528, 288, 3, 13) << true << ""
+                                   << 0 << 0 << 0;
+}
+
+void KristallFormTest::componentsFollowTheForm() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, autoSize);
+    QFETCH(QString, caption);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+
+    Program program;
+    QVERIFY(showAndWaitForExposure(program.form));
+    auto* component = program.form.findChild<QWidget*>(name);
+    QVERIFY(component != nullptr);
+    QCOMPARE(component->parentWidget(), &program.form);
+    QCOMPARE(component->font(), program.form.font());
+
+    if (auto* label = qobject_cast<QLabel*>(component)) {
+        QVERIFY(autoSize);
+        QCOMPARE(label->pos(), geometry.topLeft());
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->size(), label->sizeHint());
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(caption));
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+        return;
+    }
+    QCOMPARE(component->geometry(), geometry);
+    if (auto* field = qobject_cast<QSpinBox*>(component)) {
+        QCOMPARE(field->minimum(), minimum);
+        QCOMPARE(field->maximum(), maximum);
+        QCOMPARE(field->value(), value);
+        QCOMPARE(field->text(), QString::number(value));
+    } else if (auto* button = qobject_cast<QPushButton*>(component)) {
+        QCOMPARE(button->text(), caption);
+        QVERIFY(button->isEnabled());
+    } else {
+        QCOMPARE(component->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+void KristallFormTest::numberFieldRangesAreTheSimulationsRanges() {
+    Program program;
+    const std::pair<QSpinBox*, kristall::SettingRange> fields[] = {
+        {program.form.SpeedSpinEdit, kristall::SPEED_RANGE},
+        {program.form.StartanzSpinEdit, kristall::CRYSTAL_COUNT_RANGE},
+        {program.form.PauseSpinEdit, kristall::PAUSE_RANGE}};
+    for (const auto& [field, range] : fields) {
+        QCOMPARE(field->minimum(), range.minimum);
+        QCOMPARE(field->maximum(), range.maximum);
+        QCOMPARE(field->value(), range.initial);
+    }
+}
+
+void KristallFormTest::windowHasItsTitleSizePositionFontAndTimer() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    QCOMPARE(form.objectName(), QStringLiteral("KristallForm"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("KristallForm"));
+    QCOMPARE(form.size(), QSize(636, 556));
+    QCOMPARE(form.geometry().topLeft(), QPoint(813, 144));
+    QCOMPARE(QFontInfo(form.font()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(QFontInfo(form.font()).pixelSize(), 11);
+
+    QCOMPARE(form.KristallTimer->objectName(), QStringLiteral("KristallTimer"));
+    QCOMPARE(form.KristallTimer->parent(), &form);
+    QCOMPARE(form.KristallTimer->interval(), 1);
+    QVERIFY(!form.KristallTimer->isActive());
+    QCOMPARE(KristallForm, nullptr); // only the program entry sets the global
+}
+
+void KristallFormTest::iconIs32By32InAtMost16Colours() {
+    const QImage icon(QStringLiteral(":/kristall.xpm"));
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QVERIFY(icon.colorCount() > 0);
+    QVERIFY(icon.colorCount() <= 16);
+
+    Program program;
+    QVERIFY(!program.form.windowIcon().isNull());
+    QCOMPARE(program.form.windowIcon().pixmap(32, 32).toImage().convertToFormat(
+                 QImage::Format_RGB32),
+             icon.convertToFormat(QImage::Format_RGB32));
+}
+
+void KristallFormTest::focusStartsInStartanzAndTabFollowsTheOrder() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    QCOMPARE(focusedComponent(form), form.StartanzSpinEdit);
+
+    const QList<QWidget*> order{form.WachsenButton, form.SpeedSpinEdit, form.PauseSpinEdit,
+                                form.StartanzSpinEdit};
+    for (QWidget* expected : order) {
+        QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusedComponent(form), expected);
+    }
+}
+
+void KristallFormTest::componentsStayPutWhenTheWindowIsResized() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    QMap<QString, QRect> before;
+    for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        before[child->objectName()] = child->geometry();
+    }
+
+    form.resize(1000, 800);
+    QTest::qWait(50);
+    form.showMaximized();
+    QTest::qWait(50);
+    for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QCOMPARE(child->geometry(), before[child->objectName()]);
+    }
+}
+
+void KristallFormTest::stepLabelGrowsWithItsText() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    form.SchrittLabel->setCaption(QStringLiteral("12345"));
+    QCOMPARE(form.SchrittLabel->pos(), QPoint(528, 288));
+    QVERIFY(form.SchrittLabel->width() >=
+            form.SchrittLabel->fontMetrics().horizontalAdvance(QStringLiteral("12345")));
+    QVERIFY(form.SchrittLabel->height() >= form.SchrittLabel->fontMetrics().height());
+}
+
+void KristallFormTest::typedNumbersAreLimitedToTheRange_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("0 in pause gives 1") << "PauseSpinEdit" << "0" << false << 1;
+    QTest::newRow("250 in crystals gives 200") << "StartanzSpinEdit" << "250" << false << 200;
+    QTest::newRow("-5 in speed gives 1") << "SpeedSpinEdit" << "-5" << false << 1;
+    QTest::newRow("number in range is taken") << "SpeedSpinEdit" << "17" << false << 17;
+    QTest::newRow("blanks around a number") << "PauseSpinEdit" << " 12 " << false << 12;
+    QTest::newRow("huge number gives the maximum")
+        << "StartanzSpinEdit" << "99999999999999999999" << false << 200;
+    QTest::newRow("empty keeps the value") << "SpeedSpinEdit" << "" << false << 10;
+    QTest::newRow("lone minus keeps the value") << "StartanzSpinEdit" << "-" << false << 100;
+    QTest::newRow("lone plus keeps the value") << "SpeedSpinEdit" << "+" << false << 10;
+    QTest::newRow("letters keep the value") << "StartanzSpinEdit" << "abc" << false << 100;
+    QTest::newRow("letter after digits keeps the number typed before it")
+        << "SpeedSpinEdit" << "17x" << false << 17;
+    QTest::newRow("pasted letters keep the value") << "StartanzSpinEdit" << "xyz" << true << 100;
+    QTest::newRow("pasted 250 gives 200") << "StartanzSpinEdit" << "250" << true << 200;
+}
+
+void KristallFormTest::typedNumbersAreLimitedToTheRange() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, paste);
+    QFETCH(int, expected);
+
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    auto* spinBox = form.findChild<QSpinBox*>(field);
+    QVERIFY(spinBox != nullptr);
+    replaceText(spinBox, text, paste);
+    clickWachsen(form);
+
+    const SimulationState& simulation = *program.simulation;
+    const int settingRead = field == "SpeedSpinEdit"      ? simulation.SPEEDANZ
+                            : field == "StartanzSpinEdit" ? simulation.KANZ
+                                                          : simulation.PAUSE;
+    QCOMPARE(settingRead, expected);
+    QCOMPARE(spinBox->value(), expected);
+}
+
+void KristallFormTest::arrowsStepWithinTheRange_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("up at 20 stays 20") << "PauseSpinEdit" << 20 << true << 20;
+    QTest::newRow("down at 1 stays 1") << "PauseSpinEdit" << 1 << false << 1;
+    QTest::newRow("up adds 1") << "SpeedSpinEdit" << 10 << true << 11;
+    QTest::newRow("down takes 1") << "StartanzSpinEdit" << 100 << false << 99;
+    QTest::newRow("up at 200 stays 200") << "StartanzSpinEdit" << 200 << true << 200;
+}
+
+void KristallFormTest::arrowsStepWithinTheRange() {
+    QFETCH(QString, field);
+    QFETCH(int, start);
+    QFETCH(bool, up);
+    QFETCH(int, expected);
+
+    Program program;
+    QVERIFY(showAndWaitForExposure(program.form));
+    auto* spinBox = program.form.findChild<QSpinBox*>(field);
+    replaceText(spinBox, QString::number(start), false);
+    QCOMPARE(spinBox->value(), start);
+
+    QStyleOptionSpinBox option;
+    option.initFrom(spinBox);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame |
+                         QStyle::SC_SpinBoxEditField;
+    option.buttonSymbols = spinBox->buttonSymbols();
+    option.frame = spinBox->hasFrame();
+    const QRect arrow = spinBox->style()->subControlRect(
+        QStyle::CC_SpinBox, &option, up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, spinBox);
+    QVERIFY(arrow.isValid());
+    QTest::mouseClick(spinBox, Qt::LeftButton, {}, arrow.center());
+    QCOMPARE(spinBox->value(), expected);
+}
+
+void KristallFormTest::pictureAreaShowsTheWindowColourBeforeTheFirstRun() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    QVERIFY(!form.KristallImage->hasPicture());
+
+    for (const char* moment : {"after showing", "after minimising and restoring"}) {
+        const QImage screen = grabFromScreen(form);
+        const QRgb background = screen.pixel(620, 540); // bare window, away from every control
+        QVERIFY2(background != qRgb(255, 255, 255), moment);
+        for (int y = 8; y < 508; ++y) {
+            for (int x = 8; x < 508; ++x) {
+                if (screen.pixel(x, y) != background) {
+                    QFAIL(qPrintable(QStringLiteral("%1: pixel %2, %3 is not the window's colour")
+                                         .arg(QLatin1StringView(moment))
+                                         .arg(x)
+                                         .arg(y)));
+                }
+            }
+        }
+        form.showMinimized();
+        QTest::qWait(100);
+        form.showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+    }
+    QVERIFY(!form.KristallImage->hasPicture());
+}
+
+void KristallFormTest::firstClickShowsTheFrameAndTheFirstSeed() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    clickWachsen(form);
+    QVERIFY(form.KristallTimer->isActive());
+    QCOMPARE(form.SchrittLabel->text(), QString());
+    form.KristallTimer->stop(); // hold the picture as the click left it
+
+    const QImage& picture = form.KristallImage->picture();
+    QCOMPARE(picture.size(), QSize(500, 500));
+    for (int y = 0; y < 500; ++y) {
+        for (int x = 0; x < 500; ++x) {
+            const bool frame = x == 0 || y == 0 || x == 499 || y == 499;
+            const QRgb expected = (x == 274 && y == 296) ? grey(133)
+                                  : frame                ? qRgb(0, 0, 0)
+                                                         : qRgb(255, 255, 255);
+            if (picture.pixel(x, y) != expected) {
+                QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+            }
+        }
+    }
+    const QImage screen = grabFromScreen(form);
+    QCOMPARE(screen.copy(8, 8, 500, 500), picture.convertToFormat(QImage::Format_RGB32));
+}
+
+void KristallFormTest::stepsRepaintOnlyWhatChanged() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    replaceText(form.SpeedSpinEdit, QStringLiteral("20"), false);
+    replaceText(form.StartanzSpinEdit, QStringLiteral("1"), false);
+    clickWachsen(form);
+    QTest::qWait(50); // the run start's full repaint
+
+    // The lone crystal grows slowly around its seed at (274, 296): every repaint of the steps
+    // stays near it, in control coordinates.
+    PaintRecorder recorder(form.KristallImage);
+    QTRY_VERIFY_WITH_TIMEOUT(program.simulation->SCHRITT >= 40, RUN_TIMEOUT_MS);
+    form.KristallTimer->stop();
+    QTest::qWait(50);
+    const QRect nearTheSeed(274 - 20, 296 - 20, 41, 41);
+    QVERIFY(!recorder.rects.isEmpty());
+    for (const QRect& rect : recorder.rects) {
+        QVERIFY2(nearTheSeed.contains(rect), qPrintable(QStringLiteral("repainted %1,%2 %3x%4")
+                                                            .arg(rect.x())
+                                                            .arg(rect.y())
+                                                            .arg(rect.width())
+                                                            .arg(rect.height())));
+    }
+}
+
+void KristallFormTest::wholeRunMatchesKristallRun_data() {
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("crystals");
+    QTest::addColumn<int>("pause");
+
+    QTest::newRow("initial settings") << 10 << 100 << 1;
+    QTest::newRow("typed settings") << 5 << 30 << 3;
+}
+
+void KristallFormTest::wholeRunMatchesKristallRun() {
+    QFETCH(int, speed);
+    QFETCH(int, crystals);
+    QFETCH(int, pause);
+
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    replaceText(form.SpeedSpinEdit, QString::number(speed), false);
+    replaceText(form.StartanzSpinEdit, QString::number(crystals), false);
+    replaceText(form.PauseSpinEdit, QString::number(pause), false);
+    clickWachsen(form);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.KristallTimer->isActive(), RUN_TIMEOUT_MS);
+
+    const RunnerResult runner = runKristallRun(
+        {"--speed", QString::number(speed), "--crystals", QString::number(crystals), "--pause",
+         QString::number(pause)});
+    QVERIFY(runner.steps > 0);
+    QCOMPARE(form.SchrittLabel->text(), QString::number(runner.steps));
+    const QImage picture = form.KristallImage->picture().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture, runner.picture);
+
+    const QImage screen = grabFromScreen(form);
+    QCOMPARE(screen.copy(8, 8, 500, 500), runner.picture);
+    if (QTest::currentDataTag() == QStringLiteral("initial settings")) {
+        QVERIFY(QDir().mkpath(QStringLiteral(SCREENSHOT_DIR)));
+        QVERIFY(screen.save(QStringLiteral(SCREENSHOT_DIR "/kristall-window.png")));
+    }
+}
+
+void KristallFormTest::clickDuringARunStartsAgainWithoutRestartingTheTimer() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    clickWachsen(form);
+    QTRY_VERIFY_WITH_TIMEOUT(program.simulation->SCHRITT >= 5, RUN_TIMEOUT_MS);
+
+    TimerSwitchCounter switches(form.KristallTimer);
+    FirstTickProbe probe(form);
+    clickWachsen(form);
+    QCOMPARE(program.simulation->SCHRITT, 0);
+    QCOMPARE(program.simulation->ANZAHL, 1);
+    QTRY_VERIFY(probe.seen());
+    QCOMPARE(probe.textAtFirstTick(), QStringLiteral("1"));
+    QCOMPARE(switches.switches(), 0);
+    QVERIFY(form.KristallTimer->isActive());
+
+    // The counter does see a restart, so the zero above means something.
+    form.KristallTimer->start();
+    QCOMPARE(switches.switches(), 2);
+}
+
+void KristallFormTest::clickAfterTheEndSwitchesTheTimerOnAndKeepsTheOldNumber() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    replaceText(form.SpeedSpinEdit, QStringLiteral("1"), false);
+    replaceText(form.StartanzSpinEdit, QStringLiteral("1"), false);
+    clickWachsen(form);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.KristallTimer->isActive(), RUN_TIMEOUT_MS);
+    QCOMPARE(form.SchrittLabel->text(), QStringLiteral("570")); // seed (274, 296), delays 0
+
+    FirstTickProbe probe(form);
+    clickWachsen(form);
+    QVERIFY(form.KristallTimer->isActive());
+    QCOMPARE(form.SchrittLabel->text(), QStringLiteral("570"));
+    QTRY_VERIFY(probe.seen());
+    QCOMPARE(probe.textAtFirstTick(), QStringLiteral("1"));
+}
+
+void KristallFormTest::timerThatCannotStartIsReportedAndTheProgramGoesOn() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+
+    // A timer that lives in a thread other than the window's cannot be started from the window.
+    QThread elsewhere;
+    QTimer* timer = form.KristallTimer;
+    timer->setParent(nullptr);
+    timer->moveToThread(&elsewhere);
+    QTest::ignoreMessage(QtWarningMsg,
+                         "QObject::startTimer: Timers can only be used with threads started with "
+                         "QThread");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "QObject::killTimer: Timers cannot be stopped from another thread");
+
+    // The message box runs its own event loop; a timer answers it like a user would.
+    QString shownText;
+    QTimer answerer;
+    answerer.setInterval(20);
+    connect(&answerer, &QTimer::timeout, [&shownText] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shownText = box->text();
+            box->accept();
+        }
+    });
+    answerer.start();
+    clickWachsen(form);
+    QTRY_COMPARE(shownText, QStringLiteral("No timers available"));
+    answerer.stop();
+
+    QCOMPARE(program.simulation->ANZAHL, 1); // the run start did its work
+    QVERIFY(form.KristallImage->hasPicture());
+    QVERIFY(!timer->isActive());
+    QVERIFY(form.isVisible());
+
+    elsewhere.start();
+    QMetaObject::invokeMethod(timer, [timer] { delete timer; }, Qt::BlockingQueuedConnection);
+    elsewhere.quit();
+    elsewhere.wait();
+    form.KristallTimer = nullptr;
+}
+
+// Last: it runs the application's event loop to its end.
+void KristallFormTest::closingTheWindowDuringARunEndsTheEventLoopWithZero() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    clickWachsen(form);
+    QTimer::singleShot(200, &form, [&form] {
+        QVERIFY(form.KristallTimer->isActive());
+        form.close();
+    });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!form.isVisible());
+}
+
+QTEST_MAIN(KristallFormTest)
+#include "tst_kristall_form.moc"

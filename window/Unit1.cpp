@@ -1,0 +1,93 @@
+#include "Unit1.h"
+
+#include "simulation/simulation.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QMessageBox>
+
+TKristallForm* KristallForm = nullptr;
+
+// The icon's resource is compiled into this static library; a static library's resources must
+// be registered by hand before their first use. Outside any namespace, as Qt requires.
+static void initialiseIconResource() { Q_INIT_RESOURCE(kristall); }
+
+namespace {
+
+// Where the window's client area starts on the screen.
+constexpr QPoint CLIENT_POSITION{813, 144};
+// "MS Sans Serif" at 11 pixels is not on Linux; Liberation Sans is the nearest free face.
+constexpr const char* FONT_FAMILY = "Liberation Sans";
+constexpr int FONT_PIXEL_SIZE = 11;
+constexpr int TIMER_INTERVAL_MS = 1;
+constexpr const char* NO_TIMER_MESSAGE = "No timers available";
+
+} // namespace
+
+TKristallForm::TKristallForm(kristall::SimulationState& simulation, QWidget* parent)
+    : QWidget(parent), KristallTimer(new QTimer(this)), simulation_(simulation) {
+    initialiseIconResource();
+    setupUi(this);
+
+    // What a form description cannot hold: the client area's screen position (uic keeps only the
+    // size of a top-level form), a font size in pixels, and the timer, which is no widget.
+    setGeometry(QRect(CLIENT_POSITION, size()));
+    QFont font(QString::fromLatin1(FONT_FAMILY));
+    font.setPixelSize(FONT_PIXEL_SIZE);
+    setFont(font);
+    KristallTimer->setObjectName(QStringLiteral("KristallTimer"));
+    KristallTimer->setInterval(TIMER_INTERVAL_MS);
+    KristallTimer->setTimerType(Qt::PreciseTimer);
+    connect(KristallTimer, &QTimer::timeout, this, &TKristallForm::KristallTimerTimer);
+
+    StartanzSpinEdit->setFocus();
+}
+
+void TKristallForm::WachsenButtonClick() {
+    kristall::startRun(simulation_, *this);
+    KristallImage->repaintChanges();
+}
+
+void TKristallForm::KristallTimerTimer() {
+    kristall::growthStep(simulation_, *this);
+    KristallImage->repaintChanges();
+}
+
+kristall::Settings TKristallForm::readSettings() {
+    return {SpeedSpinEdit->value(), StartanzSpinEdit->value(), PauseSpinEdit->value()};
+}
+
+void TKristallForm::resetPicture() { KristallImage->reset(); }
+
+void TKristallForm::setPixel(std::int32_t x, std::int32_t y, kristall::Colour colour) {
+    KristallImage->setPixel(x, y, colour);
+}
+
+void TKristallForm::showStepText(std::string_view text) {
+    SchrittLabel->setCaption(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TKristallForm::setTimerEnabled(bool enabled) {
+    if (!enabled) {
+        KristallTimer->stop();
+        return;
+    }
+    // QTimer::start() restarts a running timer; a run start during a run must keep the rhythm.
+    if (KristallTimer->isActive()) {
+        return;
+    }
+    KristallTimer->start();
+    // A timer that could not be started still reports itself active, but has no valid id.
+    if (KristallTimer->timerId() <= 0) {
+        KristallTimer->stop();
+        // Shown once the handler has ended, as an error escaping it would be; the program then
+        // goes on without steps until the next click.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QMessageBox::critical(this, QCoreApplication::applicationName(),
+                                      QString::fromLatin1(NO_TIMER_MESSAGE));
+            },
+            Qt::QueuedConnection);
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// The program's one window.
+
+#include "simulation/state.h"
+#include "simulation/surroundings.h"
+#include "ui_Unit1.h"
+
+#include <QTimer>
+#include <QWidget>
+
+// The window KristallForm: the picture, the three number fields, the button "Wachsen!", the
+// step display and the timer whose ticks are the growth steps. Its look, its components, their
+// settings, the tab order and the button's binding come from Unit1.ui; the components are its
+// public fields, under the names the form gives them.
+//
+// The window is the simulation's surroundings: the picture control is the picture, the number
+// fields give the settings, SchrittLabel shows the step text and KristallTimer is the timer.
+// The simulation state belongs to the caller and must outlive the window.
+class TKristallForm : public QWidget, public Ui::TKristallForm, private kristall::Surroundings {
+    Q_OBJECT
+
+public:
+    explicit TKristallForm(kristall::SimulationState& simulation, QWidget* parent = nullptr);
+
+    // Ticks every millisecond while on; off until the first run start.
+    QTimer* KristallTimer;
+
+public slots:
+    // A click on "Wachsen!": starts a new run at once, also during a run.
+    void WachsenButtonClick();
+    // A tick of KristallTimer: one growth step.
+    void KristallTimerTimer();
+
+private:
+    kristall::Settings readSettings() override;
+    void resetPicture() override;
+    void setPixel(std::int32_t x, std::int32_t y, kristall::Colour colour) override;
+    void showStepText(std::string_view text) override;
+    void setTimerEnabled(bool enabled) override;
+
+    kristall::SimulationState& simulation_;
+};
+
+// The one window of the program, set before any of its events can come.
+extern TKristallForm* KristallForm;
