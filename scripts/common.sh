@@ -1,0 +1,48 @@
+# Shared by run.sh and test.sh: installs the Debian packages the project needs and builds it.
+# Sourced, not run.
+
+set -euo pipefail
+
+PROJECT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Everything the build, the program and the tests need, from Debian 12's own packages.
+REQUIRED_PACKAGES=(
+    cmake               # the build system (3.25)
+    ninja-build         # the generator the presets use
+    g++                 # C++20 compiler
+    qt6-base-dev        # Qt 6 Core, Gui, Widgets, Test and their tools (moc, uic, rcc)
+    qt6-qpa-plugins     # the xcb platform plugin that shows windows under X11
+    fonts-liberation2   # Liberation Sans, the window's font
+    libgtest-dev        # GoogleTest for the engine tests
+    libbenchmark-dev    # Google Benchmark for bench/
+    xvfb                # an X server without a screen, for the window tests
+    xauth               # needed by xvfb-run
+)
+
+install_missing_packages() {
+    local missing=()
+    local package
+    for package in "${REQUIRED_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return
+    fi
+    echo "Installing missing Debian packages: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Configures and builds one of the presets in CMakePresets.json (release or asan).
+build_preset() {
+    local preset="$1"
+    cmake -S "$PROJECT_ROOT" --preset "$preset"
+    cmake --build --preset "$preset"
+}
