@@ -17,6 +17,9 @@ REQUIRED_PACKAGES=(
     libbenchmark-dev    # Google Benchmark for bench/
     xvfb                # an X server without a screen, for the window tests
     xauth               # needed by xvfb-run
+    pkg-config          # finds the X11 client libraries below
+    libxcb1-dev         # the end-to-end test drives the program through the X server...
+    libxcb-xtest0-dev   # ...with real mouse input (XTEST)
 )
 
 install_missing_packages() {
