@@ -17,14 +17,14 @@ inline constexpr std::uint8_t MAXSTART = 200;
 // One cell. Eight one-byte fields, in this order; the countdowns V1..V4 belong to the directions
 // up, right, down, left.
 struct TFELD {
-    bool KRISTALL;      // the cell belongs to a crystal
-    bool NEU;           // the cell is on the growth front (implies KRISTALL)
-    std::uint8_t GRAU;  // grey level of the cell's crystal
-    std::uint8_t NR;    // number of the cell's crystal
-    std::int8_t V1;     // countdown for growth up,    into (X, Y - 1)
-    std::int8_t V2;     // countdown for growth right, into (X + 1, Y)
-    std::int8_t V3;     // countdown for growth down,  into (X, Y + 1)
-    std::int8_t V4;     // countdown for growth left,  into (X - 1, Y)
+    bool KRISTALL;     // the cell belongs to a crystal
+    bool NEU;          // the cell is on the growth front (implies KRISTALL)
+    std::uint8_t GRAU; // grey level of the cell's crystal
+    std::uint8_t NR;   // number of the cell's crystal
+    std::int8_t V1;    // countdown for growth up,    into (X, Y - 1)
+    std::int8_t V2;    // countdown for growth right, into (X + 1, Y)
+    std::int8_t V3;    // countdown for growth down,  into (X, Y + 1)
+    std::int8_t V4;    // countdown for growth left,  into (X - 1, Y)
 };
 static_assert(sizeof(TFELD) == 8, "a cell is eight one-byte fields");
 
@@ -40,6 +40,14 @@ static_assert(sizeof(TKFELD) == sizeof(TFELD) * CELL_COUNT, "the field is one de
 // VK[n] holds the speeds of crystal n. Entry 0 is never used, so that crystal numbers 1 to
 // MAXSTART index the table directly.
 using TVK = std::array<TV, MAXSTART + 1>;
+
+// Starts a cell's four countdowns at its crystal's speeds.
+constexpr void startCountdowns(TFELD& cell, const TV& speeds) {
+    cell.V1 = speeds[0];
+    cell.V2 = speeds[1];
+    cell.V3 = speeds[2];
+    cell.V4 = speeds[3];
+}
 
 // Position of cell (X, Y) in storage order.
 constexpr std::int32_t cellIndex(std::int32_t X, std::int32_t Y) { return X * GROESSE + Y; }

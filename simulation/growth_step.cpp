@@ -18,8 +18,8 @@ std::int8_t lowered(std::int8_t countdown) { return static_cast<std::int8_t>(cou
 
 // Claims the free cell (X, Y) for the crystal of `claimer`: the new cell joins the front with
 // the full speeds of its crystal.
-void claim(SimulationState& state, Surroundings& surroundings, const TFELD& claimer,
-           std::int32_t X, std::int32_t Y) {
+void claim(SimulationState& state, Surroundings& surroundings, const TFELD& claimer, std::int32_t X,
+           std::int32_t Y) {
     TFELD& cell = cellAt(state, X, Y);
     cell.KRISTALL = true;
     ++state.ANZAHL;
@@ -28,11 +28,7 @@ void claim(SimulationState& state, Surroundings& surroundings, const TFELD& clai
     state.front.add(cellIndex(X, Y));
     cell.GRAU = claimer.GRAU;
     MARKIEREN(surroundings, X, Y, claimer.GRAU);
-    const TV& speeds = state.VK[claimer.NR];
-    cell.V1 = speeds[0];
-    cell.V2 = speeds[1];
-    cell.V3 = speeds[2];
-    cell.V4 = speeds[3];
+    startCountdowns(cell, state.VK[claimer.NR]);
 }
 
 // One processing of a front cell: each direction whose countdown reads exactly 0 claims its

@@ -9,13 +9,6 @@ namespace {
 // A setting is stored as the low 8 bits of its field's value; within the ranges nothing is lost.
 std::uint8_t lowByte(int value) { return static_cast<std::uint8_t>(value); }
 
-void copySpeeds(TFELD& cell, const TV& speeds) {
-    cell.V1 = speeds[0];
-    cell.V2 = speeds[1];
-    cell.V3 = speeds[2];
-    cell.V4 = speeds[3];
-}
-
 } // namespace
 
 void MARKIEREN(Surroundings& surroundings, std::int32_t X, std::int32_t Y, std::uint8_t GRAU) {
@@ -42,7 +35,7 @@ void SETZEN(SimulationState& state, Surroundings& surroundings, std::uint8_t NR)
     state.front.add(cellIndex(X, Y));
     cell.GRAU = static_cast<std::uint8_t>(state.random.draw(200) + 25);
     MARKIEREN(surroundings, X, Y, cell.GRAU);
-    copySpeeds(cell, speeds);
+    startCountdowns(cell, speeds);
 }
 
 void startRun(SimulationState& state, Surroundings& surroundings) {
@@ -65,7 +58,7 @@ void startRun(SimulationState& state, Surroundings& surroundings) {
             cell.KRISTALL = false;
             cell.NEU = false;
             cell.GRAU = 0;
-            copySpeeds(cell, TV{countdown, countdown, countdown, countdown});
+            startCountdowns(cell, TV{countdown, countdown, countdown, countdown});
         }
     }
     state.front.clear();
