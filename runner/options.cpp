@@ -83,7 +83,8 @@ QString missingValueMessage(const QString& parserMessage) {
         }
     }
     if (parserMessage.contains(QStringLiteral("'--png'"))) {
-        return QStringLiteral("--png accepts the path of the PNG file to write, and none was given");
+        return QStringLiteral(
+            "--png accepts the path of the PNG file to write, and none was given");
     }
     return parserMessage;
 }
@@ -119,8 +120,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         if (!unknown.isEmpty()) {
             const QString& name = unknown.first();
             const QString dashes = name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
-            return UsageError{withProgramName(QStringLiteral("unknown option %1%2; the options are %3")
-                                                  .arg(dashes, name, listOfOptions()))};
+            return UsageError{
+                withProgramName(QStringLiteral("unknown option %1%2; the options are %3")
+                                    .arg(dashes, name, listOfOptions()))};
         }
         return UsageError{withProgramName(missingValueMessage(parser.errorText()))};
     }
@@ -144,8 +146,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         const QString text = parser.value(numberOptions[i]);
         const std::optional<std::int64_t> value = parseWholeNumber(text, spec);
         if (!value) {
-            return UsageError{withProgramName(
-                QStringLiteral("%1, not \"%2\"").arg(spec.accepts(), text))};
+            return UsageError{
+                withProgramName(QStringLiteral("%1, not \"%2\"").arg(spec.accepts(), text))};
         }
         values[i] = *value;
     }

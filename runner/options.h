@@ -16,9 +16,9 @@ namespace kristall::runner {
 struct RunnerOptions {
     Settings settings;
     std::int32_t runs = 1;
-    std::int32_t stopAfter = NO_STEP_LIMIT;  // steps after which every run is cut
+    std::int32_t stopAfter = NO_STEP_LIMIT; // steps after which every run is cut
     std::uint32_t seed = Random::DEFAULT_SEED;
-    QString pngPath;                         // empty: no picture is written
+    QString pngPath; // empty: no picture is written
 };
 
 // --help: print this text and exit successfully.

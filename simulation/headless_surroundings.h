@@ -12,7 +12,8 @@ namespace kristall {
 
 class HeadlessSurroundings : public Surroundings {
 public:
-    explicit HeadlessSurroundings(Settings givenSettings = {}) : settings(givenSettings) {}
+    explicit HeadlessSurroundings(Settings givenSettings = {})
+        : settings(givenSettings) {}
 
     Settings readSettings() override { return settings; }
     void resetPicture() override { picture.reset(); }

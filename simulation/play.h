@@ -11,10 +11,10 @@
 namespace kristall {
 
 struct RunResult {
-    std::int32_t steps;     // SCHRITT when the run ended or was cut
-    std::int32_t crystals;  // KNR
-    std::int32_t cells;     // ANZAHL
-    bool finished;          // the field is full; false when the run was cut
+    std::int32_t steps;    // SCHRITT when the run ended or was cut
+    std::int32_t crystals; // KNR
+    std::int32_t cells;    // ANZAHL
+    bool finished;         // the field is full; false when the run was cut
 };
 
 inline constexpr std::int32_t NO_STEP_LIMIT = std::numeric_limits<std::int32_t>::max();

@@ -14,7 +14,8 @@ class Random {
 public:
     static constexpr std::uint32_t DEFAULT_SEED = 0;
 
-    explicit Random(std::uint32_t seed = DEFAULT_SEED) : generator_(seed) {}
+    explicit Random(std::uint32_t seed = DEFAULT_SEED)
+        : generator_(seed) {}
 
     // n must be at least 1; a draw from 1 returns 0 and still consumes an output.
     std::int32_t draw(std::int32_t n) {

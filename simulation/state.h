@@ -30,7 +30,7 @@ struct SimulationState {
     std::int32_t ALLE = 0;     // cells of the field; the run ends when ANZAHL reaches it
     std::int32_t SCHRITT = 0;  // number of the current step
 
-    FrontIndex front;          // the cells whose NEU is set
+    FrontIndex front; // the cells whose NEU is set
     Random random;
 };
 

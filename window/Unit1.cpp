@@ -25,7 +25,9 @@ constexpr const char* NO_TIMER_MESSAGE = "No timers available";
 } // namespace
 
 TKristallForm::TKristallForm(kristall::SimulationState& simulation, QWidget* parent)
-    : QWidget(parent), KristallTimer(new QTimer(this)), simulation_(simulation) {
+    : QWidget(parent)
+    , KristallTimer(new QTimer(this))
+    , simulation_(simulation) {
     initialiseIconResource();
     setupUi(this);
 

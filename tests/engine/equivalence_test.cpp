@@ -15,8 +15,8 @@
 namespace kristall {
 namespace {
 
-using reference::ReferenceModel;
 using fixtures::freshState;
+using reference::ReferenceModel;
 
 ::testing::AssertionResult sameCells(const SimulationState& engine,
                                      const SimulationState& reference) {
@@ -36,7 +36,8 @@ using fixtures::freshState;
 ::testing::AssertionResult frontMirrorsNeu(const SimulationState& state) {
     for (std::int32_t x = 0; x < GROESSE; ++x) {
         for (std::int32_t y = 0; y < GROESSE; ++y) {
-            const TFELD& cell = state.KFELD[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+            const TFELD& cell =
+                state.KFELD[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
             if (state.front.contains(cellIndex(x, y)) != cell.NEU) {
                 return ::testing::AssertionFailure() << "front index wrong at " << x << ", " << y;
             }

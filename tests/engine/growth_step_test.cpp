@@ -56,14 +56,14 @@ TEST_P(LoneCrystalWithZeroDelays, ClaimsEachCellInTheStepTheDistanceRuleGives) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seeds, LoneCrystalWithZeroDelays,
-    ::testing::Values(LoneSeed{"TopLeftCornerFillsTheFieldInStepOne", 0, 0},
-                      LoneSeed{"FirstSeedOfAFreshProcess", 274, 296},
-                      LoneSeed{"BottomRightCornerTakesTheLongest", 499, 499},
-                      LoneSeed{"BottomLeftCorner", 0, 499}, LoneSeed{"TopRightCorner", 499, 0},
-                      LoneSeed{"NextToTheTopLeftCorner", 1, 1}),
-    fixtures::caseName<LoneSeed>);
+INSTANTIATE_TEST_SUITE_P(Seeds, LoneCrystalWithZeroDelays,
+                         ::testing::Values(LoneSeed{"TopLeftCornerFillsTheFieldInStepOne", 0, 0},
+                                           LoneSeed{"FirstSeedOfAFreshProcess", 274, 296},
+                                           LoneSeed{"BottomRightCornerTakesTheLongest", 499, 499},
+                                           LoneSeed{"BottomLeftCorner", 0, 499},
+                                           LoneSeed{"TopRightCorner", 499, 0},
+                                           LoneSeed{"NextToTheTopLeftCorner", 1, 1}),
+                         fixtures::caseName<LoneSeed>);
 
 TEST(GrowthStep, FreshProcessWithSpeedCountOneEndsAfterX0PlusY0Steps) {
     auto state = freshState();
@@ -167,10 +167,9 @@ TEST(GrowthStep, BorderSeedCountsDownAndLeavesTheFrontAfterLargestDelayPlusOnePr
         const TFELD& seed = cellAt(*state, 0, 0);
         const bool onFront = step < 8;
         const std::int8_t processings = std::min<std::int8_t>(step, 8);
-        const TV expected{static_cast<std::int8_t>(5 - processings),
-                          static_cast<std::int8_t>(2 - processings),
-                          static_cast<std::int8_t>(3 - processings),
-                          static_cast<std::int8_t>(7 - processings)};
+        const TV expected{
+            static_cast<std::int8_t>(5 - processings), static_cast<std::int8_t>(2 - processings),
+            static_cast<std::int8_t>(3 - processings), static_cast<std::int8_t>(7 - processings)};
         ASSERT_EQ(countdowns(seed), expected) << "after step " << int{step};
         ASSERT_EQ(seed.NEU, onFront) << "after step " << int{step};
         ASSERT_EQ(state->front.contains(0), onFront) << "after step " << int{step};
@@ -251,8 +250,8 @@ TEST(GrowthStep, SeedWhoseNeighboursAreAllTakenStaysOneCell) {
     const TFELD& enclosed = cellAt(*state, 20, 21);
     EXPECT_FALSE(enclosed.NEU);
     EXPECT_EQ(state->ANZAHL, 5);
-    for (const auto& [x, y] : {std::pair{20, 20}, std::pair{20, 22}, std::pair{19, 21},
-                               std::pair{21, 21}}) {
+    for (const auto& [x, y] :
+         {std::pair{20, 20}, std::pair{20, 22}, std::pair{19, 21}, std::pair{21, 21}}) {
         EXPECT_NE(cellAt(*state, x, y).NR, 5) << x << ", " << y;
     }
 }
@@ -303,10 +302,10 @@ TEST(GrowthStep, SeedPlacedInAStepIsProcessedInThatStep) {
     const TFELD& seed = cellAt(*state, x, y);
     ASSERT_EQ(seed.NR, 2);
     const TV& speeds = state->VK[2];
-    EXPECT_EQ(countdowns(seed), (TV{static_cast<std::int8_t>(speeds[0] - 1),
-                                    static_cast<std::int8_t>(speeds[1] - 1),
-                                    static_cast<std::int8_t>(speeds[2] - 1),
-                                    static_cast<std::int8_t>(speeds[3] - 1)}));
+    EXPECT_EQ(
+        countdowns(seed),
+        (TV{static_cast<std::int8_t>(speeds[0] - 1), static_cast<std::int8_t>(speeds[1] - 1),
+            static_cast<std::int8_t>(speeds[2] - 1), static_cast<std::int8_t>(speeds[3] - 1)}));
 }
 
 TEST(GrowthStep, SeedOnATakenCellIsRetriedWithTheSameNumber) {

@@ -11,7 +11,7 @@ namespace {
 // The first outputs of MT19937 from seed 0, and what the first run of a process draws from them.
 struct DrawCase {
     const char* purpose;
-    std::uint32_t output;  // the generator's output consumed by this draw
+    std::uint32_t output; // the generator's output consumed by this draw
     std::int32_t n;
     std::int32_t expected; // output * n / 2^32, rounded down
 };
@@ -45,7 +45,8 @@ TEST(Random, ScalesAndDoesNotTakeTheRemainder) {
 TEST(Random, IsNotTheLibraryDefaultSeed) {
     std::mt19937 librarySeed; // 5489
     Random random;
-    EXPECT_NE(random.draw(500), static_cast<std::int32_t>((std::uint64_t{librarySeed()} * 500) >> 32));
+    EXPECT_NE(random.draw(500),
+              static_cast<std::int32_t>((std::uint64_t{librarySeed()} * 500) >> 32));
 }
 
 TEST(Random, EveryDrawConsumesExactlyOneOutputEvenFromOne) {

@@ -153,8 +153,9 @@ TEST(Seeding, PlacedSeedMakesSevenDrawsInTheirOrder) {
         const Random before = state->random;
         SETZEN(*state, surroundings, 2);
 
-        const TFELD& seed = state->KFELD[static_cast<std::size_t>(expected.x)]
-                                        [static_cast<std::size_t>(expected.y)];
+        const TFELD& seed =
+            state
+                ->KFELD[static_cast<std::size_t>(expected.x)][static_cast<std::size_t>(expected.y)];
         EXPECT_EQ(state->random, advancedBy(before, 7));
         EXPECT_EQ(state->VK[2], expected.speeds);
         EXPECT_EQ((TV{seed.V1, seed.V2, seed.V3, seed.V4}), expected.speeds);

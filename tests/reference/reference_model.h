@@ -17,7 +17,8 @@ namespace kristall::reference {
 class ReferenceModel {
 public:
     ReferenceModel(SimulationState& state, Surroundings& surroundings)
-        : s_(state), surroundings_(surroundings) {}
+        : s_(state)
+        , surroundings_(surroundings) {}
 
     void WachsenButtonClick();
     void KristallTimerTimer();

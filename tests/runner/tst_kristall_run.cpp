@@ -107,7 +107,8 @@ void KristallRunTest::threeRunsPrintThreeLinesAndWriteTheExactPicture() {
 void KristallRunTest::firstRunOfTheDefaultSequence() {
     const Outcome outcome = runKristallRun({});
     QCOMPARE(outcome.exitCode, 0);
-    QCOMPARE(outcome.out, QStringLiteral("run 1: steps 377, crystals 100, cells 250000, finished\n"));
+    QCOMPARE(outcome.out,
+             QStringLiteral("run 1: steps 377, crystals 100, cells 250000, finished\n"));
 }
 
 void KristallRunTest::stopAfterCutsEveryRun() {
@@ -186,7 +187,8 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
         << "kristall-run: --png cannot write \"DIR/missing/out.png\": the folder DIR/missing does "
            "not exist";
     QTest::newRow("png onto a folder")
-        << QStringList{"--png", "DIR"} << "kristall-run: --png cannot write \"DIR\": it is a folder";
+        << QStringList{"--png", "DIR"}
+        << "kristall-run: --png cannot write \"DIR\": it is a folder";
     QTest::newRow("png empty")
         << QStringList{"--png", ""}
         << "kristall-run: --png accepts the path of the PNG file to write, not an empty text";

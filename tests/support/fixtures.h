@@ -35,8 +35,9 @@ void stepUntilFinished(SimulationState& state, HeadlessSurroundings& surrounding
 class StepRecordingSurroundings : public HeadlessSurroundings {
 public:
     StepRecordingSurroundings(const SimulationState& state, Settings givenSettings)
-        : HeadlessSurroundings(givenSettings), state_(state),
-          paintedInStep_(static_cast<std::size_t>(CELL_COUNT), 0) {}
+        : HeadlessSurroundings(givenSettings)
+        , state_(state)
+        , paintedInStep_(static_cast<std::size_t>(CELL_COUNT), 0) {}
 
     void resetPicture() override;
     void setPixel(std::int32_t x, std::int32_t y, Colour colour) override;

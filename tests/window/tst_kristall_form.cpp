@@ -43,8 +43,10 @@ bool showAndWaitForExposure(QWidget& window) {
 // The window's client area as the X server shows it, once pending repaints are done.
 QImage grabFromScreen(QWidget& window) {
     QTest::qWait(100);
-    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    return window.screen()
+        ->grabWindow(window.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // The component of the form that holds the input focus (a number field's inner line edit
@@ -192,24 +194,24 @@ void KristallFormTest::componentsFollowTheForm_data() {
     QTest::addColumn<int>("maximum");
     QTest::addColumn<int>("value");
 
-    QTest::newRow("picture") << "KristallImage" << QRect(8, 8, 500, 500) << false << "" << 0
-                             << 0 << 0;
-    QTest::newRow("caption of speed") << "Label1" << QRect(520, 24, 71, 13) << true
-                                      << "Max Speeddiff:" << 0 << 0 << 0;
-    QTest::newRow("speed field") << "SpeedSpinEdit" << QRect(528, 40, 57, 22) << false << ""
-                                 << 1 << 20 << 10;
-    QTest::newRow("caption of crystals") << "Label2" << QRect(520, 72, 97, 13) << true
-                                         << "Max. Anz. K-Punkte:" << 0 << 0 << 0;
-    QTest::newRow("crystals field") << "StartanzSpinEdit" << QRect(528, 88, 57, 22) << false
-                                    << "" << 1 << 200 << 100;
-    QTest::newRow("caption of pause") << "Label3" << QRect(520, 128, 91, 13) << true
-                                      << "Pause zw. KrisStart" << 0 << 0 << 0;
-    QTest::newRow("pause field") << "PauseSpinEdit" << QRect(528, 144, 50, 22) << false << ""
-                                 << 1 << 20 << 1;
-    QTest::newRow("button") << "WachsenButton" << QRect(520, 200, 75, 25) << false
-                            << "Wachsen!" << 0 << 0 << 0;
-    QTest::newRow("step display") << "SchrittLabel" << QRect(528, 288, 3, 13) << true << ""
-                                   << 0 << 0 << 0;
+    QTest::newRow("picture") << "KristallImage" << QRect(8, 8, 500, 500) << false << "" << 0 << 0
+                             << 0;
+    QTest::newRow("caption of speed")
+        << "Label1" << QRect(520, 24, 71, 13) << true << "Max Speeddiff:" << 0 << 0 << 0;
+    QTest::newRow("speed field") << "SpeedSpinEdit" << QRect(528, 40, 57, 22) << false << "" << 1
+                                 << 20 << 10;
+    QTest::newRow("caption of crystals")
+        << "Label2" << QRect(520, 72, 97, 13) << true << "Max. Anz. K-Punkte:" << 0 << 0 << 0;
+    QTest::newRow("crystals field")
+        << "StartanzSpinEdit" << QRect(528, 88, 57, 22) << false << "" << 1 << 200 << 100;
+    QTest::newRow("caption of pause")
+        << "Label3" << QRect(520, 128, 91, 13) << true << "Pause zw. KrisStart" << 0 << 0 << 0;
+    QTest::newRow("pause field") << "PauseSpinEdit" << QRect(528, 144, 50, 22) << false << "" << 1
+                                 << 20 << 1;
+    QTest::newRow("button") << "WachsenButton" << QRect(520, 200, 75, 25) << false << "Wachsen!"
+                            << 0 << 0 << 0;
+    QTest::newRow("step display") << "SchrittLabel" << QRect(528, 288, 3, 13) << true << "" << 0
+                                  << 0 << 0;
 }
 
 void KristallFormTest::componentsFollowTheForm() {
@@ -290,9 +292,9 @@ void KristallFormTest::iconIs32By32InAtMost16Colours() {
 
     Program program;
     QVERIFY(!program.form.windowIcon().isNull());
-    QCOMPARE(program.form.windowIcon().pixmap(32, 32).toImage().convertToFormat(
-                 QImage::Format_RGB32),
-             icon.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(
+        program.form.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_RGB32),
+        icon.convertToFormat(QImage::Format_RGB32));
 }
 
 void KristallFormTest::focusStartsInStartanzAndTabFollowsTheOrder() {
@@ -344,21 +346,32 @@ void KristallFormTest::typedNumbersAreLimitedToTheRange_data() {
     QTest::addColumn<bool>("paste");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("0 in pause gives 1") << "PauseSpinEdit" << "0" << false << 1;
-    QTest::newRow("250 in crystals gives 200") << "StartanzSpinEdit" << "250" << false << 200;
-    QTest::newRow("-5 in speed gives 1") << "SpeedSpinEdit" << "-5" << false << 1;
-    QTest::newRow("number in range is taken") << "SpeedSpinEdit" << "17" << false << 17;
-    QTest::newRow("blanks around a number") << "PauseSpinEdit" << " 12 " << false << 12;
-    QTest::newRow("huge number gives the maximum")
-        << "StartanzSpinEdit" << "99999999999999999999" << false << 200;
-    QTest::newRow("empty keeps the value") << "SpeedSpinEdit" << "" << false << 10;
-    QTest::newRow("lone minus keeps the value") << "StartanzSpinEdit" << "-" << false << 100;
-    QTest::newRow("lone plus keeps the value") << "SpeedSpinEdit" << "+" << false << 10;
-    QTest::newRow("letters keep the value") << "StartanzSpinEdit" << "abc" << false << 100;
-    QTest::newRow("letter after digits keeps the number typed before it")
-        << "SpeedSpinEdit" << "17x" << false << 17;
-    QTest::newRow("pasted letters keep the value") << "StartanzSpinEdit" << "xyz" << true << 100;
-    QTest::newRow("pasted 250 gives 200") << "StartanzSpinEdit" << "250" << true << 200;
+    QTest::newRow("0 in pause gives 1") << "PauseSpinEdit"
+                                        << "0" << false << 1;
+    QTest::newRow("250 in crystals gives 200") << "StartanzSpinEdit"
+                                               << "250" << false << 200;
+    QTest::newRow("-5 in speed gives 1") << "SpeedSpinEdit"
+                                         << "-5" << false << 1;
+    QTest::newRow("number in range is taken") << "SpeedSpinEdit"
+                                              << "17" << false << 17;
+    QTest::newRow("blanks around a number") << "PauseSpinEdit"
+                                            << " 12 " << false << 12;
+    QTest::newRow("huge number gives the maximum") << "StartanzSpinEdit"
+                                                   << "99999999999999999999" << false << 200;
+    QTest::newRow("empty keeps the value") << "SpeedSpinEdit"
+                                           << "" << false << 10;
+    QTest::newRow("lone minus keeps the value") << "StartanzSpinEdit"
+                                                << "-" << false << 100;
+    QTest::newRow("lone plus keeps the value") << "SpeedSpinEdit"
+                                               << "+" << false << 10;
+    QTest::newRow("letters keep the value") << "StartanzSpinEdit"
+                                            << "abc" << false << 100;
+    QTest::newRow("letter after digits keeps the number typed before it") << "SpeedSpinEdit"
+                                                                          << "17x" << false << 17;
+    QTest::newRow("pasted letters keep the value") << "StartanzSpinEdit"
+                                                   << "xyz" << true << 100;
+    QTest::newRow("pasted 250 gives 200") << "StartanzSpinEdit"
+                                          << "250" << true << 200;
 }
 
 void KristallFormTest::typedNumbersAreLimitedToTheRange() {
@@ -524,9 +537,9 @@ void KristallFormTest::wholeRunMatchesKristallRun() {
     clickWachsen(form);
     QTRY_VERIFY_WITH_TIMEOUT(!form.KristallTimer->isActive(), RUN_TIMEOUT_MS);
 
-    const RunnerResult runner = runKristallRun(
-        {"--speed", QString::number(speed), "--crystals", QString::number(crystals), "--pause",
-         QString::number(pause)});
+    const RunnerResult runner =
+        runKristallRun({"--speed", QString::number(speed), "--crystals", QString::number(crystals),
+                        "--pause", QString::number(pause)});
     QVERIFY(runner.steps > 0);
     QCOMPARE(form.SchrittLabel->text(), QString::number(runner.steps));
     const QImage picture = form.KristallImage->picture().convertToFormat(QImage::Format_RGB32);
@@ -617,7 +630,8 @@ void KristallFormTest::timerThatCannotStartIsReportedAndTheProgramGoesOn() {
     QVERIFY(form.isVisible());
 
     elsewhere.start();
-    QMetaObject::invokeMethod(timer, [timer] { delete timer; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        timer, [timer] { delete timer; }, Qt::BlockingQueuedConnection);
     elsewhere.quit();
     elsewhere.wait();
     form.KristallTimer = nullptr;

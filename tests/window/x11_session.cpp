@@ -84,8 +84,8 @@ void X11Session::click(QPoint screenPosition) {
                         static_cast<std::int16_t>(screenPosition.y()), 0);
     xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, LEFT_BUTTON, XCB_CURRENT_TIME, XCB_NONE, 0,
                         0, 0);
-    xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, LEFT_BUTTON, XCB_CURRENT_TIME, XCB_NONE,
-                        0, 0, 0);
+    xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, LEFT_BUTTON, XCB_CURRENT_TIME, XCB_NONE, 0,
+                        0, 0);
     xcb_flush(connection_);
 }
 

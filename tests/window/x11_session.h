@@ -14,7 +14,7 @@ class X11Session {
 public:
     using Window = std::uint32_t;
 
-    X11Session();  // connects to $DISPLAY
+    X11Session(); // connects to $DISPLAY
     ~X11Session();
     X11Session(const X11Session&) = delete;
     X11Session& operator=(const X11Session&) = delete;
