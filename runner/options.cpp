@@ -100,14 +100,14 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
 
     std::vector<QCommandLineOption> numberOptions;
     numberOptions.reserve(NUMBER_OPTIONS.size());
-    for (const NumberOption& spec : NUMBER_OPTIONS) {
+    for (const NumberOption& numberOption : NUMBER_OPTIONS) {
         const QString description = QStringLiteral("%1 From %2 to %3, default %4.")
-                                        .arg(QLatin1StringView(spec.description))
-                                        .arg(spec.minimum)
-                                        .arg(spec.maximum)
-                                        .arg(spec.defaultValue);
-        numberOptions.emplace_back(QLatin1StringView(spec.name), description,
-                                   QLatin1StringView(spec.valueName));
+                                        .arg(QLatin1StringView(numberOption.description))
+                                        .arg(numberOption.minimum)
+                                        .arg(numberOption.maximum)
+                                        .arg(numberOption.defaultValue);
+        numberOptions.emplace_back(QLatin1StringView(numberOption.name), description,
+                                   QLatin1StringView(numberOption.valueName));
         parser.addOption(numberOptions.back());
     }
     const QCommandLineOption pngOption(
@@ -138,16 +138,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
 
     std::array<std::int64_t, NUMBER_OPTION_COUNT> values{};
     for (std::size_t i = 0; i < NUMBER_OPTIONS.size(); ++i) {
-        const NumberOption& spec = NUMBER_OPTIONS[i];
-        values[i] = spec.defaultValue;
+        const NumberOption& numberOption = NUMBER_OPTIONS[i];
+        values[i] = numberOption.defaultValue;
         if (!parser.isSet(numberOptions[i])) {
             continue;
         }
         const QString text = parser.value(numberOptions[i]);
-        const std::optional<std::int64_t> value = parseWholeNumber(text, spec);
+        const std::optional<std::int64_t> value = parseWholeNumber(text, numberOption);
         if (!value) {
-            return UsageError{
-                withProgramName(QStringLiteral("%1, not \"%2\"").arg(spec.accepts(), text))};
+            return UsageError{withProgramName(
+                QStringLiteral("%1, not \"%2\"").arg(numberOption.accepts(), text))};
         }
         values[i] = *value;
     }
