@@ -47,6 +47,8 @@ constexpr std::array<NumberOption, NUMBER_OPTION_COUNT> NUMBER_OPTIONS{{
      UINT32_LIMIT, Random::DEFAULT_SEED},
 }};
 
+const char* const PNG_ACCEPTS = "--png accepts the path of the PNG file to write";
+
 const char* const OUTPUT_FORMAT =
     "After each run one line is printed:\n"
     "  run R: steps S, crystals K, cells C, finished\n"
@@ -83,10 +85,21 @@ QString missingValueMessage(const QString& parserMessage) {
         }
     }
     if (parserMessage.contains(QStringLiteral("'--png'"))) {
-        return QStringLiteral(
-            "--png accepts the path of the PNG file to write, and none was given");
+        return QLatin1StringView(PNG_ACCEPTS) + QStringLiteral(", and none was given");
     }
     return parserMessage;
+}
+
+// Why the parser refused the command line: an unknown option, or an option without its value.
+UsageError parseFailure(const QCommandLineParser& parser) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) {
+        return UsageError{withProgramName(missingValueMessage(parser.errorText()))};
+    }
+    const QString& name = unknown.first();
+    const QString dashes = name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+    return UsageError{withProgramName(QStringLiteral("unknown option %1%2; the options are %3")
+                                          .arg(dashes, name, listOfOptions()))};
 }
 
 } // namespace
@@ -116,15 +129,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     parser.addOption(pngOption);
 
     if (!parser.parse(arguments)) {
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty()) {
-            const QString& name = unknown.first();
-            const QString dashes = name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
-            return UsageError{
-                withProgramName(QStringLiteral("unknown option %1%2; the options are %3")
-                                    .arg(dashes, name, listOfOptions()))};
-        }
-        return UsageError{withProgramName(missingValueMessage(parser.errorText()))};
+        return parseFailure(parser);
     }
     if (parser.isSet(helpOption)) {
         return HelpRequest{parser.helpText()};
@@ -161,9 +166,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(pngOption)) {
         options.pngPath = parser.value(pngOption);
         if (options.pngPath.isEmpty()) {
-            return UsageError{withProgramName(
-                QStringLiteral("--png accepts the path of the PNG file to write, not an empty "
-                               "text"))};
+            return UsageError{withProgramName(QLatin1StringView(PNG_ACCEPTS) +
+                                              QStringLiteral(", not an empty text"))};
         }
     }
     return options;
