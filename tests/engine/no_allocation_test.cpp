@@ -53,5 +53,11 @@ TEST(NoAllocation, RunStartsAndStepsAllocateNothing) {
     EXPECT_EQ(state->ANZAHL, 250000);
 }
 
+TEST(NoAllocation, TheCounterSeesAnAllocation) {
+    const long before = allocations.load();
+    const auto probe = std::make_unique<int>(1);
+    EXPECT_EQ(allocations.load() - before, 1);
+}
+
 } // namespace
 } // namespace kristall
