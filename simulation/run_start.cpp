@@ -6,6 +6,11 @@ namespace kristall {
 
 namespace {
 
+// A crystal's grey level is drawn from GREY_LEVEL_COUNT levels starting at DARKEST_GREY: 25 to
+// 224, so no crystal is as black as the frame or as white as the free field.
+constexpr std::int32_t GREY_LEVEL_COUNT = 200;
+constexpr std::int32_t DARKEST_GREY = 25;
+
 // A setting is stored as the low 8 bits of its field's value; within the ranges nothing is lost.
 std::uint8_t lowByte(int value) { return static_cast<std::uint8_t>(value); }
 
@@ -33,7 +38,7 @@ void SETZEN(SimulationState& state, Surroundings& surroundings, std::uint8_t NR)
     cell.KRISTALL = true;
     cell.NEU = true;
     state.front.add(cellIndex(X, Y));
-    cell.GRAU = static_cast<std::uint8_t>(state.random.draw(200) + 25);
+    cell.GRAU = static_cast<std::uint8_t>(state.random.draw(GREY_LEVEL_COUNT) + DARKEST_GREY);
     MARKIEREN(surroundings, X, Y, cell.GRAU);
     startCountdowns(cell, speeds);
 }
