@@ -3,6 +3,7 @@
 
 #include "Unit1.h"
 #include "simulation/colour.h"
+#include "spin_box_arrow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,7 +17,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -421,14 +421,7 @@ void KristallFormTest::arrowsStepWithinTheRange() {
     replaceText(spinBox, QString::number(start), false);
     QCOMPARE(spinBox->value(), start);
 
-    QStyleOptionSpinBox option;
-    option.initFrom(spinBox);
-    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame |
-                         QStyle::SC_SpinBoxEditField;
-    option.buttonSymbols = spinBox->buttonSymbols();
-    option.frame = spinBox->hasFrame();
-    const QRect arrow = spinBox->style()->subControlRect(
-        QStyle::CC_SpinBox, &option, up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, spinBox);
+    const QRect arrow = spinBoxArrow(spinBox, up);
     QVERIFY(arrow.isValid());
     QTest::mouseClick(spinBox, Qt::LeftButton, {}, arrow.center());
     QCOMPARE(spinBox->value(), expected);

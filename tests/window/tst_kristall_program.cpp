@@ -2,13 +2,13 @@
 // clicks and a close request.
 
 #include "Unit1.h"
+#include "spin_box_arrow.h"
 #include "x11_session.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
-#include <QStyleOptionSpinBox>
 #include <QTest>
 
 #include <memory>
@@ -30,13 +30,7 @@ QPoint upArrowOfSpeedField() {
     auto simulation = std::make_unique<kristall::SimulationState>();
     TKristallForm form(*simulation);
     QSpinBox* field = form.SpeedSpinEdit;
-    QStyleOptionSpinBox option;
-    option.initFrom(field);
-    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
-    option.buttonSymbols = field->buttonSymbols();
-    option.frame = field->hasFrame();
-    const QRect arrow =
-        field->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, field);
+    const QRect arrow = spinBoxArrow(field, true);
     return field->mapTo(&form, arrow.center());
 }
 
