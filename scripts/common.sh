@@ -20,6 +20,12 @@ REQUIRED_PACKAGES=(
     pkg-config          # finds the X11 client libraries below
     libxcb1-dev         # the end-to-end test drives the program through the X server...
     libxcb-xtest0-dev   # ...with real mouse input (XTEST)
+    openbox             # a window manager: the window tests run once more under one
+    qt6-charts-dev      # kristall-run draws its plots with Qt Charts...
+    qt6-svg-dev         # ...and writes them as SVG
+    libgif-dev          # kristall-run writes its movies with giflib
+    parallel            # GNU parallel, for the test that splits a sweep into jobs
+    imagemagick         # an independent decoder for the tests of the movies
 )
 
 install_missing_packages() {
