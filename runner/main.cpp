@@ -44,7 +44,7 @@ int play(const RunnerOptions& options) {
     std::fflush(stdout);
 
     if (!options.pngPath.isEmpty()) {
-        const QString error = writePng(surroundings.picture, options.pngPath);
+        const QString error = writePng(surroundings.picture(), options.pngPath);
         if (!error.isEmpty()) {
             return fail(QStringLiteral("kristall-run: --png cannot write \"%1\": %2")
                             .arg(options.pngPath, error));

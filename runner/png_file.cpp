@@ -9,16 +9,10 @@ namespace kristall::runner {
 
 namespace {
 
-QImage toImage(const PictureBuffer& picture) {
-    QImage image(GROESSE, GROESSE, QImage::Format_RGB32);
-    for (std::int32_t y = 0; y < GROESSE; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (std::int32_t x = 0; x < GROESSE; ++x) {
-            const Colour colour = picture.at(x, y);
-            line[x] = qRgb(redOf(colour), greenOf(colour), blueOf(colour));
-        }
-    }
-    return image;
+// The picture as an image that shares its memory: nothing is copied or converted.
+QImage asImage(const Picture& picture) {
+    return QImage(reinterpret_cast<const uchar*>(picture.data()), Picture::SIDE, Picture::SIDE,
+                  static_cast<qsizetype>(Picture::BYTES_PER_LINE), QImage::Format_RGB32);
 }
 
 } // namespace
@@ -41,13 +35,13 @@ QString whyNotWritable(const QString& path) {
     return {};
 }
 
-QString writePng(const PictureBuffer& picture, const QString& path) {
+QString writePng(const Picture& picture, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return file.errorString();
     }
     QImageWriter writer(&file, "png");
-    if (!writer.write(toImage(picture))) {
+    if (!writer.write(asImage(picture))) {
         file.cancelWriting();
         return writer.errorString();
     }

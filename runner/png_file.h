@@ -2,7 +2,7 @@
 
 // Writing the picture as a PNG file.
 
-#include "simulation/picture_buffer.h"
+#include "simulation/picture.h"
 
 #include <QString>
 
@@ -15,6 +15,6 @@ QString whyNotWritable(const QString& path);
 
 // Writes picture to path as a lossless 500 x 500 PNG, replacing the file in one step so that a
 // failed write leaves no partial file. Returns an empty text on success, otherwise why it failed.
-QString writePng(const PictureBuffer& picture, const QString& path);
+QString writePng(const Picture& picture, const QString& path);
 
 } // namespace kristall::runner

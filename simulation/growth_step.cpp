@@ -10,15 +10,11 @@ namespace {
 
 constexpr std::int32_t LAST = GROESSE - 1;
 
-TFELD& cellAt(SimulationState& state, std::int32_t X, std::int32_t Y) {
-    return state.KFELD[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)];
-}
-
 std::int8_t lowered(std::int8_t countdown) { return static_cast<std::int8_t>(countdown - 1); }
 
 // Claims the free cell (X, Y) for the crystal of `claimer`: the new cell joins the front with
 // the full speeds of its crystal.
-void claim(SimulationState& state, Surroundings& surroundings, const TFELD& claimer, std::int32_t X,
+void claim(SimulationState& state, Picture& picture, const TFELD& claimer, std::int32_t X,
            std::int32_t Y) {
     TFELD& cell = cellAt(state, X, Y);
     cell.KRISTALL = true;
@@ -27,29 +23,29 @@ void claim(SimulationState& state, Surroundings& surroundings, const TFELD& clai
     cell.NEU = true;
     state.front.add(cellIndex(X, Y));
     cell.GRAU = claimer.GRAU;
-    MARKIEREN(surroundings, X, Y, claimer.GRAU);
+    MARKIEREN(picture, X, Y, claimer.GRAU);
     startCountdowns(cell, state.VK[claimer.NR]);
 }
 
 // One processing of a front cell: each direction whose countdown reads exactly 0 claims its
 // neighbour if that lies inside the field and is free (up, right, down, left, in this order);
 // then all four countdowns fall by 1, and the cell leaves the front once all are negative.
-void processFrontCell(SimulationState& state, Surroundings& surroundings, std::int32_t index) {
+void processFrontCell(SimulationState& state, Picture& picture, std::int32_t index) {
     const std::int32_t X = index / GROESSE;
     const std::int32_t Y = index % GROESSE;
     TFELD& cell = cellAt(state, X, Y);
 
     if (Y > 0 && cell.V1 == 0 && !cellAt(state, X, Y - 1).KRISTALL) {
-        claim(state, surroundings, cell, X, Y - 1);
+        claim(state, picture, cell, X, Y - 1);
     }
     if (X < LAST && cell.V2 == 0 && !cellAt(state, X + 1, Y).KRISTALL) {
-        claim(state, surroundings, cell, X + 1, Y);
+        claim(state, picture, cell, X + 1, Y);
     }
     if (Y < LAST && cell.V3 == 0 && !cellAt(state, X, Y + 1).KRISTALL) {
-        claim(state, surroundings, cell, X, Y + 1);
+        claim(state, picture, cell, X, Y + 1);
     }
     if (X > 0 && cell.V4 == 0 && !cellAt(state, X - 1, Y).KRISTALL) {
-        claim(state, surroundings, cell, X - 1, Y);
+        claim(state, picture, cell, X - 1, Y);
     }
 
     // Start values are 0 to 19 and a cell is lowered at most 20 times, so no countdown falls
@@ -67,11 +63,12 @@ void processFrontCell(SimulationState& state, Surroundings& surroundings, std::i
 } // namespace
 
 void growthStep(SimulationState& state, Surroundings& surroundings) {
+    Picture& picture = surroundings.picture();
     assert(state.PAUSE >= 1 && "growthStep before the first startRun");
     ++state.SCHRITT;
 
     if (state.SCHRITT % state.PAUSE == 0 && state.KNR < state.KANZ) {
-        SETZEN(state, surroundings, static_cast<std::uint8_t>(state.KNR + 1));
+        SETZEN(state, picture, static_cast<std::uint8_t>(state.KNR + 1));
     }
 
     // The sweep works in place, in storage order: a cell claimed below or to the right of the
@@ -79,7 +76,7 @@ void growthStep(SimulationState& state, Surroundings& surroundings) {
     // left lies behind and waits for the next step. Visiting only the front cells, in the same
     // order, gives the same result as testing every cell of the field.
     state.front.forEachInSweepOrder(
-        [&](std::int32_t index) { processFrontCell(state, surroundings, index); });
+        [&](std::int32_t index) { processFrontCell(state, picture, index); });
 
     std::array<char, 12> digits{};
     const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), state.SCHRITT);

@@ -3,7 +3,7 @@
 // Surroundings without a window: the settings are given, the picture is a plain buffer, and the
 // step text and the timer switch are simply remembered.
 
-#include "picture_buffer.h"
+#include "picture.h"
 #include "surroundings.h"
 
 #include <string>
@@ -16,18 +16,18 @@ public:
         : settings(givenSettings) {}
 
     Settings readSettings() override { return settings; }
-    void resetPicture() override { picture.reset(); }
-    void setPixel(std::int32_t x, std::int32_t y, Colour colour) override {
-        picture.set(x, y, colour);
-    }
+    Picture& picture() override { return picture_; }
+    const Picture& picture() const { return picture_; }
     // A step number has at most 11 characters, which std::string keeps without allocating.
     void showStepText(std::string_view text) override { stepText.assign(text); }
     void setTimerEnabled(bool enabled) override { timerEnabled = enabled; }
 
     Settings settings;
-    PictureBuffer picture;
     std::string stepText;
     bool timerEnabled = false;
+
+private:
+    Picture picture_;
 };
 
 } // namespace kristall

@@ -16,15 +16,15 @@ std::uint8_t lowByte(int value) { return static_cast<std::uint8_t>(value); }
 
 } // namespace
 
-void MARKIEREN(Surroundings& surroundings, std::int32_t X, std::int32_t Y, std::uint8_t GRAU) {
-    surroundings.setPixel(X, Y, greyColour(GRAU));
+void MARKIEREN(Picture& picture, std::int32_t X, std::int32_t Y, std::uint8_t GRAU) {
+    picture.set(X, Y, pixelOf(greyColour(GRAU)));
 }
 
-void SETZEN(SimulationState& state, Surroundings& surroundings, std::uint8_t NR) {
+void SETZEN(SimulationState& state, Picture& picture, std::uint8_t NR) {
     assert(NR >= 1 && NR <= MAXSTART);
     const std::int32_t X = state.random.draw(GROESSE);
     const std::int32_t Y = state.random.draw(GROESSE);
-    TFELD& cell = state.KFELD[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)];
+    TFELD& cell = cellAt(state, X, Y);
     if (cell.KRISTALL) {
         return;
     }
@@ -39,7 +39,7 @@ void SETZEN(SimulationState& state, Surroundings& surroundings, std::uint8_t NR)
     cell.NEU = true;
     state.front.add(cellIndex(X, Y));
     cell.GRAU = static_cast<std::uint8_t>(state.random.draw(GREY_LEVEL_COUNT) + DARKEST_GREY);
-    MARKIEREN(surroundings, X, Y, cell.GRAU);
+    MARKIEREN(picture, X, Y, cell.GRAU);
     startCountdowns(cell, speeds);
 }
 
@@ -69,8 +69,9 @@ void startRun(SimulationState& state, Surroundings& surroundings) {
     state.front.clear();
     state.KNR = 0;
 
-    surroundings.resetPicture();
-    SETZEN(state, surroundings, static_cast<std::uint8_t>(state.KNR + 1));
+    Picture& picture = surroundings.picture();
+    picture.reset();
+    SETZEN(state, picture, static_cast<std::uint8_t>(state.KNR + 1));
     state.SCHRITT = 0;
     surroundings.setTimerEnabled(true);
 }

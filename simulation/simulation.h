@@ -25,9 +25,9 @@ void growthStep(SimulationState& state, Surroundings& surroundings);
 // cell is taken nothing else happens, otherwise the crystal's four speeds and its grey level are
 // drawn (five more) and the cell becomes its first, painted cell. NR must be KNR + 1 and at
 // most MAXSTART; keeping it so is the caller's task.
-void SETZEN(SimulationState& state, Surroundings& surroundings, std::uint8_t NR);
+void SETZEN(SimulationState& state, Picture& picture, std::uint8_t NR);
 
 // Paints pixel (X, Y) in grey level GRAU.
-void MARKIEREN(Surroundings& surroundings, std::int32_t X, std::int32_t Y, std::uint8_t GRAU);
+void MARKIEREN(Picture& picture, std::int32_t X, std::int32_t Y, std::uint8_t GRAU);
 
 } // namespace kristall

@@ -34,4 +34,12 @@ struct SimulationState {
     Random random;
 };
 
+// The cell in column X and row Y, both 0 to GROESSE - 1.
+inline TFELD& cellAt(SimulationState& state, std::int32_t X, std::int32_t Y) {
+    return state.KFELD[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)];
+}
+inline const TFELD& cellAt(const SimulationState& state, std::int32_t X, std::int32_t Y) {
+    return state.KFELD[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)];
+}
+
 } // namespace kristall

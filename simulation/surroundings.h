@@ -2,10 +2,9 @@
 
 // Everything the simulation needs from outside itself.
 
-#include "colour.h"
+#include "picture.h"
 #include "settings.h"
 
-#include <cstdint>
 #include <string_view>
 
 namespace kristall {
@@ -20,12 +19,10 @@ public:
     // The values of the three number fields, each within its range.
     virtual Settings readSettings() = 0;
 
-    // Makes the GROESSE x GROESSE picture a black one-pixel frame around a white inside (see
-    // resetColour). The first call brings the picture into being.
-    virtual void resetPicture() = 0;
-
-    // Sets pixel (x, y), both 0 to GROESSE - 1, to colour. Called only after resetPicture.
-    virtual void setPixel(std::int32_t x, std::int32_t y, Colour colour) = 0;
+    // The picture the simulation paints in. The first call brings it into being; every later
+    // call returns the same picture. The simulation asks for it once per run start and once per
+    // step and paints straight into it; whoever shows it takes its changed rectangle afterwards.
+    virtual Picture& picture() = 0;
 
     // Shows the step display's new text; the view is valid during the call only.
     virtual void showStepText(std::string_view text) = 0;

@@ -59,11 +59,7 @@ kristall::Settings TKristallForm::readSettings() {
     return {SpeedSpinEdit->value(), StartanzSpinEdit->value(), PauseSpinEdit->value()};
 }
 
-void TKristallForm::resetPicture() { KristallImage->reset(); }
-
-void TKristallForm::setPixel(std::int32_t x, std::int32_t y, kristall::Colour colour) {
-    KristallImage->setPixel(x, y, colour);
-}
+kristall::Picture& TKristallForm::picture() { return KristallImage->picture(); }
 
 void TKristallForm::showStepText(std::string_view text) {
     SchrittLabel->setCaption(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));

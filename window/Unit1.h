@@ -34,8 +34,7 @@ public slots:
 
 private:
     kristall::Settings readSettings() override;
-    void resetPicture() override;
-    void setPixel(std::int32_t x, std::int32_t y, kristall::Colour colour) override;
+    kristall::Picture& picture() override;
     void showStepText(std::string_view text) override;
     void setTimerEnabled(bool enabled) override;
 

@@ -1,48 +1,36 @@
 #include "picture_control.h"
 
-#include "simulation/field.h"
-
 #include <QPaintEvent>
 #include <QPainter>
 
-namespace {
+PictureControl::~PictureControl() = default;
 
-QRgb toRgb(kristall::Colour colour) {
-    return qRgb(kristall::redOf(colour), kristall::greenOf(colour), kristall::blueOf(colour));
-}
-
-} // namespace
-
-void PictureControl::reset() {
-    if (bitmap_.isNull()) {
-        bitmap_ = QImage(kristall::GROESSE, kristall::GROESSE, QImage::Format_RGB32);
+kristall::Picture& PictureControl::picture() {
+    if (!picture_) {
+        picture_ = std::make_unique<kristall::Picture>();
+        // Wraps the picture's memory without copying it; the picture outlives the image.
+        image_ =
+            QImage(reinterpret_cast<const uchar*>(picture_->data()), kristall::Picture::SIDE,
+                   kristall::Picture::SIDE,
+                   static_cast<qsizetype>(kristall::Picture::BYTES_PER_LINE), QImage::Format_RGB32);
     }
-    for (int y = 0; y < bitmap_.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(bitmap_.scanLine(y));
-        for (int x = 0; x < bitmap_.width(); ++x) {
-            line[x] = toRgb(kristall::resetColour(x, y));
-        }
-    }
-    changed_ = bitmap_.rect();
-}
-
-void PictureControl::setPixel(int x, int y, kristall::Colour colour) {
-    Q_ASSERT(bitmap_.rect().contains(x, y));
-    reinterpret_cast<QRgb*>(bitmap_.scanLine(y))[x] = toRgb(colour);
-    changed_ |= QRect(x, y, 1, 1);
+    return *picture_;
 }
 
 void PictureControl::repaintChanges() {
-    if (!changed_.isEmpty()) {
-        update(changed_);
-        changed_ = QRect();
+    if (!picture_) {
+        return;
+    }
+    const kristall::PixelRect changed = picture_->takeChanged();
+    if (!changed.empty()) {
+        update(QRect(changed.left, changed.top, changed.width(), changed.height()));
     }
 }
 
 void PictureControl::paintEvent(QPaintEvent* event) {
-    if (bitmap_.isNull()) {
+    if (!picture_) {
         return;
     }
     QPainter painter(this);
-    painter.drawImage(event->rect(), bitmap_, event->rect());
+    painter.drawImage(event->rect(), image_, event->rect());
 }

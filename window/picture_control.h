@@ -2,38 +2,41 @@
 
 // The control that shows the simulation's picture.
 
-#include "simulation/colour.h"
+#include "simulation/picture.h"
 
 #include <QImage>
-#include <QRect>
 #include <QWidget>
 
-// Shows a bitmap unscaled at its top-left corner. Until the first reset it has no bitmap and
-// draws nothing, so the window's colour shows through. The first reset creates the
-// GROESSE x GROESSE bitmap, which then lives, and keeps its content, as long as the control.
+#include <memory>
+
+// Shows the simulation's picture unscaled at its top-left corner. Until the picture is first
+// asked for there is none and the control draws nothing, so the window's colour shows through.
+// The first request creates the GROESSE x GROESSE picture, which then lives, and keeps its
+// content, as long as the control.
 //
-// Drawing only records which part changed; repaintChanges() asks for one repaint of that part,
-// so a step that sets many pixels costs one repaint, not one per pixel.
+// The simulation paints into the picture; repaintChanges() asks for one repaint of the rectangle
+// changed since the last call, so a step that sets many pixels costs one repaint, not one per
+// pixel. The control draws straight from the picture's memory, through a QImage that wraps it.
 class PictureControl : public QWidget {
     Q_OBJECT
 
 public:
     using QWidget::QWidget;
+    ~PictureControl() override;
 
-    bool hasPicture() const { return !bitmap_.isNull(); }
-    const QImage& picture() const { return bitmap_; }
+    bool hasPicture() const { return picture_ != nullptr; }
+    // The picture, created at the first call.
+    kristall::Picture& picture();
+    // The picture as an image, sharing its memory; a null image before the first request.
+    const QImage& image() const { return image_; }
 
-    // A black one-pixel frame around a white inside.
-    void reset();
-    // Pixel (x, y), both within the bitmap, in colour. Only after the first reset.
-    void setPixel(int x, int y, kristall::Colour colour);
-    // Schedules one repaint of everything drawn since the last call.
+    // Schedules one repaint of everything changed since the last call.
     void repaintChanges();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage bitmap_;
-    QRect changed_;
+    std::unique_ptr<kristall::Picture> picture_;
+    QImage image_;
 };

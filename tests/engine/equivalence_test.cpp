@@ -36,9 +36,7 @@ using reference::ReferenceModel;
 ::testing::AssertionResult frontMirrorsNeu(const SimulationState& state) {
     for (std::int32_t x = 0; x < GROESSE; ++x) {
         for (std::int32_t y = 0; y < GROESSE; ++y) {
-            const TFELD& cell =
-                state.KFELD[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
-            if (state.front.contains(cellIndex(x, y)) != cell.NEU) {
+            if (state.front.contains(cellIndex(x, y)) != cellAt(state, x, y).NEU) {
                 return ::testing::AssertionFailure() << "front index wrong at " << x << ", " << y;
             }
         }
@@ -58,7 +56,7 @@ void expectSame(const SimulationState& engine, const HeadlessSurroundings& engin
     ASSERT_EQ(engine.ALLE, reference.ALLE);
     ASSERT_EQ(engine.SCHRITT, reference.SCHRITT);
     ASSERT_TRUE(engine.random == reference.random) << "the random sequences parted";
-    ASSERT_TRUE(engineOut.picture == referenceOut.picture) << "the pictures differ";
+    ASSERT_TRUE(engineOut.picture() == referenceOut.picture()) << "the pictures differ";
     ASSERT_EQ(engineOut.stepText, referenceOut.stepText);
     ASSERT_EQ(engineOut.timerEnabled, referenceOut.timerEnabled);
 }

@@ -15,10 +15,6 @@ using fixtures::startRunWithSeedAt;
 using fixtures::StepRecordingSurroundings;
 using fixtures::stepUntilFinished;
 
-const TFELD& cellAt(const SimulationState& state, std::int32_t x, std::int32_t y) {
-    return state.KFELD[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
-}
-
 TV countdowns(const TFELD& cell) { return TV{cell.V1, cell.V2, cell.V3, cell.V4}; }
 
 // --- A lone crystal whose four delays are 0 ------------------------------------------------------
@@ -50,8 +46,8 @@ TEST_P(LoneCrystalWithZeroDelays, ClaimsEachCellInTheStepTheDistanceRuleGives) {
             }
             const std::int32_t expected =
                 std::max(1, std::max(0, seed.x0 - x) + std::max(0, seed.y0 - y));
-            ASSERT_EQ(surroundings.paintedInStep(x, y), expected) << "cell " << x << ", " << y;
-            ASSERT_EQ(surroundings.picture.at(x, y), greyColour(77));
+            ASSERT_EQ(surroundings.claimedInStep(x, y), expected) << "cell " << x << ", " << y;
+            ASSERT_EQ(surroundings.picture().at(x, y), greyPixel(77));
         }
     }
 }
@@ -131,10 +127,10 @@ TEST(GrowthStep, LoneCrystalAdvancesFasterDownAndRightThanUpAndLeft) {
         stepUntilFinished(*state, surroundings, DISTANCE * (delay + 1));
 
         for (std::int32_t k = 1; k <= DISTANCE; ++k) {
-            EXPECT_EQ(surroundings.paintedInStep(250, 250 + k), 1 + k * delay) << k << " down";
-            EXPECT_EQ(surroundings.paintedInStep(250 + k, 250), 1 + k * delay) << k << " right";
-            EXPECT_EQ(surroundings.paintedInStep(250, 250 - k), k * (delay + 1)) << k << " up";
-            EXPECT_EQ(surroundings.paintedInStep(250 - k, 250), k * (delay + 1)) << k << " left";
+            EXPECT_EQ(surroundings.claimedInStep(250, 250 + k), 1 + k * delay) << k << " down";
+            EXPECT_EQ(surroundings.claimedInStep(250 + k, 250), 1 + k * delay) << k << " right";
+            EXPECT_EQ(surroundings.claimedInStep(250, 250 - k), k * (delay + 1)) << k << " up";
+            EXPECT_EQ(surroundings.claimedInStep(250 - k, 250), k * (delay + 1)) << k << " left";
         }
     }
 }
@@ -206,7 +202,7 @@ TEST_P(TieOverAFreeCell, TheCellTheSweepReachesFirstWins) {
     const TFELD& contested = cellAt(*state, 10, 10);
     EXPECT_TRUE(contested.KRISTALL);
     EXPECT_EQ(contested.NR, tie.expectedWinner);
-    EXPECT_EQ(surroundings.picture.at(10, 10), greyColour(tie.expectedWinner == 1 ? 50 : 200));
+    EXPECT_EQ(surroundings.picture().at(10, 10), greyPixel(tie.expectedWinner == 1 ? 50 : 200));
     EXPECT_EQ(state->ANZAHL, 3);
 }
 
@@ -232,7 +228,7 @@ TEST(GrowthStep, CountdownReachingZeroTowardATakenCellClaimsNothingEver) {
     for (int step = 1; step <= 12; ++step) {
         growthStep(*state, surroundings);
         ASSERT_EQ(cellAt(*state, 11, 10).NR, 2);
-        ASSERT_EQ(surroundings.picture.at(11, 10), greyColour(200));
+        ASSERT_EQ(surroundings.picture().at(11, 10), greyPixel(200));
     }
     EXPECT_EQ(cellAt(*state, 10, 10).V2, -10) << "processed ten times, its largest delay being 9";
     EXPECT_FALSE(cellAt(*state, 10, 10).NEU);
@@ -354,7 +350,7 @@ TEST(GrowthStep, SingleCrystalFillsTheFieldAndTheLastStepSwitchesTheTimerOff) {
     for (std::int32_t x = 0; x < GROESSE; ++x) {
         for (std::int32_t y = 0; y < GROESSE; ++y) {
             ASSERT_EQ(cellAt(*state, x, y).NR, 1);
-            ASSERT_EQ(surroundings.picture.at(x, y), greyColour(133));
+            ASSERT_EQ(surroundings.picture().at(x, y), greyPixel(133));
         }
     }
 }

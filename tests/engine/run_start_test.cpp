@@ -60,7 +60,7 @@ TEST(RunStart, FirstRunOfAFreshProcessSeedsCell274_296) {
     EXPECT_EQ(seed.NR, 1);
     EXPECT_EQ((TV{seed.V1, seed.V2, seed.V3, seed.V4}), (TV{7, 8, 6, 8}));
     EXPECT_EQ(state->VK[1], (TV{7, 8, 6, 8}));
-    EXPECT_EQ(surroundings.picture.at(274, 296), 0x858585U);
+    EXPECT_EQ(surroundings.picture().at(274, 296), 0xFF858585U);
     EXPECT_EQ(state->random, advancedBy(Random{}, 7));
 }
 
@@ -91,13 +91,13 @@ TEST(RunStart, ResetsThePictureToABlackFrameAroundWhite) {
     std::int32_t greyPixels = 0;
     for (std::int32_t y = 0; y < GROESSE; ++y) {
         for (std::int32_t x = 0; x < GROESSE; ++x) {
-            const Colour colour = surroundings.picture.at(x, y);
-            if (state->KFELD[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)].KRISTALL) {
+            const Pixel pixel = surroundings.picture().at(x, y);
+            if (cellAt(*state, x, y).KRISTALL) {
                 ++greyPixels;
                 continue;
             }
             const bool frame = x == 0 || y == 0 || x == 499 || y == 499;
-            ASSERT_EQ(colour, frame ? 0x000000U : 0xFFFFFFU) << "pixel " << x << ", " << y;
+            ASSERT_EQ(pixel, frame ? 0xFF000000U : 0xFFFFFFFFU) << "pixel " << x << ", " << y;
         }
     }
     EXPECT_EQ(greyPixels, 1);
@@ -134,8 +134,7 @@ TEST(RunStart, SecondRunContinuesTheRandomSequence) {
     surroundings.settings = Settings{3, 100, 1};
     startRun(*state, surroundings);
 
-    const TFELD& seed =
-        state->KFELD[static_cast<std::size_t>(expected.x)][static_cast<std::size_t>(expected.y)];
+    const TFELD& seed = cellAt(*state, expected.x, expected.y);
     EXPECT_TRUE(seed.KRISTALL);
     EXPECT_EQ(seed.GRAU, expected.grey);
     EXPECT_EQ(state->VK[1], expected.speeds);
@@ -151,11 +150,9 @@ TEST(Seeding, PlacedSeedMakesSevenDrawsInTheirOrder) {
 
         const ExpectedSeed expected = peekSeed(state->random, speedCount);
         const Random before = state->random;
-        SETZEN(*state, surroundings, 2);
+        SETZEN(*state, surroundings.picture(), 2);
 
-        const TFELD& seed =
-            state
-                ->KFELD[static_cast<std::size_t>(expected.x)][static_cast<std::size_t>(expected.y)];
+        const TFELD& seed = cellAt(*state, expected.x, expected.y);
         EXPECT_EQ(state->random, advancedBy(before, 7));
         EXPECT_EQ(state->VK[2], expected.speeds);
         EXPECT_EQ((TV{seed.V1, seed.V2, seed.V3, seed.V4}), expected.speeds);
@@ -165,7 +162,7 @@ TEST(Seeding, PlacedSeedMakesSevenDrawsInTheirOrder) {
         EXPECT_TRUE(state->front.contains(cellIndex(expected.x, expected.y)));
         EXPECT_EQ(state->KNR, 2);
         EXPECT_EQ(state->ANZAHL, 2);
-        EXPECT_EQ(surroundings.picture.at(expected.x, expected.y), greyColour(expected.grey));
+        EXPECT_EQ(surroundings.picture().at(expected.x, expected.y), greyPixel(expected.grey));
     }
 }
 
@@ -185,8 +182,8 @@ TEST(Seeding, TakenCellCostsTwoDrawsAndChangesNothingElse) {
     plantCrystal(*state, surroundings, next.x, next.y, TV{1, 1, 1, 1}, 50);
 
     const auto stateBefore = std::make_unique<SimulationState>(*state);
-    const PictureBuffer pictureBefore = surroundings.picture;
-    SETZEN(*state, surroundings, static_cast<std::uint8_t>(state->KNR + 1));
+    const Picture pictureBefore = surroundings.picture();
+    SETZEN(*state, surroundings.picture(), static_cast<std::uint8_t>(state->KNR + 1));
 
     EXPECT_EQ(state->random, advancedBy(stateBefore->random, 2));
     state->random = stateBefore->random;
@@ -194,7 +191,7 @@ TEST(Seeding, TakenCellCostsTwoDrawsAndChangesNothingElse) {
     EXPECT_EQ(state->VK, stateBefore->VK);
     EXPECT_EQ(state->KNR, stateBefore->KNR);
     EXPECT_EQ(state->ANZAHL, stateBefore->ANZAHL);
-    EXPECT_TRUE(surroundings.picture == pictureBefore);
+    EXPECT_TRUE(surroundings.picture() == pictureBefore);
 }
 
 } // namespace

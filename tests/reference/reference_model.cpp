@@ -10,7 +10,7 @@ TFELD& ReferenceModel::cell(std::int32_t CX, std::int32_t CY) {
 
 void ReferenceModel::MARKIEREN(std::int32_t MX, std::int32_t MY, std::uint8_t GRAU) {
     const Colour colour = ((Colour{GRAU} * 256 + GRAU) * 256) + GRAU;
-    surroundings_.setPixel(MX, MY, colour);
+    surroundings_.picture().set(MX, MY, pixelOf(colour));
 }
 
 void ReferenceModel::SETZEN(std::uint8_t CRYSTAL) {
@@ -56,7 +56,7 @@ void ReferenceModel::WachsenButtonClick() {
         }
     }
     s_.KNR = 0;
-    surroundings_.resetPicture();
+    surroundings_.picture().reset();
     SETZEN(static_cast<std::uint8_t>(s_.KNR + 1));
     s_.SCHRITT = 0;
     surroundings_.setTimerEnabled(true);

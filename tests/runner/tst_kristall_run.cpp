@@ -61,9 +61,7 @@ struct InProcessRuns {
         }
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
-                const kristall::Colour colour = surroundings->picture.at(x, y);
-                if (image.pixel(x, y) != qRgb(kristall::redOf(colour), kristall::greenOf(colour),
-                                              kristall::blueOf(colour))) {
+                if (image.pixel(x, y) != surroundings->picture().at(x, y)) {
                     return false;
                 }
             }

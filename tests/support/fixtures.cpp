@@ -11,7 +11,7 @@ std::unique_ptr<SimulationState> freshState() { return std::make_unique<Simulati
 
 void plantCrystal(SimulationState& state, Surroundings& surroundings, std::int32_t x,
                   std::int32_t y, const TV& speeds, std::uint8_t grey) {
-    TFELD& cell = state.KFELD.at(static_cast<std::size_t>(x)).at(static_cast<std::size_t>(y));
+    TFELD& cell = cellAt(state, x, y);
     if (cell.KRISTALL) {
         throw std::logic_error("plantCrystal: the cell is taken");
     }
@@ -20,7 +20,7 @@ void plantCrystal(SimulationState& state, Surroundings& surroundings, std::int32
     state.VK.at(state.KNR) = speeds;
     cell = TFELD{true, true, grey, state.KNR, speeds[0], speeds[1], speeds[2], speeds[3]};
     state.front.add(cellIndex(x, y));
-    surroundings.setPixel(x, y, greyColour(grey));
+    surroundings.picture().set(x, y, greyPixel(grey));
 }
 
 void startRunWithSeedAt(SimulationState& state, HeadlessSurroundings& surroundings, std::int32_t x,
@@ -28,12 +28,12 @@ void startRunWithSeedAt(SimulationState& state, HeadlessSurroundings& surroundin
     startRun(state, surroundings);
     for (std::int32_t sx = 0; sx < GROESSE; ++sx) {
         for (std::int32_t sy = 0; sy < GROESSE; ++sy) {
-            TFELD& seed = state.KFELD[static_cast<std::size_t>(sx)][static_cast<std::size_t>(sy)];
+            TFELD& seed = cellAt(state, sx, sy);
             if (seed.KRISTALL) {
                 seed.KRISTALL = false;
                 seed.NEU = false;
                 state.front.remove(cellIndex(sx, sy));
-                surroundings.setPixel(sx, sy, resetColour(sx, sy));
+                surroundings.picture().set(sx, sy, pixelOf(resetColour(sx, sy)));
             }
         }
     }
@@ -49,14 +49,27 @@ void stepUntilFinished(SimulationState& state, HeadlessSurroundings& surrounding
     }
 }
 
-void StepRecordingSurroundings::resetPicture() {
-    HeadlessSurroundings::resetPicture();
-    std::fill(paintedInStep_.begin(), paintedInStep_.end(), 0);
+void StepRecordingSurroundings::setTimerEnabled(bool enabled) {
+    HeadlessSurroundings::setTimerEnabled(enabled);
+    if (enabled && state_.SCHRITT == 0) {
+        std::fill(claimedInStep_.begin(), claimedInStep_.end(), 0);
+        picture().takeChanged();
+    }
 }
 
-void StepRecordingSurroundings::setPixel(std::int32_t x, std::int32_t y, Colour colour) {
-    HeadlessSurroundings::setPixel(x, y, colour);
-    paintedInStep_[static_cast<std::size_t>(cellIndex(x, y))] = state_.SCHRITT;
+void StepRecordingSurroundings::showStepText(std::string_view text) {
+    HeadlessSurroundings::showStepText(text);
+    // Every claim paints its cell, so the cells claimed in this step lie in the rectangle the
+    // step changed.
+    const PixelRect changed = picture().takeChanged();
+    for (std::int32_t x = changed.left; x < changed.right; ++x) {
+        for (std::int32_t y = changed.top; y < changed.bottom; ++y) {
+            std::int32_t& step = claimedInStep_[static_cast<std::size_t>(cellIndex(x, y))];
+            if (step == 0 && cellAt(state_, x, y).KRISTALL) {
+                step = state_.SCHRITT;
+            }
+        }
+    }
 }
 
 } // namespace kristall::fixtures

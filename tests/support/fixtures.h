@@ -31,24 +31,25 @@ void startRunWithSeedAt(SimulationState& state, HeadlessSurroundings& surroundin
 void stepUntilFinished(SimulationState& state, HeadlessSurroundings& surroundings,
                        std::int32_t maxSteps);
 
-// Records in which step each cell was painted (0: not painted since the last reset).
+// Records in which step each cell was claimed (0: not claimed in this run; the cells a run
+// starts with also read 0).
 class StepRecordingSurroundings : public HeadlessSurroundings {
 public:
     StepRecordingSurroundings(const SimulationState& state, Settings givenSettings)
         : HeadlessSurroundings(givenSettings)
         , state_(state)
-        , paintedInStep_(static_cast<std::size_t>(CELL_COUNT), 0) {}
+        , claimedInStep_(static_cast<std::size_t>(CELL_COUNT), 0) {}
 
-    void resetPicture() override;
-    void setPixel(std::int32_t x, std::int32_t y, Colour colour) override;
+    void setTimerEnabled(bool enabled) override;
+    void showStepText(std::string_view text) override;
 
-    std::int32_t paintedInStep(std::int32_t x, std::int32_t y) const {
-        return paintedInStep_[static_cast<std::size_t>(cellIndex(x, y))];
+    std::int32_t claimedInStep(std::int32_t x, std::int32_t y) const {
+        return claimedInStep_[static_cast<std::size_t>(cellIndex(x, y))];
     }
 
 private:
     const SimulationState& state_;
-    std::vector<std::int32_t> paintedInStep_;
+    std::vector<std::int32_t> claimedInStep_;
 };
 
 // Names a parameterised test case after the `name` member of its row.

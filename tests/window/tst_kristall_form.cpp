@@ -464,7 +464,7 @@ void KristallFormTest::firstClickShowsTheFrameAndTheFirstSeed() {
     QCOMPARE(form.SchrittLabel->text(), QString());
     form.KristallTimer->stop(); // hold the picture as the click left it
 
-    const QImage& picture = form.KristallImage->picture();
+    const QImage& picture = form.KristallImage->image();
     QCOMPARE(picture.size(), QSize(500, 500));
     for (int y = 0; y < 500; ++y) {
         for (int x = 0; x < 500; ++x) {
@@ -535,7 +535,7 @@ void KristallFormTest::wholeRunMatchesKristallRun() {
                         "--pause", QString::number(pause)});
     QVERIFY(runner.steps > 0);
     QCOMPARE(form.SchrittLabel->text(), QString::number(runner.steps));
-    const QImage picture = form.KristallImage->picture().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = form.KristallImage->image().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture, runner.picture);
 
     const QImage screen = grabFromScreen(form);
