@@ -19,6 +19,14 @@ public:
     void add(std::int32_t index) { words_[wordOf(index)] |= bitOf(index); }
     void remove(std::int32_t index) { words_[wordOf(index)] &= ~bitOf(index); }
     bool contains(std::int32_t index) const { return (words_[wordOf(index)] & bitOf(index)) != 0; }
+    // The number of cells in the index. Counts every word: for reports, not for the sweep.
+    std::int32_t count() const {
+        std::int32_t cells = 0;
+        for (const std::uint64_t word : words_) {
+            cells += std::popcount(word);
+        }
+        return cells;
+    }
 
     // Calls visit(index) for every cell in the index, in increasing order. Cells that visit adds
     // ahead of the one in hand are visited in the same pass, cells it adds behind are not: this
