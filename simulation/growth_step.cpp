@@ -1,8 +1,10 @@
 #include "simulation.h"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <charconv>
+#include <cstring>
 
 namespace kristall {
 
@@ -10,61 +12,131 @@ namespace {
 
 constexpr std::int32_t LAST = GROESSE - 1;
 
-std::int8_t lowered(std::int8_t countdown) { return static_cast<std::int8_t>(countdown - 1); }
+// The four countdowns V1..V4 of a cell, read as one 32-bit word: V1 in the lowest byte, as they
+// lie in memory.
+using Countdowns = std::uint32_t;
+constexpr Countdowns ONES = 0x01010101U;
+constexpr Countdowns SIGNS = 0x80808080U;
+constexpr std::size_t COUNTDOWNS_OFFSET = offsetof(TFELD, V1);
+static_assert(offsetof(TFELD, V2) == COUNTDOWNS_OFFSET + 1 &&
+                  offsetof(TFELD, V3) == COUNTDOWNS_OFFSET + 2 &&
+                  offsetof(TFELD, V4) == COUNTDOWNS_OFFSET + 3,
+              "the countdowns lie side by side, V1 first");
+static_assert(std::endian::native == std::endian::little, "V1 is the word's lowest byte");
 
-// Claims the free cell (X, Y) for the crystal of `claimer`: the new cell joins the front with
-// the full speeds of its crystal.
-void claim(SimulationState& state, Picture& picture, const TFELD& claimer, std::int32_t X,
-           std::int32_t Y) {
-    TFELD& cell = cellAt(state, X, Y);
-    cell.KRISTALL = true;
-    ++state.ANZAHL;
-    cell.NR = claimer.NR;
-    cell.NEU = true;
-    state.front.add(cellIndex(X, Y));
-    cell.GRAU = claimer.GRAU;
-    MARKIEREN(picture, X, Y, claimer.GRAU);
-    startCountdowns(cell, state.VK[claimer.NR]);
+// Whether any of the four bytes is 0. The classic test: a byte becomes 0x80 or more in
+// (w - ONES) & ~w only below a borrow chain that starts at a zero byte, so the answer "some byte
+// is 0" is exact, whichever bytes it marks.
+constexpr bool anyZero(Countdowns w) { return ((w - ONES) & ~w & SIGNS) != 0; }
+
+// Each byte lowered by 1 on its own, with no borrow from one byte into the next: every byte is
+// first lifted to 0x80 or more, so subtracting 1 cannot borrow, and the top bits are put right
+// afterwards.
+constexpr Countdowns eachLowered(Countdowns w) { return ((w | SIGNS) - ONES) ^ (~w & SIGNS); }
+
+constexpr std::int8_t countdown(Countdowns w, int direction) {
+    return static_cast<std::int8_t>(w >> (8 * direction));
 }
 
-// One processing of a front cell: each direction whose countdown reads exactly 0 claims its
-// neighbour if that lies inside the field and is free (up, right, down, left, in this order);
-// then all four countdowns fall by 1, and the cell leaves the front once all are negative.
-void processFrontCell(SimulationState& state, Picture& picture, std::int32_t index) {
-    const std::int32_t X = index / GROESSE;
-    const std::int32_t Y = index % GROESSE;
-    TFELD& cell = cellAt(state, X, Y);
+// The whole growth sweep of one step, in storage order over the front cells only. Kept in one
+// object so that the field, the speed table and the picture stay in registers; ANZAHL and the
+// changed rectangle are counted here and stored once at the end.
+class Sweep {
+public:
+    Sweep(SimulationState& state, Picture& picture)
+        : state_(state)
+        , cells_(&state.KFELD[0][0])
+        , pixels_(picture.data())
+        , claimed_(state.ANZAHL) {}
 
-    if (Y > 0 && cell.V1 == 0 && !cellAt(state, X, Y - 1).KRISTALL) {
-        claim(state, picture, cell, X, Y - 1);
-    }
-    if (X < LAST && cell.V2 == 0 && !cellAt(state, X + 1, Y).KRISTALL) {
-        claim(state, picture, cell, X + 1, Y);
-    }
-    if (Y < LAST && cell.V3 == 0 && !cellAt(state, X, Y + 1).KRISTALL) {
-        claim(state, picture, cell, X, Y + 1);
-    }
-    if (X > 0 && cell.V4 == 0 && !cellAt(state, X - 1, Y).KRISTALL) {
-        claim(state, picture, cell, X - 1, Y);
+    void run(Picture& picture) {
+        state_.front.forEachInSweepOrder(
+            [this](std::int32_t X, std::int32_t Y) { processFrontCell(X, Y); });
+        state_.ANZAHL = claimed_;
+        if (minX_ <= maxX_) {
+            picture.markChanged({minX_, minY_, maxX_ + 1, maxY_ + 1});
+        }
     }
 
-    // Start values are 0 to 19 and a cell is lowered at most 20 times, so no countdown falls
-    // below -20: the 8-bit range is never left.
-    cell.V1 = lowered(cell.V1);
-    cell.V2 = lowered(cell.V2);
-    cell.V3 = lowered(cell.V3);
-    cell.V4 = lowered(cell.V4);
-    if (cell.V1 < 0 && cell.V2 < 0 && cell.V3 < 0 && cell.V4 < 0) {
-        cell.NEU = false;
-        state.front.remove(index);
+private:
+    // One processing of a front cell: each direction whose countdown reads exactly 0 claims its
+    // neighbour if that lies inside the field and is free (up, right, down, left, in this
+    // order); then all four countdowns fall by 1, and the cell leaves the front once all are
+    // negative. Claims write other cells only, so the countdowns read at the start stay valid.
+    void processFrontCell(std::int32_t X, std::int32_t Y) {
+        const std::int32_t index = cellIndex(X, Y);
+        TFELD& cell = cells_[index];
+        Countdowns countdowns = 0;
+        std::memcpy(&countdowns, &cell.V1, sizeof countdowns);
+
+        // Most visits only count down. With no countdown at 0 nothing fires; each byte is then
+        // 1 or more, or negative but above -20, so one subtraction lowers all four without a
+        // borrow; and a front cell has a countdown of 0 or more, so one of 1 or more here, and
+        // it stays on the front.
+        if (!anyZero(countdowns)) {
+            countdowns -= ONES;
+            std::memcpy(&cell.V1, &countdowns, sizeof countdowns);
+            return;
+        }
+
+        const TFELD claimer = cell;
+        if (Y > 0 && countdown(countdowns, 0) == 0) {
+            claimIfFree(claimer, X, Y - 1, index - 1);
+        }
+        if (X < LAST && countdown(countdowns, 1) == 0) {
+            claimIfFree(claimer, X + 1, Y, index + GROESSE);
+        }
+        if (Y < LAST && countdown(countdowns, 2) == 0) {
+            claimIfFree(claimer, X, Y + 1, index + 1);
+        }
+        if (X > 0 && countdown(countdowns, 3) == 0) {
+            claimIfFree(claimer, X - 1, Y, index - GROESSE);
+        }
+
+        countdowns = eachLowered(countdowns);
+        std::memcpy(&cell.V1, &countdowns, sizeof countdowns);
+        if ((countdowns & SIGNS) == SIGNS) {
+            cell.NEU = false;
+            state_.front.remove(X, Y);
+        }
     }
-}
+
+    // The claimed cell is written in one store: KRISTALL and NEU set, GRAU and NR of the
+    // claimer, the countdowns at the full speeds of its crystal.
+    void claimIfFree(const TFELD& claimer, std::int32_t X, std::int32_t Y, std::int32_t index) {
+        TFELD& cell = cells_[index];
+        if (cell.KRISTALL) {
+            return;
+        }
+        TFELD claimed = claimer;
+        claimed.KRISTALL = true;
+        claimed.NEU = true;
+        startCountdowns(claimed, state_.VK[claimer.NR]);
+        cell = claimed;
+        ++claimed_;
+        state_.front.add(X, Y);
+        pixels_[Picture::offset(X, Y)] = greyPixel(claimer.GRAU);
+        minX_ = std::min(minX_, X);
+        maxX_ = std::max(maxX_, X);
+        minY_ = std::min(minY_, Y);
+        maxY_ = std::max(maxY_, Y);
+    }
+
+    SimulationState& state_;
+    TFELD* cells_;
+    Pixel* pixels_;
+    std::int32_t claimed_;
+    std::int32_t minX_ = GROESSE;
+    std::int32_t maxX_ = -1;
+    std::int32_t minY_ = GROESSE;
+    std::int32_t maxY_ = -1;
+};
 
 } // namespace
 
 void growthStep(SimulationState& state, Surroundings& surroundings) {
-    Picture& picture = surroundings.picture();
     assert(state.PAUSE >= 1 && "growthStep before the first startRun");
+    Picture& picture = surroundings.picture();
     ++state.SCHRITT;
 
     if (state.SCHRITT % state.PAUSE == 0 && state.KNR < state.KANZ) {
@@ -75,8 +147,7 @@ void growthStep(SimulationState& state, Surroundings& surroundings) {
     // cell in hand lies ahead and is processed in this very sweep, one claimed above or to the
     // left lies behind and waits for the next step. Visiting only the front cells, in the same
     // order, gives the same result as testing every cell of the field.
-    state.front.forEachInSweepOrder(
-        [&](std::int32_t index) { processFrontCell(state, picture, index); });
+    Sweep(state, picture).run(picture);
 
     std::array<char, 12> digits{};
     const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), state.SCHRITT);

@@ -37,7 +37,7 @@ void SETZEN(SimulationState& state, Picture& picture, std::uint8_t NR) {
     cell.NR = NR;
     cell.KRISTALL = true;
     cell.NEU = true;
-    state.front.add(cellIndex(X, Y));
+    state.front.add(X, Y);
     cell.GRAU = static_cast<std::uint8_t>(state.random.draw(GREY_LEVEL_COUNT) + DARKEST_GREY);
     MARKIEREN(picture, X, Y, cell.GRAU);
     startCountdowns(cell, speeds);

@@ -36,7 +36,7 @@ using reference::ReferenceModel;
 ::testing::AssertionResult frontMirrorsNeu(const SimulationState& state) {
     for (std::int32_t x = 0; x < GROESSE; ++x) {
         for (std::int32_t y = 0; y < GROESSE; ++y) {
-            if (state.front.contains(cellIndex(x, y)) != cellAt(state, x, y).NEU) {
+            if (state.front.contains(x, y) != cellAt(state, x, y).NEU) {
                 return ::testing::AssertionFailure() << "front index wrong at " << x << ", " << y;
             }
         }

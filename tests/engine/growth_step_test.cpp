@@ -23,6 +23,8 @@ struct LoneSeed {
     const char* name;
     std::int32_t x0;
     std::int32_t y0;
+    std::uint8_t grey;
+    bool planted; // false: the seed is the one a fresh process's first run start draws
 };
 
 class LoneCrystalWithZeroDelays : public ::testing::TestWithParam<LoneSeed> {};
@@ -33,7 +35,12 @@ TEST_P(LoneCrystalWithZeroDelays, ClaimsEachCellInTheStepTheDistanceRuleGives) {
     const LoneSeed seed = GetParam();
     auto state = freshState();
     StepRecordingSurroundings surroundings(*state, Settings{1, 1, 1});
-    startRunWithSeedAt(*state, surroundings, seed.x0, seed.y0, TV{0, 0, 0, 0}, 77);
+    if (seed.planted) {
+        startRunWithSeedAt(*state, surroundings, seed.x0, seed.y0, TV{0, 0, 0, 0}, seed.grey);
+    } else {
+        startRun(*state, surroundings);
+        ASSERT_TRUE(cellAt(*state, seed.x0, seed.y0).KRISTALL);
+    }
     stepUntilFinished(*state, surroundings, 2000);
 
     EXPECT_FALSE(surroundings.timerEnabled);
@@ -47,27 +54,20 @@ TEST_P(LoneCrystalWithZeroDelays, ClaimsEachCellInTheStepTheDistanceRuleGives) {
             const std::int32_t expected =
                 std::max(1, std::max(0, seed.x0 - x) + std::max(0, seed.y0 - y));
             ASSERT_EQ(surroundings.claimedInStep(x, y), expected) << "cell " << x << ", " << y;
-            ASSERT_EQ(surroundings.picture().at(x, y), greyPixel(77));
+            ASSERT_EQ(surroundings.picture().at(x, y), greyPixel(seed.grey));
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LoneCrystalWithZeroDelays,
-                         ::testing::Values(LoneSeed{"TopLeftCornerFillsTheFieldInStepOne", 0, 0},
-                                           LoneSeed{"FirstSeedOfAFreshProcess", 274, 296},
-                                           LoneSeed{"BottomRightCornerTakesTheLongest", 499, 499},
-                                           LoneSeed{"BottomLeftCorner", 0, 499},
-                                           LoneSeed{"TopRightCorner", 499, 0},
-                                           LoneSeed{"NextToTheTopLeftCorner", 1, 1}),
-                         fixtures::caseName<LoneSeed>);
-
-TEST(GrowthStep, FreshProcessWithSpeedCountOneEndsAfterX0PlusY0Steps) {
-    auto state = freshState();
-    HeadlessSurroundings surroundings(Settings{1, 1, 1});
-    startRun(*state, surroundings);
-    stepUntilFinished(*state, surroundings, 2000);
-    EXPECT_EQ(state->SCHRITT, 274 + 296);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, LoneCrystalWithZeroDelays,
+    ::testing::Values(LoneSeed{"TopLeftCornerFillsTheFieldInStepOne", 0, 0, 77, true},
+                      LoneSeed{"FirstSeedOfAFreshProcess", 274, 296, 133, false},
+                      LoneSeed{"BottomRightCornerTakesTheLongest", 499, 499, 77, true},
+                      LoneSeed{"BottomLeftCorner", 0, 499, 77, true},
+                      LoneSeed{"TopRightCorner", 499, 0, 77, true},
+                      LoneSeed{"NextToTheTopLeftCorner", 1, 1, 77, true}),
+    fixtures::caseName<LoneSeed>);
 
 // --- The longest run ---------------------------------------------------------------------------
 
@@ -108,7 +108,7 @@ TEST(GrowthStep, CellsClaimedAheadAreProcessedInTheSameStepThoseBehindInTheNext)
         SCOPED_TRACE(::testing::Message() << "cell " << x << ", " << y);
         EXPECT_TRUE(cellAt(*state, x, y).NEU);
         EXPECT_EQ(countdowns(cellAt(*state, x, y)), (TV{0, 0, 0, 0}));
-        EXPECT_TRUE(state->front.contains(cellIndex(x, y)));
+        EXPECT_TRUE(state->front.contains(x, y));
     }
     EXPECT_FALSE(cellAt(*state, 250, 248).KRISTALL);
     EXPECT_FALSE(cellAt(*state, 248, 250).KRISTALL);
@@ -168,7 +168,7 @@ TEST(GrowthStep, BorderSeedCountsDownAndLeavesTheFrontAfterLargestDelayPlusOnePr
             static_cast<std::int8_t>(3 - processings), static_cast<std::int8_t>(7 - processings)};
         ASSERT_EQ(countdowns(seed), expected) << "after step " << int{step};
         ASSERT_EQ(seed.NEU, onFront) << "after step " << int{step};
-        ASSERT_EQ(state->front.contains(0), onFront) << "after step " << int{step};
+        ASSERT_EQ(state->front.contains(0, 0), onFront) << "after step " << int{step};
     }
 }
 

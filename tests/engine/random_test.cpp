@@ -3,50 +3,38 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 
 namespace kristall {
 namespace {
 
-// The first outputs of MT19937 from seed 0, and what the first run of a process draws from them.
+// What the first run of a process draws. Each draw scales the next output u of MT19937 seeded
+// with 0 as u * n / 2^32, rounded down; the remainder u % n, a library's default seed (5489) or a
+// draw that skips outputs would each give other values.
 struct DrawCase {
     const char* purpose;
-    std::uint32_t output; // the generator's output consumed by this draw
     std::int32_t n;
-    std::int32_t expected; // output * n / 2^32, rounded down
+    std::int32_t expected;
+    std::int32_t remainder; // what u % n would give instead
 };
 
 constexpr DrawCase FIRST_RUN_DRAWS[] = {
-    {"column of crystal 1", 2357136044U, 500, 274},
-    {"row of crystal 1", 2546248239U, 500, 296},
-    {"speed up", 3071714933U, 10, 7},
-    {"speed right", 3626093760U, 10, 8},
-    {"speed down", 2588848963U, 10, 6},
-    {"speed left", 3684848379U, 10, 8},
-    {"grey level minus 25", 2340255427U, 200, 108},
+    {"column of crystal 1", 500, 274, 44},
+    {"row of crystal 1", 500, 296, 239},
+    {"speed up", 10, 7, 3},
+    {"speed right", 10, 8, 0},
+    {"speed down", 10, 6, 3},
+    {"speed left", 10, 8, 9},
+    {"grey level minus 25", 200, 108, 27},
 };
 
 TEST(Random, FirstDrawsOfAFreshSourceScaleSeedZeroOutputsFromTheTop) {
-    std::mt19937 seedZero(0);
     Random random;
     for (const DrawCase& draw : FIRST_RUN_DRAWS) {
         SCOPED_TRACE(draw.purpose);
-        ASSERT_EQ(seedZero(), draw.output) << "the source is MT19937 seeded with 0";
-        EXPECT_EQ(random.draw(draw.n), draw.expected);
+        const std::int32_t value = random.draw(draw.n);
+        EXPECT_EQ(value, draw.expected);
+        EXPECT_NE(value, draw.remainder);
     }
-}
-
-TEST(Random, ScalesAndDoesNotTakeTheRemainder) {
-    Random random;
-    // The first output is 2357136044: scaled to 500 it gives 274, its remainder by 500 is 44.
-    EXPECT_EQ(random.draw(500), 274);
-}
-
-TEST(Random, IsNotTheLibraryDefaultSeed) {
-    std::mt19937 librarySeed; // 5489
-    Random random;
-    EXPECT_NE(random.draw(500),
-              static_cast<std::int32_t>((std::uint64_t{librarySeed()} * 500) >> 32));
 }
 
 TEST(Random, EveryDrawConsumesExactlyOneOutputEvenFromOne) {

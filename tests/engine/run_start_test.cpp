@@ -159,19 +159,11 @@ TEST(Seeding, PlacedSeedMakesSevenDrawsInTheirOrder) {
         EXPECT_EQ(seed.GRAU, expected.grey);
         EXPECT_EQ(seed.NR, 2);
         EXPECT_TRUE(seed.NEU);
-        EXPECT_TRUE(state->front.contains(cellIndex(expected.x, expected.y)));
+        EXPECT_TRUE(state->front.contains(expected.x, expected.y));
         EXPECT_EQ(state->KNR, 2);
         EXPECT_EQ(state->ANZAHL, 2);
         EXPECT_EQ(surroundings.picture().at(expected.x, expected.y), greyPixel(expected.grey));
     }
-}
-
-TEST(Seeding, SpeedCountOneGivesStillSevenDrawsAndZeroSpeeds) {
-    auto state = freshState();
-    HeadlessSurroundings surroundings(Settings{1, 100, 1});
-    startRun(*state, surroundings);
-    EXPECT_EQ(state->VK[1], (TV{0, 0, 0, 0}));
-    EXPECT_EQ(state->random, advancedBy(Random{}, 7));
 }
 
 TEST(Seeding, TakenCellCostsTwoDrawsAndChangesNothingElse) {

@@ -19,7 +19,7 @@ void plantCrystal(SimulationState& state, Surroundings& surroundings, std::int32
     ++state.KNR;
     state.VK.at(state.KNR) = speeds;
     cell = TFELD{true, true, grey, state.KNR, speeds[0], speeds[1], speeds[2], speeds[3]};
-    state.front.add(cellIndex(x, y));
+    state.front.add(x, y);
     surroundings.picture().set(x, y, greyPixel(grey));
 }
 
@@ -32,7 +32,7 @@ void startRunWithSeedAt(SimulationState& state, HeadlessSurroundings& surroundin
             if (seed.KRISTALL) {
                 seed.KRISTALL = false;
                 seed.NEU = false;
-                state.front.remove(cellIndex(sx, sy));
+                state.front.remove(sx, sy);
                 surroundings.picture().set(sx, sy, pixelOf(resetColour(sx, sy)));
             }
         }
