@@ -26,6 +26,7 @@ REQUIRED_PACKAGES=(
     libgif-dev          # kristall-run writes its movies with giflib
     parallel            # GNU parallel, for the test that splits a sweep into jobs
     imagemagick         # an independent decoder for the tests of the movies
+    hyperfine           # times kristall-run's command lines side by side in bench/
 )
 
 install_missing_packages() {

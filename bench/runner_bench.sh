@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Times kristall-run's command lines side by side with hyperfine: every figure is a ratio of two
+# commands measured in the same run on the same machine. Run by hand after a release build:
+#   bench/runner_bench.sh [build/release/runner/kristall-run]
+set -euo pipefail
+
+RUNNER="${1:-$(dirname "${BASH_SOURCE[0]}")/../build/release/runner/kristall-run}"
+OUT="$(mktemp -d)"
+trap 'rm -rf "$OUT"' EXIT
+
+compare() {
+    local title="$1"
+    shift
+    echo "== $title"
+    hyperfine --shell=none --warmup 1 --min-runs 5 --style basic "$@" | grep -E "±|faster|slower|^ +[0-9.]+ ±"
+}
+
+# Threads: a sweep of 40 default fields on one and on two threads.
+compare "40 default fields, --jobs 1 against --jobs 2" \
+    "$RUNNER --seed 0..39 --jobs 1" \
+    "$RUNNER --seed 0..39 --jobs 2"
+
+# Tables: 20 default runs with and without each table.
+compare "tables on 20 default runs" \
+    "$RUNNER --runs 20 --jobs 1" \
+    "$RUNNER --runs 20 --jobs 1 --runs-csv $OUT/runs.csv --crystals-csv $OUT/crystals.csv" \
+    "$RUNNER --runs 20 --jobs 1 --steps-csv $OUT/steps.csv"
+
+# Movies: 20 default runs with a GIF of every step and of every tenth step.
+compare "movies on 20 default runs" \
+    "$RUNNER --runs 20 --jobs 1" \
+    "$RUNNER --runs 20 --jobs 1 --gif $OUT/every1.gif" \
+    "$RUNNER --runs 20 --jobs 1 --gif $OUT/every10.gif --every 10"
+
+# Plots: 100 fields drawn, against the same sweep without the plot.
+compare "a plot of 100 fields" \
+    "$RUNNER --seed 0..99 --stop-after 50" \
+    "$RUNNER --seed 0..99 --stop-after 50 --plot $OUT/plot.svg"
