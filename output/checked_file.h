@@ -1,0 +1,64 @@
+#pragma once
+
+// Writing files so that a failed write is never taken for a success and never destroys what was
+// there before. Plain POSIX, no Qt: the window, the runner and the tests share it.
+
+#include <cstddef>
+#include <string>
+
+namespace kristall::output {
+
+// One output in the making. open() decides how the target is written:
+// - a regular file or a name that does not exist yet: the bytes go to a new temporary file in
+//   the same folder, which commit() flushes to the disk and renames over the target in one
+//   step; until then, and after any failure, the old file stays untouched and the temporary
+//   file is removed. A symbolic link is followed and the file it names is replaced; a dangling
+//   link or a loop is refused. A replaced file keeps its permission bits.
+// - an existing target that is not a regular file (a character device, a FIFO): written in
+//   place, never renamed over.
+// - openStandardOutput(): the process's standard output.
+// Every write is checked to its last byte; the first failure is remembered, and commit() reports
+// it. Errors are one line of text (the operating system's reason), empty on success.
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // Discards the output unless it was committed.
+    ~OutputFile();
+
+    // Prepares path for writing; returns why it cannot be written, or an empty text.
+    std::string open(const std::string& path);
+    std::string openStandardOutput();
+
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    // Writes all size bytes or remembers why not; false once any write has failed.
+    bool write(const void* data, std::size_t size);
+    bool write(const std::string& text) { return write(text.data(), text.size()); }
+
+    // Finishes the output: the target now holds exactly the bytes written. Returns why that
+    // failed (the target then keeps its old contents), or an empty text.
+    std::string commit();
+    // Gives the output up: a temporary file is removed, the target keeps its old contents.
+    void discard();
+
+private:
+    int fd_ = -1;
+    std::string path_;          // the target as given
+    std::string finalPath_;     // the file a commit replaces (a link's target)
+    std::string temporaryPath_; // empty when written in place
+    std::string error_;         // the first failure
+    bool ownsDescriptor_ = false;
+};
+
+// Writes size bytes to path as one checked output. Returns why that failed, or an empty text.
+std::string writeWholeFile(const std::string& path, const void* data, std::size_t size);
+
+// Removes every temporary file still in the making; safe to call from a signal handler.
+void removeTemporaryFilesFromSignalHandler();
+
+} // namespace kristall::output
