@@ -66,6 +66,11 @@ private:
     double sxy_ = 0.0; // sum of products of the deviations of x and y
 };
 
+// Crystal numbers start at 1; a free cell counts as crystal 0.
+constexpr std::uint8_t NO_CRYSTAL = 0;
+
+std::uint8_t crystalOf(const TFELD& cell) { return cell.KRISTALL ? cell.NR : NO_CRYSTAL; }
+
 } // namespace
 
 std::optional<AvramiFit> fitAvrami(std::span<const std::int32_t> cellsAfterStep) {
@@ -105,19 +110,26 @@ void measureCrystals(const SimulationState& state, CrystalExtents& extents) {
     for (std::size_t n = 1; n <= crystals; ++n) {
         extents[n] = CrystalExtent{0, GROESSE, GROESSE, -1, -1};
     }
-    // X outside and Y inside: storage order.
+    // Column by column, in storage order. A column crosses each crystal in a few long stretches,
+    // so the extents are updated once per stretch rather than once per cell.
     for (std::int32_t X = 0; X < GROESSE; ++X) {
-        for (std::int32_t Y = 0; Y < GROESSE; ++Y) {
-            const TFELD& cell = cellAt(state, X, Y);
-            if (!cell.KRISTALL || cell.NR == 0 || cell.NR > crystals) {
-                continue;
+        const auto& column = state.KFELD[static_cast<std::size_t>(X)];
+        std::int32_t Y = 0;
+        while (Y < GROESSE) {
+            const std::uint8_t crystal = crystalOf(column[static_cast<std::size_t>(Y)]);
+            std::int32_t end = Y + 1;
+            while (end < GROESSE && crystalOf(column[static_cast<std::size_t>(end)]) == crystal) {
+                ++end;
             }
-            CrystalExtent& extent = extents[cell.NR];
-            ++extent.area;
-            extent.minX = std::min(extent.minX, X);
-            extent.maxX = std::max(extent.maxX, X);
-            extent.minY = std::min(extent.minY, Y);
-            extent.maxY = std::max(extent.maxY, Y);
+            if (crystal != NO_CRYSTAL && crystal <= crystals) {
+                CrystalExtent& extent = extents[crystal];
+                extent.area += end - Y;
+                extent.minX = std::min(extent.minX, X);
+                extent.maxX = std::max(extent.maxX, X);
+                extent.minY = std::min(extent.minY, Y);
+                extent.maxY = std::max(extent.maxY, end - 1);
+            }
+            Y = end;
         }
     }
 }

@@ -227,24 +227,30 @@ void putCrystalCell(SimulationState& state, std::int32_t X, std::int32_t Y, std:
 
 TEST(MeasureCrystals, HandMadeField) {
     auto state = std::make_unique<SimulationState>();
-    state->KNR = 3;
+    state->KNR = 4;
     putCrystalCell(*state, 2, 3, 1);
     putCrystalCell(*state, 4, 1, 1);
     putCrystalCell(*state, 3, 7, 1);
+    // Column 6: crystal 3 in rows 10 to 14, right below it crystal 1 in rows 15 and 16.
+    for (std::int32_t Y = 10; Y <= 16; ++Y) {
+        putCrystalCell(*state, 6, Y, Y <= 14 ? 3 : 1);
+    }
+    cellAt(*state, 6, 17).NR = 1; // not crystallised: not counted
     putCrystalCell(*state, 499, 499, 2);
     putCrystalCell(*state, 11, 11, 5); // a number above KNR: not measured
-    cellAt(*state, 10, 10).NR = 2;     // not crystallised: not counted
+    // Crystal 4 has no cells.
 
     CrystalExtents extents;
     extents.fill(UNTOUCHED);
     measureCrystals(*state, extents);
 
     EXPECT_EQ(extents[0], UNTOUCHED);
-    EXPECT_EQ(extents[1], (CrystalExtent{3, 2, 1, 4, 7}));
+    EXPECT_EQ(extents[1], (CrystalExtent{5, 2, 1, 6, 16}));
     EXPECT_EQ(extents[2], (CrystalExtent{1, 499, 499, 499, 499}));
-    EXPECT_EQ(extents[3], (CrystalExtent{0, GROESSE, GROESSE, -1, -1}));
-    EXPECT_EQ(extents[4], UNTOUCHED);
+    EXPECT_EQ(extents[3], (CrystalExtent{5, 6, 10, 6, 14}));
+    EXPECT_EQ(extents[4], (CrystalExtent{0, GROESSE, GROESSE, -1, -1}));
     EXPECT_EQ(extents[5], UNTOUCHED);
+    EXPECT_EQ(extents[6], UNTOUCHED);
 }
 
 TEST(MeasureCrystals, FinishedRunIsCoveredByTightBoxes) {
