@@ -27,7 +27,7 @@ using ByteSink = std::function<bool(const void* data, std::size_t size)>;
 //
 // Bytes are collected in a fixed buffer and reach the sink in blocks; the last ones go out in
 // finish(). Once the sink refuses bytes or giflib fails, every later call returns false and
-// error() tells why. Nothing is allocated per frame or per pixel.
+// error() tells why. Nothing is allocated per pixel: one row buffer serves every row.
 class GifMovie {
 public:
     // GIF keeps delays as 16-bit numbers of centiseconds.
@@ -50,8 +50,9 @@ public:
     // or is finished.
     bool addFrame(const Picture& picture, PixelRect changed);
 
-    // Ends the GIF and hands every remaining byte to the sink. A movie without frames is a
-    // valid GIF with none. Returns false when the movie had failed, fails now or was finished.
+    // Ends the GIF and hands every remaining byte to the sink. A movie without frames still ends
+    // as a complete file (screen, loop, trailer), which some viewers refuse to show. Returns
+    // false when the movie had failed, fails now or was finished.
     bool finish();
 
     // Why the movie failed; empty while it has not.
