@@ -60,11 +60,11 @@ int GifMovie::writeToBuffer(GifFileType* gif, const std::uint8_t* bytes, int siz
             // A short count is how giflib learns that the output failed.
             return 0;
         }
-        const std::size_t part = std::min(remaining, movie.output_.size() - movie.outputSize_);
-        std::memcpy(movie.output_.data() + movie.outputSize_, bytes, part);
-        movie.outputSize_ += part;
-        bytes += part;
-        remaining -= part;
+        const std::size_t chunk = std::min(remaining, movie.output_.size() - movie.outputSize_);
+        std::memcpy(movie.output_.data() + movie.outputSize_, bytes, chunk);
+        movie.outputSize_ += chunk;
+        bytes += chunk;
+        remaining -= chunk;
     }
     return size;
 }
