@@ -8,6 +8,14 @@
 
 namespace kristall::runner {
 
+namespace {
+
+// Qt's own notes (such as a missing runtime folder, which offscreen drawing never uses) are not
+// the program's output; its standard error stays for its own messages.
+void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+} // namespace
+
 PlotField plotFieldOf(const Field& field, FieldCurves curves) {
     PlotField plotField;
     plotField.label = QString::fromStdString(field.label());
@@ -27,6 +35,7 @@ std::string writePlot(const std::map<std::int64_t, PlotField>& fields, const std
     std::unique_ptr<QApplication> application;
     if (QCoreApplication::instance() == nullptr) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qInstallMessageHandler(dropQtMessages);
         static int argc = 1;
         static char name[] = "kristall-run";
         static char* argv[] = {name, nullptr};
