@@ -34,6 +34,7 @@ using namespace kristall::runner;
 
 constexpr int EXIT_WRITE_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
+constexpr int STANDARD_OUTPUT = 1;
 constexpr int STANDARD_ERROR = 2;
 // How many fields a thread may start beyond the oldest field still being played.
 constexpr std::int64_t FIELDS_AHEAD_PER_JOB = 2;
@@ -192,7 +193,15 @@ int play(const RunnerOptions& options) {
         const std::lock_guard lock(progressMutex);
         progress.update(fieldsDone.load(), runsDone.load());
     };
-    OrderedOutput ordered(text.channels, FIELDS_AHEAD_PER_JOB * jobs,
+    // Run lines and tables on the terminal that shows the progress line start on a clean line.
+    const bool outputSharesTheTerminal = ::isatty(STANDARD_OUTPUT) == 1;
+    const auto clearTheTerminalLine = [&] {
+        if (outputSharesTheTerminal) {
+            const std::lock_guard lock(progressMutex);
+            progress.erase();
+        }
+    };
+    OrderedOutput ordered(text.channels, FIELDS_AHEAD_PER_JOB * jobs, clearTheTerminalLine,
                           [&](std::int64_t written) { fieldsDone.store(written); });
 
     std::mutex curvesMutex;

@@ -18,10 +18,11 @@ std::size_t sizeOf(const FieldText& text) {
 } // namespace
 
 OrderedOutput::OrderedOutput(std::array<output::OutputFile*, CHANNEL_COUNT> outputs,
-                             std::int64_t fieldsAhead,
+                             std::int64_t fieldsAhead, std::function<void()> beforeWrite,
                              std::function<void(std::int64_t)> onFieldWritten)
     : outputs_(outputs)
     , fieldsAhead_(fieldsAhead)
+    , beforeWrite_(std::move(beforeWrite))
     , onFieldWritten_(std::move(onFieldWritten)) {}
 
 bool OrderedOutput::beginField(std::int64_t field) {
@@ -75,6 +76,9 @@ std::string OrderedOutput::failure() const {
 }
 
 void OrderedOutput::write(FieldText& text) {
+    if (beforeWrite_ && sizeOf(text) > 0) {
+        beforeWrite_();
+    }
     for (std::size_t channel = 0; channel < CHANNEL_COUNT; ++channel) {
         std::string& part = text[channel];
         output::OutputFile* output = outputs_[channel];

@@ -29,9 +29,10 @@ using FieldText = std::array<std::string, CHANNEL_COUNT>;
 class OrderedOutput {
 public:
     // outputs[c] receives channel c; nullptr discards it. fieldsAhead is how far beyond the head
-    // a field may start. onFieldWritten is called, under the lock, after each field's text is
-    // written.
+    // a field may start. Both callbacks are called under the lock: beforeWrite before any text
+    // is written, onFieldWritten after each field's text is written.
     OrderedOutput(std::array<output::OutputFile*, CHANNEL_COUNT> outputs, std::int64_t fieldsAhead,
+                  std::function<void()> beforeWrite,
                   std::function<void(std::int64_t fieldsWritten)> onFieldWritten);
 
     // Waits until field may start; false when the sweep is stopping.
@@ -54,6 +55,7 @@ private:
 
     std::array<output::OutputFile*, CHANNEL_COUNT> outputs_;
     std::int64_t fieldsAhead_;
+    std::function<void()> beforeWrite_;
     std::function<void(std::int64_t)> onFieldWritten_;
 
     mutable std::mutex mutex_;

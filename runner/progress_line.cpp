@@ -103,19 +103,23 @@ void ProgressLine::update(std::int64_t fieldsDone, std::int64_t runsDone) {
     if (elapsed < FIRST_DRAWING_DELAY) {
         return;
     }
-    if (drawn_ && now - lastDrawing_ < SHORTEST_REDRAW_INTERVAL) {
+    if (everDrawn_ && now - lastDrawing_ < SHORTEST_REDRAW_INTERVAL) {
         return;
     }
     lastDrawing_ = now;
     draw(elapsed, fieldsDone, runsDone);
 }
 
-void ProgressLine::finish() {
+void ProgressLine::erase() {
     if (active_ && drawn_) {
         writeAll(ERASE_LINE.data(), ERASE_LINE.size());
     }
-    active_ = false;
     drawn_ = false;
+}
+
+void ProgressLine::finish() {
+    erase();
+    active_ = false;
 }
 
 void ProgressLine::draw(Clock::duration elapsed, std::int64_t fieldsDone, std::int64_t runsDone) {
@@ -172,6 +176,7 @@ void ProgressLine::draw(Clock::duration elapsed, std::int64_t fieldsDone, std::i
     put(CLEAR_TO_END_OF_LINE);
 
     drawn_ = true;
+    everDrawn_ = true;
     writeAll(text_.data(), size);
 }
 

@@ -42,6 +42,10 @@ public:
     // Reports the fields and runs done so far; redraws the line when it is due.
     void update(std::int64_t fieldsDone, std::int64_t runsDone);
 
+    // Erases the line if it is shown, so that other output on the same terminal starts on a
+    // clean line; the next update() that is due draws it again below that output.
+    void erase();
+
     // Erases the line if anything was drawn, leaving the cursor at the start of the empty line,
     // and draws nothing afterwards.
     void finish();
@@ -59,7 +63,8 @@ private:
     std::int64_t totalRuns_;
     Now now_;
     bool active_;
-    bool drawn_ = false;
+    bool drawn_ = false; // the line is on the terminal now
+    bool everDrawn_ = false;
     Clock::time_point start_;
     Clock::time_point lastDrawing_;
     std::array<char, TEXT_CAPACITY> text_{};
