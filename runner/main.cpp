@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <sched.h>
@@ -185,7 +186,12 @@ int play(const RunnerOptions& options) {
 
     const std::int64_t fieldCount = sweep.fieldCount();
     const auto jobs = static_cast<int>(std::min<std::int64_t>(options.jobs, fieldCount));
-    ProgressLine progress(STANDARD_ERROR, fieldCount, fieldCount * options.runs);
+    std::int64_t runCount = 0;
+    if (__builtin_mul_overflow(fieldCount, std::int64_t{options.runs}, &runCount)) {
+        // Beyond 2^63 runs no bar moves visibly anyway.
+        runCount = std::numeric_limits<std::int64_t>::max();
+    }
+    ProgressLine progress(STANDARD_ERROR, fieldCount, runCount);
     std::atomic<std::int64_t> runsDone{0};
     std::atomic<std::int64_t> fieldsDone{0};
     std::mutex progressMutex;
