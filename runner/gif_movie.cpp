@@ -10,7 +10,7 @@ namespace kristall::runner {
 
 namespace {
 
-constexpr int GREY_LEVELS = 256;
+constexpr int GREY_LEVELS = static_cast<int>(GifMovie::INDEX_COUNT);
 constexpr int COLOUR_RESOLUTION_BITS = 8;
 constexpr int BACKGROUND_INDEX = 0;
 
@@ -34,12 +34,32 @@ PixelRect clippedToPicture(const PixelRect& rect) {
 // The colour table index of a pixel: its blue byte, which for a grey is its grey level.
 GifPixelType indexOf(Pixel pixel) { return static_cast<GifPixelType>(pixel & 0xFFU); }
 
+// The transparent index when a frame's changed pixels leave it free: a grey that no picture of
+// the field has (its frame is 0, its free cells 255, its crystals 25 to 224).
+constexpr int PREFERRED_TRANSPARENT_INDEX = 1;
+
+// Pixels compared at once while looking for changes.
+constexpr std::int32_t COMPARED_CHUNK = 16;
+
+// An index that no changed pixel uses, the preferred one if it is free; NO_TRANSPARENT_COLOR
+// when every index is used.
+int unusedIndex(const std::array<bool, GifMovie::INDEX_COUNT>& used) {
+    if (!used[PREFERRED_TRANSPARENT_INDEX]) {
+        return PREFERRED_TRANSPARENT_INDEX;
+    }
+    const auto free = std::find(used.begin(), used.end(), false);
+    return free == used.end() ? NO_TRANSPARENT_COLOR : static_cast<int>(free - used.begin());
+}
+
 } // namespace
 
 GifMovie::GifMovie(ByteSink sink, int frameCentiseconds)
     : sink_(std::move(sink))
     , frameCentiseconds_(std::clamp(frameCentiseconds, 0, MAX_FRAME_CENTISECONDS))
-    , output_(OUTPUT_BUFFER_BYTES) {}
+    , output_(OUTPUT_BUFFER_BYTES)
+    , shown_(static_cast<std::size_t>(CELL_COUNT))
+    , changedOffsets_(static_cast<std::size_t>(CELL_COUNT))
+    , changedIndices_(static_cast<std::size_t>(CELL_COUNT)) {}
 
 GifMovie::~GifMovie() {
     if (gif_ != nullptr) {
@@ -53,6 +73,10 @@ int GifMovie::writeToBuffer(GifFileType* gif, const std::uint8_t* bytes, int siz
     auto& movie = *static_cast<GifMovie*>(gif->UserData);
     if (movie.discarding_) {
         return size;
+    }
+    // giflib does not check every write it makes: after a refusal the sink hears nothing more.
+    if (movie.failed_) {
+        return 0;
     }
     auto remaining = static_cast<std::size_t>(size);
     while (remaining > 0) {
@@ -136,27 +160,108 @@ bool GifMovie::begin() {
     return true;
 }
 
-bool GifMovie::putFrame(const Picture& picture, const PixelRect& area) {
+GifMovie::Changes GifMovie::collectChanges(const Picture& picture, const PixelRect& area) {
+    Changes changes;
+    changedCount_ = 0;
+    std::int32_t left = Picture::SIDE;
+    std::int32_t right = 0;
+    std::int32_t top = Picture::SIDE;
+    std::int32_t bottom = 0;
+    const std::int32_t width = area.width();
+    for (std::int32_t y = area.top; y < area.bottom; ++y) {
+        const std::size_t rowStart = Picture::offset(area.left, y);
+        const Pixel* pixels = picture.data() + rowStart;
+        std::uint8_t* shown = shown_.data() + rowStart;
+        const std::size_t countBefore = changedCount_;
+        const auto takeChanged = [&](std::int32_t from, std::int32_t to) {
+            for (std::int32_t x = from; x < to; ++x) {
+                const GifPixelType index = indexOf(pixels[x]);
+                if (index != shown[x]) {
+                    shown[x] = index;
+                    changedOffsets_[changedCount_] =
+                        static_cast<std::uint32_t>(rowStart + static_cast<std::size_t>(x));
+                    changedIndices_[changedCount_] = index;
+                    ++changedCount_;
+                    changes.indexUsed[index] = true;
+                }
+            }
+        };
+        // Most pixels are unchanged: a whole chunk is compared at once (the compiler vectorises
+        // this loop) and only a chunk with a difference is looked at pixel by pixel.
+        std::int32_t x = 0;
+        for (; x + COMPARED_CHUNK <= width; x += COMPARED_CHUNK) {
+            std::uint32_t difference = 0;
+            for (std::int32_t i = x; i < x + COMPARED_CHUNK; ++i) {
+                difference |= (pixels[i] ^ shown[i]) & 0xFFU;
+            }
+            if (difference != 0) {
+                takeChanged(x, x + COMPARED_CHUNK);
+            }
+        }
+        takeChanged(x, width);
+        if (changedCount_ != countBefore) {
+            top = std::min(top, y);
+            bottom = y + 1;
+            const auto column = [&](std::size_t change) {
+                return static_cast<std::int32_t>(changedOffsets_[change] - rowStart) + area.left;
+            };
+            left = std::min(left, column(countBefore));
+            right = std::max(right, column(changedCount_ - 1) + 1);
+        }
+    }
+    changes.bounds = {left, top, right, bottom};
+    return changes;
+}
+
+bool GifMovie::startFrame(const PixelRect& area, int transparentIndex) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = frameCentiseconds_;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = transparentIndex;
     std::array<GifByteType, CONTROL_EXTENSION_BYTES> controlBytes{};
     EGifGCBToExtension(&control, controlBytes.data());
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(controlBytes.size()),
                          controlBytes.data()) != GIF_OK) {
         return failWithGifError("a frame's timing could not be written");
     }
-
-    const std::int32_t width = area.width();
-    if (EGifPutImageDesc(gif_, area.left, area.top, width, area.height(), false, nullptr) !=
+    if (EGifPutImageDesc(gif_, area.left, area.top, area.width(), area.height(), false, nullptr) !=
         GIF_OK) {
         return failWithGifError("a frame could not be started");
     }
+    return true;
+}
+
+bool GifMovie::putOpaqueFrame(const Picture& picture, const PixelRect& area) {
+    if (!startFrame(area, NO_TRANSPARENT_COLOR)) {
+        return false;
+    }
+    const std::int32_t width = area.width();
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
-        const Pixel* pixels = picture.data() + Picture::offset(area.left, y);
+        const std::size_t rowStart = Picture::offset(area.left, y);
+        const Pixel* pixels = picture.data() + rowStart;
         std::transform(pixels, pixels + width, row_.begin(), indexOf);
+        std::copy_n(row_.begin(), width, shown_.begin() + static_cast<std::ptrdiff_t>(rowStart));
+        if (EGifPutLine(gif_, row_.data(), width) != GIF_OK) {
+            return failWithGifError("a frame could not be written");
+        }
+    }
+    return true;
+}
+
+bool GifMovie::putChangedFrame(const PixelRect& area, std::uint8_t transparentIndex) {
+    if (!startFrame(area, transparentIndex)) {
+        return false;
+    }
+    const std::int32_t width = area.width();
+    std::size_t change = 0;
+    for (std::int32_t y = area.top; y < area.bottom; ++y) {
+        std::fill_n(row_.begin(), width, transparentIndex);
+        const std::size_t rowStart = Picture::offset(area.left, y);
+        const std::size_t rowEnd = rowStart + static_cast<std::size_t>(width);
+        for (; change < changedCount_ && changedOffsets_[change] < rowEnd; ++change) {
+            row_[changedOffsets_[change] - rowStart] = changedIndices_[change];
+        }
         if (EGifPutLine(gif_, row_.data(), width) != GIF_OK) {
             return failWithGifError("a frame could not be written");
         }
@@ -174,11 +279,23 @@ bool GifMovie::addFrame(const Picture& picture, PixelRect changed) {
     if (gif_ == nullptr && !begin()) {
         return false;
     }
-    PixelRect area = frameCount_ == 0 ? WHOLE_PICTURE : clippedToPicture(changed);
-    if (area.empty()) {
-        area = FIRST_PIXEL;
+    bool written = false;
+    if (frameCount_ == 0) {
+        written = putOpaqueFrame(picture, WHOLE_PICTURE);
+    } else {
+        const Changes changes = collectChanges(picture, clippedToPicture(changed));
+        const int transparent = unusedIndex(changes.indexUsed);
+        if (changes.bounds.empty()) {
+            written = putChangedFrame(FIRST_PIXEL, static_cast<std::uint8_t>(transparent));
+        } else if (transparent == NO_TRANSPARENT_COLOR) {
+            // Every index is taken by some changed pixel: the rectangle is written as it is,
+            // which for its unchanged pixels is what is shown already.
+            written = putOpaqueFrame(picture, changes.bounds);
+        } else {
+            written = putChangedFrame(changes.bounds, static_cast<std::uint8_t>(transparent));
+        }
     }
-    if (!putFrame(picture, area)) {
+    if (!written) {
         return false;
     }
     ++frameCount_;
