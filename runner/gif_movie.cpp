@@ -38,6 +38,9 @@ GifPixelType indexOf(Pixel pixel) { return static_cast<GifPixelType>(pixel & 0xF
 // the field has (its frame is 0, its free cells 255, its crystals 25 to 224).
 constexpr int PREFERRED_TRANSPARENT_INDEX = 1;
 
+// The most bytes of one sub-block of image data.
+constexpr std::size_t MAX_SUB_BLOCK_BYTES = 255;
+
 // Pixels compared at once while looking for changes.
 constexpr std::int32_t COMPARED_CHUNK = 16;
 
@@ -53,13 +56,222 @@ int unusedIndex(const std::array<bool, GifMovie::INDEX_COUNT>& used) {
 
 } // namespace
 
+// GIF's variable-length LZW with a short cut for runs of one index, the run index. A run of n
+// pixels of it costs one dictionary look-up per code written, about sqrt(2n) of them, instead of
+// one per pixel: the strings of the run index alone are kept apart from the hash table, by
+// length, and as they are only ever made one longer than the longest there is, every length up
+// to that longest one has its code.
+//
+// The codes follow the GIF rules as giflib writes them: a clear code first, 8-bit pixels, codes
+// of 9 to 12 bits, one bit wider as soon as the next code to assign no longer fits, and a clear
+// code instead of assigning code 4095. The codes packed into bytes are kept until the frame is
+// taken, at most two bytes per pixel.
+class GifMovie::LzwCoder {
+public:
+    LzwCoder()
+        : bytes_(2 * static_cast<std::size_t>(CELL_COUNT) + TRAILING_BYTES)
+        , table_(HASH_SLOTS) {}
+
+    // Starts a frame whose runs are of runIndex; NO_RUN_INDEX when it has none.
+    void begin(int runIndex) {
+        byteCount_ = 0;
+        bits_ = 0;
+        bitCount_ = 0;
+        current_ = NONE;
+        currentRun_ = 0;
+        runIndex_ = runIndex;
+        restart();
+        put(CLEAR_CODE);
+    }
+
+    void pixel(std::uint8_t index) {
+        if (index == runIndex_) {
+            run(1);
+            return;
+        }
+        if (current_ == NONE) {
+            current_ = index;
+            return;
+        }
+        const std::uint32_t key = keyOf(current_, index);
+        Slot& slot = find(key);
+        if (slot.generation == generation_) {
+            current_ = slot.code;
+            currentRun_ = 0;
+            return;
+        }
+        put(current_);
+        if (assignable()) {
+            slot = {key, generation_, nextCode_};
+            assigned();
+        }
+        current_ = index;
+        currentRun_ = 0;
+    }
+
+    // count pixels of the run index.
+    void run(std::size_t count) {
+        while (count > 0) {
+            if (current_ == NONE) {
+                startRun();
+                --count;
+                continue;
+            }
+            if (currentRun_ == 0) {
+                pixelAfterOthers();
+                --count;
+                continue;
+            }
+            const std::size_t extension = std::min(count, longestRun_ - currentRun_);
+            currentRun_ += extension;
+            count -= extension;
+            current_ = runCodes_[currentRun_];
+            if (count == 0) {
+                break;
+            }
+            put(current_);
+            if (assignable()) {
+                longestRun_ = currentRun_ + 1;
+                runCodes_[longestRun_] = nextCode_;
+                assigned();
+            }
+            startRun();
+            --count;
+        }
+    }
+
+    // Ends the frame; the bytes are then bytes()[0, byteCount()).
+    void end() {
+        if (current_ != NONE) {
+            put(current_);
+        }
+        put(END_CODE);
+        if (bitCount_ > 0) {
+            bytes_[byteCount_++] = static_cast<std::uint8_t>(bits_);
+        }
+    }
+
+    const std::uint8_t* bytes() const { return bytes_.data(); }
+    std::size_t byteCount() const { return byteCount_; }
+
+    static constexpr int NO_RUN_INDEX = -1;
+
+private:
+    static constexpr int MIN_CODE_BITS = 8;
+    static constexpr std::uint16_t CLEAR_CODE = 1U << MIN_CODE_BITS;
+    static constexpr std::uint16_t END_CODE = CLEAR_CODE + 1;
+    static constexpr std::uint16_t FIRST_FREE_CODE = END_CODE + 1;
+    static constexpr int MAX_CODE_BITS = 12;
+    // The decoder's table would be full after this code: a clear code takes its place.
+    static constexpr std::uint16_t LAST_CODE = (1U << MAX_CODE_BITS) - 1;
+    static constexpr std::uint16_t NONE = 0xFFFF;
+    // At most LAST_CODE strings at a load of a half or less.
+    static constexpr std::size_t HASH_SLOTS = 8192;
+    static constexpr int HASH_SHIFT = 32 - 13;
+    static constexpr std::uint32_t HASH_FACTOR = 2654435761U;
+    // The last code's bits and the end code.
+    static constexpr std::size_t TRAILING_BYTES = 16;
+
+    struct Slot {
+        std::uint32_t key = 0;
+        std::uint32_t generation = 0;
+        std::uint16_t code = 0;
+    };
+
+    static std::uint32_t keyOf(std::uint16_t prefix, std::uint8_t index) {
+        return std::uint32_t{prefix} << MIN_CODE_BITS | index;
+    }
+
+    Slot& find(std::uint32_t key) {
+        std::size_t slot = (key * HASH_FACTOR) >> HASH_SHIFT;
+        while (table_[slot].generation == generation_ && table_[slot].key != key) {
+            slot = (slot + 1) & (HASH_SLOTS - 1);
+        }
+        return table_[slot];
+    }
+
+    void startRun() {
+        current_ = static_cast<std::uint16_t>(runIndex_);
+        currentRun_ = 1;
+    }
+
+    // One pixel of the run index after a string that is not a run of it.
+    void pixelAfterOthers() {
+        const std::uint32_t key = keyOf(current_, static_cast<std::uint8_t>(runIndex_));
+        Slot& slot = find(key);
+        if (slot.generation == generation_) {
+            current_ = slot.code;
+            return;
+        }
+        put(current_);
+        if (assignable()) {
+            slot = {key, generation_, nextCode_};
+            assigned();
+        }
+        startRun();
+    }
+
+    // Whether the next code may be assigned; if not, a clear code is written and the table
+    // starts over.
+    bool assignable() {
+        if (nextCode_ < LAST_CODE) {
+            return true;
+        }
+        put(CLEAR_CODE);
+        restart();
+        return false;
+    }
+
+    void assigned() {
+        ++nextCode_;
+        if (nextCode_ > (1U << codeBits_) && codeBits_ < MAX_CODE_BITS) {
+            ++codeBits_;
+        }
+    }
+
+    void restart() {
+        ++generation_;
+        nextCode_ = FIRST_FREE_CODE;
+        codeBits_ = MIN_CODE_BITS + 1;
+        longestRun_ = 1;
+        if (runIndex_ != NO_RUN_INDEX) {
+            runCodes_[1] = static_cast<std::uint16_t>(runIndex_);
+        }
+    }
+
+    void put(std::uint16_t code) {
+        bits_ |= std::uint64_t{code} << bitCount_;
+        bitCount_ += codeBits_;
+        while (bitCount_ >= 8) {
+            bytes_[byteCount_++] = static_cast<std::uint8_t>(bits_);
+            bits_ >>= 8;
+            bitCount_ -= 8;
+        }
+    }
+
+    std::vector<std::uint8_t> bytes_;
+    std::size_t byteCount_ = 0;
+    std::uint64_t bits_ = 0;
+    int bitCount_ = 0;
+    int codeBits_ = MIN_CODE_BITS + 1;
+    std::uint16_t nextCode_ = FIRST_FREE_CODE;
+    std::uint16_t current_ = NONE;
+    std::size_t currentRun_ = 0;
+    int runIndex_ = NO_RUN_INDEX;
+    std::size_t longestRun_ = 1;
+    std::uint32_t generation_ = 0;
+    std::vector<Slot> table_;
+    std::array<std::uint16_t, LAST_CODE + 1> runCodes_{};
+};
+
 GifMovie::GifMovie(ByteSink sink, int frameCentiseconds)
     : sink_(std::move(sink))
     , frameCentiseconds_(std::clamp(frameCentiseconds, 0, MAX_FRAME_CENTISECONDS))
     , output_(OUTPUT_BUFFER_BYTES)
     , shown_(static_cast<std::size_t>(CELL_COUNT))
     , changedOffsets_(static_cast<std::size_t>(CELL_COUNT))
-    , changedIndices_(static_cast<std::size_t>(CELL_COUNT)) {}
+    , changedIndices_(static_cast<std::size_t>(CELL_COUNT))
+    , coder_(std::make_unique<LzwCoder>()) {}
 
 GifMovie::~GifMovie() {
     if (gif_ != nullptr) {
@@ -236,35 +448,57 @@ bool GifMovie::putOpaqueFrame(const Picture& picture, const PixelRect& area) {
     if (!startFrame(area, NO_TRANSPARENT_COLOR)) {
         return false;
     }
-    const std::int32_t width = area.width();
+    coder_->begin(LzwCoder::NO_RUN_INDEX);
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
         const std::size_t rowStart = Picture::offset(area.left, y);
-        const Pixel* pixels = picture.data() + rowStart;
-        std::transform(pixels, pixels + width, row_.begin(), indexOf);
-        std::copy_n(row_.begin(), width, shown_.begin() + static_cast<std::ptrdiff_t>(rowStart));
-        if (EGifPutLine(gif_, row_.data(), width) != GIF_OK) {
-            return failWithGifError("a frame could not be written");
+        const std::size_t rowEnd = rowStart + static_cast<std::size_t>(area.width());
+        for (std::size_t offset = rowStart; offset < rowEnd; ++offset) {
+            const GifPixelType index = indexOf(picture.data()[offset]);
+            shown_[offset] = index;
+            coder_->pixel(index);
         }
     }
-    return true;
+    coder_->end();
+    return putCodes();
 }
 
 bool GifMovie::putChangedFrame(const PixelRect& area, std::uint8_t transparentIndex) {
     if (!startFrame(area, transparentIndex)) {
         return false;
     }
-    const std::int32_t width = area.width();
-    std::size_t change = 0;
-    for (std::int32_t y = area.top; y < area.bottom; ++y) {
-        std::fill_n(row_.begin(), width, transparentIndex);
-        const std::size_t rowStart = Picture::offset(area.left, y);
-        const std::size_t rowEnd = rowStart + static_cast<std::size_t>(width);
-        for (; change < changedCount_ && changedOffsets_[change] < rowEnd; ++change) {
-            row_[changedOffsets_[change] - rowStart] = changedIndices_[change];
-        }
-        if (EGifPutLine(gif_, row_.data(), width) != GIF_OK) {
+    coder_->begin(transparentIndex);
+    const auto width = static_cast<std::size_t>(area.width());
+    std::size_t position = 0; // pixels of the frame written, row by row
+    for (std::size_t change = 0; change < changedCount_; ++change) {
+        const std::size_t offset = changedOffsets_[change];
+        const std::size_t x = offset % Picture::SIDE - static_cast<std::size_t>(area.left);
+        const std::size_t y = offset / Picture::SIDE - static_cast<std::size_t>(area.top);
+        const std::size_t changedPosition = y * width + x;
+        coder_->run(changedPosition - position);
+        coder_->pixel(changedIndices_[change]);
+        position = changedPosition + 1;
+    }
+    coder_->run(width * static_cast<std::size_t>(area.height()) - position);
+    coder_->end();
+    return putCodes();
+}
+
+bool GifMovie::putCodes() {
+    // giflib has written the code size; the codes follow in sub-blocks of a length byte and at
+    // most 255 bytes.
+    std::array<GifByteType, MAX_SUB_BLOCK_BYTES + 1> block{};
+    const std::uint8_t* codes = coder_->bytes();
+    const std::size_t size = coder_->byteCount();
+    for (std::size_t start = 0; start < size; start += MAX_SUB_BLOCK_BYTES) {
+        const std::size_t length = std::min(MAX_SUB_BLOCK_BYTES, size - start);
+        block[0] = static_cast<GifByteType>(length);
+        std::memcpy(block.data() + 1, codes + start, length);
+        if (EGifPutCodeNext(gif_, block.data()) != GIF_OK) {
             return failWithGifError("a frame could not be written");
         }
+    }
+    if (EGifPutCodeNext(gif_, nullptr) != GIF_OK) {
+        return failWithGifError("a frame could not be ended");
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ private:
 
     static int writeToBuffer(GifFileType* gif, const std::uint8_t* bytes, int size);
 
+    class LzwCoder;
+
     // Where a frame differs from what is shown, and which indices its changed pixels use.
     struct Changes {
         PixelRect bounds;
@@ -84,6 +87,7 @@ private:
     bool startFrame(const PixelRect& area, int transparentIndex);
     bool putOpaqueFrame(const Picture& picture, const PixelRect& area);
     bool putChangedFrame(const PixelRect& area, std::uint8_t transparentIndex);
+    bool putCodes();
     bool flush();
     bool fail(std::string reason);
     bool failWithGifError(const char* what);
@@ -98,13 +102,13 @@ private:
     std::string error_;
     std::vector<std::uint8_t> output_;
     std::size_t outputSize_ = 0;
-    std::array<std::uint8_t, static_cast<std::size_t>(Picture::SIDE)> row_{};
     // The index each pixel shows after the frames so far.
     std::vector<std::uint8_t> shown_;
     // The changed pixels of the frame being written, in row order: offset and new index.
     std::vector<std::uint32_t> changedOffsets_;
     std::vector<std::uint8_t> changedIndices_;
     std::size_t changedCount_ = 0;
+    std::unique_ptr<LzwCoder> coder_;
 };
 
 } // namespace kristall::runner
