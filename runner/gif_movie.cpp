@@ -2,6 +2,10 @@
 
 #include <gif_lib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -43,6 +47,34 @@ constexpr std::size_t MAX_SUB_BLOCK_BYTES = 255;
 
 // Pixels compared at once while looking for changes.
 constexpr std::int32_t COMPARED_CHUNK = 16;
+#if defined(__SSE2__)
+constexpr int ALL_LANES_EQUAL = 0xFFFF;
+#endif
+
+// Whether the indices of COMPARED_CHUNK pixels differ from those shown. This comparison is most
+// of a frame's cost: with SSE2 it takes a dozen instructions per chunk.
+bool chunkDiffers(const Pixel* pixels, const std::uint8_t* shown) {
+#if defined(__SSE2__)
+    static_assert(COMPARED_CHUNK == 16, "four vectors of four pixels make one of 16 indices");
+    const __m128i lowBytes = _mm_set1_epi32(0xFF);
+    const auto indicesOf = [&](int quarter) {
+        return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels) + quarter),
+                             lowBytes);
+    };
+    // Indices are 0 to 255, so neither packing saturates.
+    const __m128i indices = _mm_packus_epi16(_mm_packs_epi32(indicesOf(0), indicesOf(1)),
+                                             _mm_packs_epi32(indicesOf(2), indicesOf(3)));
+    const __m128i same =
+        _mm_cmpeq_epi8(indices, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown)));
+    return _mm_movemask_epi8(same) != ALL_LANES_EQUAL;
+#else
+    std::uint32_t difference = 0;
+    for (std::int32_t i = 0; i < COMPARED_CHUNK; ++i) {
+        difference |= (pixels[i] ^ shown[i]) & 0xFFU;
+    }
+    return difference != 0;
+#endif
+}
 
 // An index that no changed pixel uses, the preferred one if it is free; NO_TRANSPARENT_COLOR
 // when every index is used.
@@ -57,10 +89,11 @@ int unusedIndex(const std::array<bool, GifMovie::INDEX_COUNT>& used) {
 } // namespace
 
 // GIF's variable-length LZW with a short cut for runs of one index, the run index. A run of n
-// pixels of it costs one dictionary look-up per code written, about sqrt(2n) of them, instead of
-// one per pixel: the strings of the run index alone are kept apart from the hash table, by
-// length, and as they are only ever made one longer than the longest there is, every length up
-// to that longest one has its code.
+// pixels of it costs one step per code written, about sqrt(2n) of them, instead of one per
+// pixel: the strings of the run index alone are kept apart from the hash table, by length, and
+// as they are only ever made one longer than the longest there is, every length up to that
+// longest one has its code. Any other string followed by the run index is found in a plain
+// table by its code, without hashing.
 //
 // The codes follow the GIF rules as giflib writes them: a clear code first, 8-bit pixels, codes
 // of 9 to 12 bits, one bit wider as soon as the next code to assign no longer fits, and a clear
@@ -197,15 +230,15 @@ private:
 
     // One pixel of the run index after a string that is not a run of it.
     void pixelAfterOthers() {
-        const std::uint32_t key = keyOf(current_, static_cast<std::uint8_t>(runIndex_));
-        Slot& slot = find(key);
-        if (slot.generation == generation_) {
-            current_ = slot.code;
+        const std::uint16_t extended = withRunIndex_[current_];
+        if (extended != NONE) {
+            current_ = extended;
             return;
         }
+        const std::uint16_t prefix = current_;
         put(current_);
         if (assignable()) {
-            slot = {key, generation_, nextCode_};
+            withRunIndex_[prefix] = nextCode_;
             assigned();
         }
         startRun();
@@ -234,6 +267,7 @@ private:
         nextCode_ = FIRST_FREE_CODE;
         codeBits_ = MIN_CODE_BITS + 1;
         longestRun_ = 1;
+        withRunIndex_.fill(NONE);
         if (runIndex_ != NO_RUN_INDEX) {
             runCodes_[1] = static_cast<std::uint16_t>(runIndex_);
         }
@@ -262,6 +296,9 @@ private:
     std::uint32_t generation_ = 0;
     std::vector<Slot> table_;
     std::array<std::uint16_t, LAST_CODE + 1> runCodes_{};
+    // The code of each string followed by one pixel of the run index, if it has one; strings of
+    // the run index alone are in runCodes_ instead.
+    std::array<std::uint16_t, LAST_CODE + 1> withRunIndex_{};
 };
 
 GifMovie::GifMovie(ByteSink sink, int frameCentiseconds)
@@ -398,15 +435,11 @@ GifMovie::Changes GifMovie::collectChanges(const Picture& picture, const PixelRe
                 }
             }
         };
-        // Most pixels are unchanged: a whole chunk is compared at once (the compiler vectorises
-        // this loop) and only a chunk with a difference is looked at pixel by pixel.
+        // Most pixels are unchanged: a whole chunk is compared at once and only a chunk with a
+        // difference is looked at pixel by pixel.
         std::int32_t x = 0;
         for (; x + COMPARED_CHUNK <= width; x += COMPARED_CHUNK) {
-            std::uint32_t difference = 0;
-            for (std::int32_t i = x; i < x + COMPARED_CHUNK; ++i) {
-                difference |= (pixels[i] ^ shown[i]) & 0xFFU;
-            }
-            if (difference != 0) {
+            if (chunkDiffers(pixels + x, shown + x)) {
                 takeChanged(x, x + COMPARED_CHUNK);
             }
         }
