@@ -27,6 +27,8 @@ namespace {
 constexpr std::size_t PIXELS = static_cast<std::size_t>(CELL_COUNT);
 constexpr int PROCESS_TIMEOUT_MS = 120'000;
 constexpr Settings DEFAULT_SETTINGS{10, 100, 1};
+// More steps than any default run makes.
+constexpr int NO_STEP_LIMIT = 100'000;
 
 // A picture as the grey level of each pixel, row by row: ImageMagick's "gray:" layout.
 using Greys = std::vector<std::uint8_t>;
@@ -75,9 +77,9 @@ struct Recording {
     std::vector<PixelRect> rectangles;
 };
 
-// Plays a run with the default settings and seed 0, adding a frame after the run start and after
-// each of the first `steps` steps.
-Recording recordRun(int steps, int centiseconds, Rectangles rectangles) {
+// Plays `runs` runs with the default settings on the sequence of seed 0, adding a frame after
+// each run start and after each of a run's first `steps` steps.
+Recording recordRuns(int runs, int steps, int centiseconds, Rectangles rectangles) {
     auto state = fixtures::freshState();
     auto surroundings = std::make_unique<HeadlessSurroundings>(DEFAULT_SETTINGS);
     Picture& picture = surroundings->picture();
@@ -90,11 +92,13 @@ Recording recordRun(int steps, int centiseconds, Rectangles rectangles) {
         EXPECT_TRUE(movie.addFrame(picture, rectangle)) << movie.error();
     };
 
-    startRun(*state, *surroundings);
-    addFrame();
-    for (int step = 0; step < steps && surroundings->timerEnabled; ++step) {
-        growthStep(*state, *surroundings);
+    for (int run = 0; run < runs; ++run) {
+        startRun(*state, *surroundings);
         addFrame();
+        for (int step = 0; step < steps && surroundings->timerEnabled; ++step) {
+            growthStep(*state, *surroundings);
+            addFrame();
+        }
     }
     EXPECT_TRUE(movie.finish()) << movie.error();
     EXPECT_EQ(movie.frameCount(), static_cast<int>(recording.pictures.size()));
@@ -120,6 +124,7 @@ struct DecodedMovie {
     QStringList delays;        // centiseconds, one per frame
     QStringList geometries;    // each frame's own rectangle: "WxH+X+Y"
     QStringList disposals;     // what becomes of each frame's rectangle after it is shown
+    QStringList alphas;        // "True" for a frame with a transparent index
 };
 
 DecodedMovie decode(const QByteArray& gif) {
@@ -155,6 +160,7 @@ DecodedMovie decode(const QByteArray& gif) {
     movie.delays = lines("%T\n");
     movie.geometries = lines("%wx%h%X%Y\n");
     movie.disposals = lines("%D\n");
+    movie.alphas = lines("%A\n");
     return movie;
 }
 
@@ -178,7 +184,8 @@ int firstMismatch(const std::vector<Greys>& decoded, const std::vector<Greys>& a
 
 struct MovieCase {
     std::string name;
-    int steps;
+    int runs;
+    int steps; // of each run at most
     int centiseconds;
     Rectangles rectangles;
 
@@ -190,13 +197,18 @@ class GifMovieOfARun : public ::testing::TestWithParam<MovieCase> {};
 TEST_P(GifMovieOfARun, ShowsEveryAddedPictureWithItsDelayInAnEndlessLoop) {
     const MovieCase& movieCase = GetParam();
     const Recording recording =
-        recordRun(movieCase.steps, movieCase.centiseconds, movieCase.rectangles);
+        recordRuns(movieCase.runs, movieCase.steps, movieCase.centiseconds, movieCase.rectangles);
     const DecodedMovie decoded = decode(recording.gif);
 
     const std::size_t frames = recording.pictures.size();
-    ASSERT_EQ(frames, static_cast<std::size_t>(movieCase.steps) + 1);
+    ASSERT_GE(frames, static_cast<std::size_t>(movieCase.runs) * 2);
     ASSERT_EQ(decoded.frames.size(), frames);
     EXPECT_EQ(firstMismatch(decoded.frames, recording.pictures), -1);
+
+    // Only the first frame is opaque: later ones let the unchanged pixels show through.
+    ASSERT_EQ(static_cast<std::size_t>(decoded.alphas.size()), frames);
+    EXPECT_EQ(decoded.alphas.front(), QStringLiteral("False"));
+    EXPECT_EQ(decoded.alphas.count(QStringLiteral("True")), static_cast<qsizetype>(frames - 1));
 
     ASSERT_EQ(static_cast<std::size_t>(decoded.delays.size()), frames);
     for (const QString& delay : decoded.delays) {
@@ -213,30 +225,55 @@ TEST_P(GifMovieOfARun, ShowsEveryAddedPictureWithItsDelayInAnEndlessLoop) {
 }
 
 // Steps 1 to 30 of the default run seed crystals and grow them; 60 steps reach the stage where
-// crystals meet.
+// crystals meet, and after 150 about half the field is taken: the second run's start frame then
+// turns all those pixels back to white. (ImageMagick's default resource limits hold about 400
+// composed frames.)
 INSTANTIATE_TEST_SUITE_P(
     Runs, GifMovieOfARun,
-    ::testing::Values(MovieCase{"ChangedRectangles", 30, 4, Rectangles::Changed},
-                      MovieCase{"ChangedRectanglesLonger", 60, 1, Rectangles::Changed},
-                      MovieCase{"WholePictureEachTime", 12, 100, Rectangles::WholePicture},
-                      MovieCase{"OversizedRectanglesClipped", 12, 0, Rectangles::Oversized}),
+    ::testing::Values(MovieCase{"ChangedRectangles", 1, 30, 4, Rectangles::Changed},
+                      MovieCase{"ChangedRectanglesLonger", 1, 60, 1, Rectangles::Changed},
+                      MovieCase{"WholePictureEachTime", 1, 12, 100, Rectangles::WholePicture},
+                      MovieCase{"OversizedRectanglesClipped", 1, 12, 0, Rectangles::Oversized},
+                      MovieCase{"TwoRunsInOneMovie", 2, 150, 4, Rectangles::Changed}),
     fixtures::caseName<MovieCase>);
 
-// Each frame stores only the rectangle it was given, clipped to the picture; the first is the
-// whole picture whatever it is given, and an empty one stores pixel (0, 0).
-TEST(GifMovieFrames, StoreTheirClippedRectangleOrOnePixelWhenNothingChanged) {
-    for (const Rectangles rectangles :
-         {Rectangles::Changed, Rectangles::Oversized, Rectangles::Empty}) {
+// The transparent pixels are what keeps a movie of every step small: a whole default run is a
+// few hundred kilobytes, where opaque rectangles took 3.7 MB.
+TEST(GifMovieBytes, OfAWholeDefaultRunWithAFrameEveryStepStayUnderAMegabyte) {
+    constexpr qsizetype MAX_BYTES = 1'000'000;
+    const Recording recording = recordRuns(1, NO_STEP_LIMIT, 4, Rectangles::Changed);
+    EXPECT_GT(recording.pictures.size(), 300U);
+    EXPECT_LT(recording.gif.size(), MAX_BYTES);
+}
+
+// The smallest rectangle holding every pixel that differs between two pictures; empty if none.
+PixelRect differingPixels(const Greys& before, const Greys& after) {
+    PixelRect bounds;
+    for (std::int32_t y = 0; y < Picture::SIDE; ++y) {
+        for (std::int32_t x = 0; x < Picture::SIDE; ++x) {
+            const std::size_t i = Picture::offset(x, y);
+            if (before[i] != after[i]) {
+                bounds = bounds.united({x, y, x + 1, y + 1});
+            }
+        }
+    }
+    return bounds;
+}
+
+// The first frame is the whole picture whatever it is given; every later one stores exactly the
+// smallest rectangle around what changes on the screen, or pixel (0, 0) when nothing does,
+// however large the rectangle it was given.
+TEST(GifMovieFrames, StoreTheSmallestRectangleOfTheChangeOrOnePixelWhenNothingChanged) {
+    for (const Rectangles rectangles : {Rectangles::Changed, Rectangles::WholePicture,
+                                        Rectangles::Oversized, Rectangles::Empty}) {
         SCOPED_TRACE(static_cast<int>(rectangles));
-        const Recording recording = recordRun(5, 2, rectangles);
+        const Recording recording = recordRuns(1, 5, 2, rectangles);
         const DecodedMovie decoded = decode(recording.gif);
+        ASSERT_EQ(decoded.frames.size(), recording.pictures.size());
         QStringList expected{geometryOf({0, 0, Picture::SIDE, Picture::SIDE})};
-        for (std::size_t i = 1; i < recording.rectangles.size(); ++i) {
-            const PixelRect& given = recording.rectangles[i];
-            const PixelRect clipped{std::max(given.left, 0), std::max(given.top, 0),
-                                    std::min(given.right, Picture::SIDE),
-                                    std::min(given.bottom, Picture::SIDE)};
-            expected.append(geometryOf(clipped.empty() ? PixelRect{0, 0, 1, 1} : clipped));
+        for (std::size_t i = 1; i < decoded.frames.size(); ++i) {
+            const PixelRect changed = differingPixels(decoded.frames[i - 1], decoded.frames[i]);
+            expected.append(geometryOf(changed.empty() ? PixelRect{0, 0, 1, 1} : changed));
         }
         EXPECT_EQ(decoded.geometries, expected);
         if (rectangles == Rectangles::Empty) {
@@ -249,7 +286,7 @@ TEST(GifMovieFrames, StoreTheirClippedRectangleOrOnePixelWhenNothingChanged) {
 }
 
 TEST(GifMovieBytes, StartWithAScreenOf500x500AndTheGlobalTableOfTheGreys) {
-    const Recording recording = recordRun(0, 3, Rectangles::Changed);
+    const Recording recording = recordRuns(1, 0, 3, Rectangles::Changed);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(recording.gif.constData());
     constexpr int HEADER = 6;
     constexpr int SCREEN = 7;
