@@ -325,6 +325,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, int defaultJobs
                              QLatin1StringView(pathOption.name)));
             }
             standardOutputUser = &pathOption;
+        } else {
+            // Two outputs under one name would leave only the one written last.
+            for (std::size_t j = 0; j < i; ++j) {
+                if (parser.isSet(pathOptions[j]) && parser.value(pathOptions[j]) == text) {
+                    return usageError(QStringLiteral("--%1 and --%2 both write \"%3\"; give each "
+                                                     "output its own file")
+                                          .arg(QLatin1StringView(PATH_OPTIONS[j].name),
+                                               QLatin1StringView(pathOption.name), text));
+                }
+            }
         }
         options.*pathOption.member = encodeArgument(text);
     }

@@ -242,6 +242,10 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
         << QStringList{"--runs-csv", "-", "--crystals-csv", "-"}
         << "kristall-run: --runs-csv and --crystals-csv both ask for the standard output (-); at "
            "most one output may be -";
+    QTest::newRow("two outputs under one name")
+        << QStringList{"--runs-csv", "DIR/t.csv", "--steps-csv", "DIR/t.csv"}
+        << "kristall-run: --runs-csv and --steps-csv both write \"DIR/t.csv\"; give each output "
+           "its own file";
     QTest::newRow("movie in a missing folder")
         << QStringList{"--gif", "DIR/missing/m.gif"}
         << "kristall-run: --gif cannot write \"DIR/missing/m.gif\": No such file or directory";
