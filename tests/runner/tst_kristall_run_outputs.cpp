@@ -3,7 +3,6 @@
 // terminal, and sweeps on several threads.
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
