@@ -568,7 +568,8 @@ void KristallRunOutputsTest::interruptedSweepLeavesNoPartialTable() {
 }
 
 void KristallRunOutputsTest::progressLineOnlyOnATerminal() {
-    const QStringList sweep{"--seed", "0..150", "--stop-after", "200"};
+    // Long enough on one thread for the bar's first drawing, which waits a second.
+    const QStringList sweep{"--jobs", "1", "--seed", "0..250", "--stop-after", "200"};
     const Outcome onTerminal =
         runProcess(QStringLiteral("script"),
                    {QStringLiteral("-qfec"), "'" + program() + "' " + sweep.join(' '),
@@ -578,7 +579,7 @@ void KristallRunOutputsTest::progressLineOnlyOnATerminal() {
     QVERIFY2(screen.contains("\r["), "a bar is drawn from the start of its line");
     QVERIFY(screen.contains(" fields "));
     QVERIFY2(screen.endsWith("\r\x1b[K"), "the line is erased at the end");
-    QCOMPARE(screen.count("run 1: "), 151);
+    QCOMPARE(screen.count("run 1: "), 251);
 
     // A bar left standing when a run line follows on the same terminal makes that line start
     // after the bar.
@@ -595,7 +596,7 @@ void KristallRunOutputsTest::progressLineOnlyOnATerminal() {
     const Outcome offTerminal = runKristallRun(sweep);
     QCOMPARE(offTerminal.exitCode, 0);
     QCOMPARE(offTerminal.err, QByteArray());
-    QCOMPARE(offTerminal.out.count('\n'), 151);
+    QCOMPARE(offTerminal.out.count('\n'), 251);
 }
 
 void KristallRunOutputsTest::jobsGiveIdenticalOutput_data() {
