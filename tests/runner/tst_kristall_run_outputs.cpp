@@ -1,0 +1,663 @@
+// kristall-run's files, streams and signals as users meet them: full disks, devices, links,
+// refused paths, file names in any bytes, a lost standard output, Ctrl+C, the progress line on a
+// terminal, and sweeps on several threads.
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int PROCESS_TIMEOUT_MS = 120'000;
+// How long a process may take to end after it should have; only a guard against hanging tests.
+constexpr int HANG_GUARD_MS = 20'000;
+const QByteArray OLD_CONTENTS = "old contents";
+const QByteArray PNG_SIGNATURE = "\x89PNG\r\n\x1a\n";
+constexpr int FIELD_SIZE = 500;
+constexpr std::size_t READ_CHUNK = 65536;
+
+QString program() { return QStringLiteral(KRISTALL_RUN_PATH); }
+
+struct Outcome {
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome runProcess(const QString& executable, const QStringList& arguments,
+                   int timeoutMs = PROCESS_TIMEOUT_MS) {
+    QProcess process;
+    process.start(executable, arguments);
+    Outcome outcome;
+    outcome.finished = process.waitForFinished(timeoutMs);
+    if (!outcome.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    outcome.status = process.exitStatus();
+    outcome.exitCode = process.exitCode();
+    outcome.out = process.readAllStandardOutput();
+    outcome.err = process.readAllStandardError();
+    return outcome;
+}
+
+Outcome runKristallRun(const QStringList& arguments) { return runProcess(program(), arguments); }
+
+// Runs script with sh, with $0 the path of kristall-run and $1 the folder.
+Outcome runShell(const QString& script, const QString& folder) {
+    return runProcess(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, program(), folder});
+}
+
+// The names in folder as raw bytes, hidden ones included: Qt would decode names that are not
+// UTF-8 lossily.
+QSet<QByteArray> entriesOf(const QString& folder) {
+    QSet<QByteArray> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") {
+            names.insert(name);
+        }
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// The whole file at path, named in raw bytes.
+QByteArray readAll(const QByteArray& path) {
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return bytes;
+    }
+    char buffer[READ_CHUNK];
+    for (ssize_t got = 0; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+mode_t typeOf(const QByteArray& path) {
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+
+bool isWholeFieldPicture(const QByteArray& bytes) {
+    const QImage image = QImage::fromData(bytes, "PNG");
+    return bytes.startsWith(PNG_SIGNATURE) && image.size() == QSize(FIELD_SIZE, FIELD_SIZE);
+}
+
+// A tiny file system of the test's own, mounted on a temporary folder for as long as it lives.
+class TinyFileSystem {
+public:
+    explicit TinyFileSystem(const QString& folder)
+        : folder_(folder) {
+        const Outcome mount =
+            runProcess(QStringLiteral("mount"),
+                       {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                        QStringLiteral("size=16k"), QStringLiteral("tmpfs"), folder_});
+        mounted_ = mount.finished && mount.status == QProcess::NormalExit && mount.exitCode == 0;
+    }
+    ~TinyFileSystem() {
+        if (mounted_) {
+            runProcess(QStringLiteral("umount"), {folder_});
+        }
+    }
+    TinyFileSystem(const TinyFileSystem&) = delete;
+    TinyFileSystem& operator=(const TinyFileSystem&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
+
+QStringList withFolder(QStringList arguments, const QString& folder) {
+    arguments.replaceInStrings(QStringLiteral("DIR"), folder);
+    return arguments;
+}
+
+// One line naming path and why it could not be written.
+QByteArray cannotWrite(const QByteArray& path, const char* reason) {
+    return "kristall-run: cannot write \"" + path + "\": " + reason + "\n";
+}
+
+} // namespace
+
+class KristallRunOutputsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+    void nodesAreWrittenInPlace_data();
+    void nodesAreWrittenInPlace();
+    void linkToAFileReplacesTheFileAndStaysALink();
+    void refusalsComeBeforeAnything_data();
+    void refusalsComeBeforeAnything();
+    void lostStandardOutputIsReported_data();
+    void lostStandardOutputIsReported();
+    void fileNamesKeepTheirBytes_data();
+    void fileNamesKeepTheirBytes();
+    void messagesNameAPathOnOneLine_data();
+    void messagesNameAPathOnOneLine();
+    void interruptedSweepLeavesNoPartialTable();
+    void progressLineOnlyOnATerminal();
+    void jobsGiveIdenticalOutput_data();
+    void jobsGiveIdenticalOutput();
+};
+
+void KristallRunOutputsTest::failedWriteKeepsTheOldFile_data() {
+    QTest::addColumn<bool>("fullDisk");      // else a file size limit
+    QTest::addColumn<QByteArray>("oldName"); // holds OLD_CONTENTS before the run
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("failingName");
+    QTest::addColumn<QByteArray>("reason");
+
+    const QByteArray noSpace = "No space left on device";
+    const QByteArray tooLarge = "File too large";
+    QTest::newRow("picture on a full disk")
+        << true << QByteArray("keep.png") << QStringList{"--png", "DIR/keep.png"}
+        << QByteArray("keep.png") << noSpace;
+    QTest::newRow("tables on a full disk")
+        << true << QByteArray("keep.png")
+        << QStringList{"--runs", "3", "--runs-csv", "DIR/runs.csv", "--steps-csv", "DIR/steps.csv"}
+        << QByteArray("steps.csv") << noSpace;
+    QTest::newRow("table replacing a file on a full disk")
+        << true << QByteArray("keep.csv")
+        << QStringList{"--runs", "3", "--steps-csv", "DIR/keep.csv"} << QByteArray("keep.csv")
+        << noSpace;
+    QTest::newRow("movie on a full disk")
+        << true << QByteArray("keep.png") << QStringList{"--gif", "DIR/m.gif"}
+        << QByteArray("m.gif") << noSpace;
+    QTest::newRow("picture over the file size limit")
+        << false << QByteArray("old.png") << QStringList{"--png", "DIR/old.png"}
+        << QByteArray("old.png") << tooLarge;
+    QTest::newRow("table over the file size limit")
+        << false << QByteArray("old.csv")
+        << QStringList{"--runs", "2", "--steps-csv", "DIR/old.csv"} << QByteArray("old.csv")
+        << tooLarge;
+    QTest::newRow("movie over the file size limit")
+        << false << QByteArray("old.gif") << QStringList{"--gif", "DIR/old.gif"}
+        << QByteArray("old.gif") << tooLarge;
+}
+
+void KristallRunOutputsTest::failedWriteKeepsTheOldFile() {
+    QFETCH(bool, fullDisk);
+    QFETCH(QByteArray, oldName);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, failingName);
+    QFETCH(QByteArray, reason);
+
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString folder = temporary.path();
+    std::optional<TinyFileSystem> tiny;
+    if (fullDisk) {
+        if (::geteuid() != 0) {
+            QSKIP("mounting a file system needs root");
+        }
+        tiny.emplace(folder);
+        if (!tiny->mounted()) {
+            QSKIP("tmpfs cannot be mounted here");
+        }
+    }
+    const QByteArray dir = QFile::encodeName(folder);
+    {
+        QFile old(QFile::decodeName(dir + "/" + oldName));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(OLD_CONTENTS), OLD_CONTENTS.size());
+    }
+
+    arguments = withFolder(arguments, folder);
+    const Outcome outcome =
+        fullDisk
+            ? runKristallRun(arguments)
+            : runProcess(
+                  QStringLiteral("/bin/sh"),
+                  QStringList{QStringLiteral("-c"),
+                              QStringLiteral("ulimit -f 20; trap \"\" XFSZ; exec \"$0\" \"$@\""),
+                              program()} +
+                      arguments);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.status, QProcess::NormalExit);
+    QCOMPARE(outcome.exitCode, 1);
+    QEXPECT_FAIL("movie on a full disk", "a failed movie write names no reason of its own",
+                 Continue);
+    QEXPECT_FAIL("movie over the file size limit",
+                 "a failed movie write names no reason of its own", Continue);
+    QCOMPARE(outcome.err, cannotWrite(dir + "/" + failingName, reason.constData()));
+    QCOMPARE(readAll(dir + "/" + oldName), OLD_CONTENTS);
+    QCOMPARE(entriesOf(folder), QSet<QByteArray>{oldName});
+}
+
+void KristallRunOutputsTest::nodesAreWrittenInPlace_data() {
+    QTest::addColumn<bool>("fifo"); // else the null character device
+
+    QTest::newRow("null device") << false;
+    QTest::newRow("fifo with a reader") << true;
+}
+
+void KristallRunOutputsTest::nodesAreWrittenInPlace() {
+    QFETCH(bool, fifo);
+
+    QTemporaryDir temporary;
+    QTemporaryDir received;
+    QVERIFY(temporary.isValid() && received.isValid());
+    const QByteArray node = QFile::encodeName(temporary.filePath(QStringLiteral("node")));
+    const QString readerOutput = received.filePath(QStringLiteral("received.png"));
+    QProcess reader;
+    if (fifo) {
+        QCOMPARE(::mkfifo(node.constData(), 0600), 0);
+        reader.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("exec cat \"$0\" > \"$1\""),
+                      QFile::decodeName(node), readerOutput});
+        QVERIFY(reader.waitForStarted());
+    } else {
+        if (::geteuid() != 0) {
+            QSKIP("making a device node needs root");
+        }
+        QCOMPARE(::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    const mode_t type = fifo ? S_IFIFO : S_IFCHR;
+
+    const Outcome outcome = runProcess(program(),
+                                       {QStringLiteral("--stop-after"), QStringLiteral("20"),
+                                        QStringLiteral("--png"), QFile::decodeName(node)},
+                                       fifo ? HANG_GUARD_MS : PROCESS_TIMEOUT_MS);
+    if (fifo && !reader.waitForFinished(HANG_GUARD_MS)) {
+        reader.kill();
+        reader.waitForFinished();
+    }
+    QCOMPARE(typeOf(node), type);
+    QCOMPARE(entriesOf(temporary.path()), QSet<QByteArray>{"node"});
+    QEXPECT_FAIL("fifo with a reader",
+                 "the FIFO is opened and closed once to probe it, which ends the reader, and "
+                 "then blocks on a second open",
+                 Abort);
+    QVERIFY2(outcome.finished, "kristall-run ends");
+    QCOMPARE(outcome.status, QProcess::NormalExit);
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.err, QByteArray());
+    if (fifo) {
+        QVERIFY(isWholeFieldPicture(readAll(QFile::encodeName(readerOutput))));
+    }
+}
+
+void KristallRunOutputsTest::linkToAFileReplacesTheFileAndStaysALink() {
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QByteArray dir = QFile::encodeName(temporary.path());
+    {
+        QFile target(QFile::decodeName(dir + "/target.png"));
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write(OLD_CONTENTS);
+    }
+    QCOMPARE(::symlink("target.png", (dir + "/link.png").constData()), 0);
+
+    const Outcome outcome = runKristallRun({"--stop-after", "20", "--png", dir + "/link.png"});
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(typeOf(dir + "/link.png"), mode_t{S_IFLNK});
+    QCOMPARE(QFile::symLinkTarget(QFile::decodeName(dir + "/link.png")),
+             QFile::decodeName(dir + "/target.png"));
+    QCOMPARE(typeOf(dir + "/target.png"), mode_t{S_IFREG});
+    QVERIFY(isWholeFieldPicture(readAll(dir + "/target.png")));
+    QCOMPARE(entriesOf(temporary.path()), (QSet<QByteArray>{"link.png", "target.png"}));
+}
+
+void KristallRunOutputsTest::refusalsComeBeforeAnything_data() {
+    QTest::addColumn<QString>("setup"); // a shell command run in the folder first
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");    // the whole line; DIR stands for the folder
+    QTest::addColumn<bool>("obeysPermissions"); // root may write anyway: skipped as root
+
+    const QString longName = QString(5000, QLatin1Char('a'));
+    const QByteArray longBytes = longName.toLatin1();
+    const QByteArray tooLong = "File name too long";
+    const QString none;
+    for (const char* option : {"--png", "--gif", "--runs-csv", "--crystals-csv"}) {
+        QTest::addRow("%s with a 5000 character name", option)
+            << none << QStringList{option, "DIR/" + longName}
+            << QByteArray("kristall-run: ") + option + " cannot write \"DIR/" + longBytes +
+                   "\": " + tooLong
+            << false;
+    }
+    QTest::newRow("plot with a 5000 character name")
+        << none << QStringList{"--plot", "DIR/" + longName + ".svg"}
+        << "kristall-run: --plot cannot write \"DIR/" + longBytes + ".svg\": " + tooLong << false;
+    QTest::newRow("picture through a dangling link")
+        << QStringLiteral("ln -s missing/x.png dangling.png")
+        << QStringList{"--png", "DIR/dangling.png"}
+        << QByteArray("kristall-run: --png cannot write \"DIR/dangling.png\": it is a symbolic "
+                      "link to a missing file")
+        << false;
+    QTest::newRow("table through a dangling link")
+        << QStringLiteral("ln -s missing/x.csv dangling.csv")
+        << QStringList{"--steps-csv", "DIR/dangling.csv"}
+        << QByteArray("kristall-run: --steps-csv cannot write \"DIR/dangling.csv\": it is a "
+                      "symbolic link to a missing file")
+        << false;
+    QTest::newRow("movie through a link loop")
+        << QStringLiteral("ln -s loop-b loop-a && ln -s loop-a loop-b")
+        << QStringList{"--gif", "DIR/loop-a"}
+        << QByteArray("kristall-run: --gif cannot write \"DIR/loop-a\": Too many levels of "
+                      "symbolic links")
+        << false;
+    QTest::newRow("picture in a missing folder")
+        << none << QStringList{"--png", "DIR/missing/p.png"}
+        << QByteArray("kristall-run: --png cannot write \"DIR/missing/p.png\": No such file or "
+                      "directory")
+        << false;
+    QTest::newRow("plot in a missing folder")
+        << none << QStringList{"--plot", "DIR/missing/p.svg"}
+        << QByteArray("kristall-run: --plot cannot write \"DIR/missing/p.svg\": No such file or "
+                      "directory")
+        << false;
+    QTest::newRow("sweep pictures in a missing folder")
+        << none << QStringList{"--seed", "0..2", "--png", "DIR/missing/p.png"}
+        << QByteArray("kristall-run: --png cannot write \"DIR/missing/p-10-100-1-seed-0.png\": "
+                      "No such file or directory")
+        << false;
+    QTest::newRow("picture onto a folder")
+        << QStringLiteral("mkdir folder") << QStringList{"--png", "DIR/folder"}
+        << QByteArray("kristall-run: --png cannot write \"DIR/folder\": Is a directory") << false;
+    QTest::newRow("table onto a folder")
+        << QStringLiteral("mkdir folder") << QStringList{"--runs-csv", "DIR/folder"}
+        << QByteArray("kristall-run: --runs-csv cannot write \"DIR/folder\": Is a directory")
+        << false;
+    QTest::newRow("picture in a write-protected folder")
+        << QStringLiteral("mkdir locked && chmod 555 locked")
+        << QStringList{"--png", "DIR/locked/p.png"}
+        << QByteArray("kristall-run: --png cannot write \"DIR/locked/p.png\": Permission denied")
+        << true;
+    QTest::newRow("table in a write-protected folder")
+        << QStringLiteral("mkdir locked && chmod 555 locked")
+        << QStringList{"--runs-csv", "DIR/locked/r.csv"}
+        << QByteArray("kristall-run: --runs-csv cannot write \"DIR/locked/r.csv\": Permission "
+                      "denied")
+        << true;
+    QTest::newRow("last table unwritable after writable outputs")
+        << none << QStringList{"--png",       "DIR/p.png",         "--runs-csv",     "DIR/r.csv",
+                               "--steps-csv", "DIR/missing/s.csv", "--crystals-csv", "DIR/c.csv"}
+        << QByteArray("kristall-run: --steps-csv cannot write \"DIR/missing/s.csv\": No such "
+                      "file or directory")
+        << false;
+}
+
+void KristallRunOutputsTest::refusalsComeBeforeAnything() {
+    QFETCH(QString, setup);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    QFETCH(bool, obeysPermissions);
+    if (obeysPermissions && ::geteuid() == 0) {
+        QSKIP("root writes into a write-protected folder");
+    }
+
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString folder = temporary.path();
+    if (!setup.isEmpty()) {
+        QProcess shell;
+        shell.setWorkingDirectory(folder);
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), setup});
+        QVERIFY(shell.waitForFinished() && shell.exitCode() == 0);
+    }
+    const QSet<QByteArray> before = entriesOf(folder);
+
+    const Outcome outcome = runKristallRun(withFolder(arguments, folder));
+    QCOMPARE(outcome.status, QProcess::NormalExit);
+    QCOMPARE(outcome.exitCode, 2);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(outcome.err, message.replace("DIR", QFile::encodeName(folder)) + "\n");
+    QCOMPARE(entriesOf(folder), before);
+    QProcess::execute(QStringLiteral("chmod"),
+                      {QStringLiteral("-R"), QStringLiteral("u+w"), folder});
+}
+
+void KristallRunOutputsTest::lostStandardOutputIsReported_data() {
+    QTest::addColumn<QString>("script"); // $0 kristall-run, $1 the folder; writes $1/status
+    QTest::addColumn<bool>("needsFullDevice");
+    QTest::addColumn<QByteArray>("reason");
+
+    QTest::newRow("closed") << QStringLiteral("\"$0\" >&-; echo $? > \"$1/status\"") << false
+                            << QByteArray("Bad file descriptor");
+    QTest::newRow("full device") << QStringLiteral("\"$0\" > \"$1/full\"; echo $? > \"$1/status\"")
+                                 << true << QByteArray("No space left on device");
+    // More than a pipe holds, so that some write comes after the reader has gone.
+    QTest::newRow("reader gone") << QStringLiteral(
+                                        "trap '' PIPE; { \"$0\" --runs 20 --steps-csv -; echo $? > "
+                                        "\"$1/status\"; } | head -c 1 > /dev/null")
+                                 << false << QByteArray("Broken pipe");
+}
+
+void KristallRunOutputsTest::lostStandardOutputIsReported() {
+    QFETCH(QString, script);
+    QFETCH(bool, needsFullDevice);
+    QFETCH(QByteArray, reason);
+
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QByteArray dir = QFile::encodeName(temporary.path());
+    if (needsFullDevice) {
+        if (::geteuid() != 0) {
+            QSKIP("making a device node needs root");
+        }
+        QCOMPARE(::mknod((dir + "/full").constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    }
+
+    const Outcome outcome = runShell(script, temporary.path());
+    QVERIFY(outcome.finished);
+    QCOMPARE(readAll(dir + "/status").trimmed(), QByteArray("1"));
+    QCOMPARE(outcome.err, "kristall-run: cannot write standard output: " + reason + "\n");
+}
+
+void KristallRunOutputsTest::fileNamesKeepTheirBytes_data() {
+    QTest::addColumn<QString>("script"); // $0 kristall-run, $1 the folder
+    QTest::addColumn<QList<QByteArray>>("names");
+
+    QTest::newRow("picture") << QStringLiteral(
+                                    "\"$0\" --stop-after 2 --png \"$1/$(printf 'a\\377b.png')\"")
+                             << QList<QByteArray>{"a\xff"
+                                                  "b.png"};
+    QTest::newRow("table in Latin-1")
+        << QStringLiteral("\"$0\" --stop-after 2 --runs-csv \"$1/$(printf 'r\\351sum\\351.csv')\"")
+        << QList<QByteArray>{"r\xe9sum\xe9.csv"};
+    QTest::newRow("sweep pictures")
+        << QStringLiteral("\"$0\" --stop-after 2 --seed 0..1 --png \"$1/$(printf 'p\\377.png')\"")
+        << QList<QByteArray>{"p\xff-10-100-1-seed-0.png", "p\xff-10-100-1-seed-1.png"};
+}
+
+void KristallRunOutputsTest::fileNamesKeepTheirBytes() {
+    QFETCH(QString, script);
+    QFETCH(QList<QByteArray>, names);
+
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QByteArray dir = QFile::encodeName(temporary.path());
+    // Qt cannot name these files to remove them with their folder.
+    const auto removeFiles = qScopeGuard([&] {
+        for (const QByteArray& name : entriesOf(temporary.path())) {
+            ::unlink((dir + "/" + name).constData());
+        }
+    });
+    const Outcome outcome = runShell(script, temporary.path());
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(entriesOf(temporary.path()), QSet<QByteArray>(names.begin(), names.end()));
+    for (const QByteArray& name : names) {
+        const QByteArray bytes = readAll(dir + "/" + name);
+        QVERIFY2(name.endsWith(".csv") ? bytes.startsWith("speed,") : isWholeFieldPicture(bytes),
+                 name.constData());
+    }
+}
+
+void KristallRunOutputsTest::messagesNameAPathOnOneLine_data() {
+    QTest::addColumn<QString>("name"); // a missing folder's name, as printf reads it
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("newline") << QStringLiteral("new\\nline") << QByteArray("new\\nline");
+    QTest::newRow("tab") << QStringLiteral("a\\tb") << QByteArray("a\\tb");
+    QTest::newRow("carriage return") << QStringLiteral("a\\rb") << QByteArray("a\\rb");
+    QTest::newRow("escape") << QStringLiteral("a\\033[2Jb") << QByteArray("a\\x1B[2Jb");
+    QTest::newRow("byte that is not UTF-8") << QStringLiteral("a\\377b")
+                                            << QByteArray("a\xff"
+                                                          "b");
+}
+
+void KristallRunOutputsTest::messagesNameAPathOnOneLine() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, shown);
+
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const Outcome outcome = runShell(
+        QStringLiteral("\"$0\" --png \"$1/$(printf '%1')/x.png\"").arg(name), temporary.path());
+    QCOMPARE(outcome.exitCode, 2);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(outcome.err, "kristall-run: --png cannot write \"" +
+                              QFile::encodeName(temporary.path()) + "/" + shown +
+                              "/x.png\": No such file or directory\n");
+    QVERIFY(entriesOf(temporary.path()).isEmpty());
+}
+
+void KristallRunOutputsTest::interruptedSweepLeavesNoPartialTable() {
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString dir = temporary.path();
+    QProcess process;
+    process.start(program(), {"--seed", "0..400", "--runs-csv", dir + "/r.csv", "--steps-csv",
+                              dir + "/s.csv", "--png", dir + "/p.png"});
+    QVERIFY(process.waitForStarted());
+    while (!process.canReadLine()) {
+        QVERIFY2(process.waitForReadyRead(PROCESS_TIMEOUT_MS), "a first run line appears");
+    }
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(PROCESS_TIMEOUT_MS));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+
+    const QSet<QByteArray> entries = entriesOf(dir);
+    QVERIFY(!entries.contains("r.csv"));
+    QVERIFY(!entries.contains("s.csv"));
+    QVERIFY2(entries.size() < 401, "the sweep was cut short");
+    for (const QByteArray& name : entries) {
+        QVERIFY2(name.startsWith("p-10-100-1-seed-") && name.endsWith(".png"), name.constData());
+        QVERIFY2(isWholeFieldPicture(readAll(QFile::encodeName(dir) + "/" + name)),
+                 name.constData());
+    }
+}
+
+void KristallRunOutputsTest::progressLineOnlyOnATerminal() {
+    // Long enough on one thread for the bar's first drawing, which waits a second.
+    const QStringList sweep{"--jobs", "1", "--seed", "0..250", "--stop-after", "200"};
+    const Outcome onTerminal =
+        runProcess(QStringLiteral("script"),
+                   {QStringLiteral("-qfec"), "'" + program() + "' " + sweep.join(' '),
+                    QStringLiteral("/dev/null")});
+    QCOMPARE(onTerminal.exitCode, 0);
+    const QByteArray& screen = onTerminal.out;
+    QVERIFY2(screen.contains("\r["), "a bar is drawn from the start of its line");
+    QVERIFY(screen.contains(" fields "));
+    QVERIFY2(screen.endsWith("\r\x1b[K"), "the line is erased at the end");
+    QCOMPARE(screen.count("run 1: "), 251);
+
+    // A bar left standing when a run line follows on the same terminal makes that line start
+    // after the bar.
+    bool barErasedBeforeEachRunLine = true;
+    for (qsizetype at = screen.indexOf("\x1b[K"); at >= 0; at = screen.indexOf("\x1b[K", at + 1)) {
+        const qsizetype next = at + 3;
+        if (next < screen.size() && screen.at(next) != '\r') {
+            barErasedBeforeEachRunLine = false;
+        }
+    }
+    QEXPECT_FAIL("", "run lines on the same terminal are printed after the standing bar", Continue);
+    QVERIFY(barErasedBeforeEachRunLine);
+
+    const Outcome offTerminal = runKristallRun(sweep);
+    QCOMPARE(offTerminal.exitCode, 0);
+    QCOMPARE(offTerminal.err, QByteArray());
+    QCOMPARE(offTerminal.out.count('\n'), 251);
+}
+
+void KristallRunOutputsTest::jobsGiveIdenticalOutput_data() {
+    QTest::addColumn<int>("jobs");
+    for (const int jobs : {1, 2, 3, 7}) {
+        QTest::addRow("%d jobs", jobs) << jobs;
+    }
+}
+
+void KristallRunOutputsTest::jobsGiveIdenticalOutput() {
+    QFETCH(int, jobs);
+    // Fields of different lengths: speed 1 ends soon, higher speeds run into the cut.
+    const QStringList sweep{"--speed", "1..3", "--crystals",   "5..6",
+                            "--seed",  "0..2", "--stop-after", "300"};
+    const QStringList tables{"runs.csv", "steps.csv", "crystals.csv"};
+    const auto play = [&](int jobCount, const QString& dir) {
+        return runKristallRun(sweep + QStringList{"--jobs", QString::number(jobCount), "--runs-csv",
+                                                  dir + "/runs.csv", "--steps-csv",
+                                                  dir + "/steps.csv", "--crystals-csv",
+                                                  dir + "/crystals.csv", "--png", dir + "/f.png"});
+    };
+
+    QTemporaryDir oneJob;
+    QTemporaryDir someJobs;
+    QVERIFY(oneJob.isValid() && someJobs.isValid());
+    const Outcome expected = play(1, oneJob.path());
+    const Outcome outcome = play(jobs, someJobs.path());
+    QCOMPARE(expected.exitCode, 0);
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.out.count('\n'), 18);
+    QVERIFY(outcome.out.startsWith("1/5/1 seed 0 run 1: "));
+    QCOMPARE(outcome.out, expected.out);
+    for (const QString& table : tables) {
+        const QByteArray bytes = readAll(QFile::encodeName(someJobs.filePath(table)));
+        QVERIFY2(bytes.count('\n') > 18, qPrintable(table));
+        QVERIFY2(bytes == readAll(QFile::encodeName(oneJob.filePath(table))), qPrintable(table));
+    }
+
+    // Each field's picture is the one its single-field command draws.
+    QCOMPARE(entriesOf(someJobs.path()).size(), tables.size() + 18);
+    QTemporaryDir single;
+    QVERIFY(single.isValid());
+    for (int speed = 1; speed <= 3; ++speed) {
+        for (int crystals = 5; crystals <= 6; ++crystals) {
+            for (int seed = 0; seed <= 2; ++seed) {
+                const QString tag =
+                    QStringLiteral("%1-%2-1-seed-%3").arg(speed).arg(crystals).arg(seed);
+                const QString path = single.filePath(tag + ".png");
+                const Outcome alone = runKristallRun(
+                    {"--speed", QString::number(speed), "--crystals", QString::number(crystals),
+                     "--seed", QString::number(seed), "--stop-after", "300", "--png", path});
+                QCOMPARE(alone.exitCode, 0);
+                const QByteArray picture =
+                    readAll(QFile::encodeName(someJobs.filePath("f-" + tag + ".png")));
+                QVERIFY2(isWholeFieldPicture(picture), qPrintable(tag));
+                QVERIFY2(picture == readAll(QFile::encodeName(path)), qPrintable(tag));
+            }
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(KristallRunOutputsTest)
+#include "tst_kristall_run_outputs.moc"
