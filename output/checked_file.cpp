@@ -192,6 +192,23 @@ std::string OutputFile::open(const std::string& path) {
     return {};
 }
 
+std::string OutputFile::check(const std::string& path) {
+    std::string error;
+    const std::string target = path.empty() ? path : resolveTarget(path, error);
+    if (!error.empty()) {
+        return error;
+    }
+    struct stat existing {};
+    if (!target.empty() && ::stat(target.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode) &&
+        !S_ISREG(existing.st_mode)) {
+        return ::access(target.c_str(), W_OK) == 0 ? std::string() : reasonOf(errno);
+    }
+    OutputFile probe;
+    error = probe.open(path);
+    probe.discard();
+    return error;
+}
+
 std::string OutputFile::openStandardOutput() {
     discard();
     struct stat status {};

@@ -31,6 +31,9 @@ public:
 
     // Prepares path for writing; returns why it cannot be written, or an empty text.
     std::string open(const std::string& path);
+    // Tells what open(path) would say, leaving nothing behind. A device or a FIFO is judged by
+    // its permissions without being opened: opening and closing a FIFO would end its reader.
+    static std::string check(const std::string& path);
     std::string openStandardOutput();
 
     bool isOpen() const { return fd_ >= 0; }

@@ -1,5 +1,6 @@
 #include "field_player.h"
 
+#include "argument_text.h"
 #include "png_file.h"
 
 #include "simulation/simulation.h"
@@ -54,7 +55,7 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
         if (!options_.gifPath.empty()) {
             const std::string path = fieldPath(options_, options_.gifPath, field);
             if (std::string error = frames->gifFile.open(path); !error.empty()) {
-                return "cannot write \"" + path + "\": " + error;
+                return "cannot write \"" + quotedForMessage(path) + "\": " + error;
             }
             output::OutputFile* file = &frames->gifFile;
             frames->movie = std::make_unique<GifMovie>(
@@ -91,13 +92,13 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
             error = frames->movie->error();
         }
         if (!error.empty()) {
-            return "cannot write \"" + path + "\": " + error;
+            return "cannot write \"" + quotedForMessage(path) + "\": " + error;
         }
     }
     if (!options_.pngPath.empty()) {
         const std::string path = fieldPath(options_, options_.pngPath, field);
         if (std::string error = writePng(surroundings_->picture(), path); !error.empty()) {
-            return "cannot write \"" + path + "\": " + error;
+            return "cannot write \"" + quotedForMessage(path) + "\": " + error;
         }
     }
     return {};
@@ -187,7 +188,11 @@ void FieldPlayer::addFrame(std::int32_t run, Frames& frames) {
         return;
     }
     if (frames.movie && !frames.movie->addFrame(picture, changed)) {
-        frames.error = "cannot write \"" + frames.gifFile.path() + "\": " + frames.movie->error();
+        // The file's own reason (a full disk, a size limit) says more than the movie's.
+        const std::string& reason =
+            frames.gifFile.error().empty() ? frames.movie->error() : frames.gifFile.error();
+        frames.error =
+            "cannot write \"" + quotedForMessage(frames.gifFile.path()) + "\": " + reason;
         return;
     }
     if (!frames.framesPrefix.empty()) {
@@ -195,7 +200,7 @@ void FieldPlayer::addFrame(std::int32_t run, Frames& frames) {
         std::snprintf(name, sizeof name, "run-%d-step-%06d.png", run, state_->SCHRITT);
         const std::string path = frames.framesPrefix + name;
         if (std::string error = writePng(picture, path); !error.empty()) {
-            frames.error = "cannot write \"" + path + "\": " + error;
+            frames.error = "cannot write \"" + quotedForMessage(path) + "\": " + error;
         }
     }
 }

@@ -123,11 +123,9 @@ std::string openTextOutputs(const RunnerOptions& options, TextOutputs& outputs) 
 
 // Checks that a field's file can be written where it will be, without leaving anything there.
 std::string checkWritable(const char* option, const std::string& path) {
-    output::OutputFile probe;
-    if (std::string error = probe.open(path); !error.empty()) {
+    if (std::string error = output::OutputFile::check(path); !error.empty()) {
         return std::string(option) + " cannot write " + quoted(path) + ": " + error;
     }
-    probe.discard();
     return {};
 }
 

@@ -242,10 +242,6 @@ void KristallRunOutputsTest::failedWriteKeepsTheOldFile() {
     QVERIFY(outcome.finished);
     QCOMPARE(outcome.status, QProcess::NormalExit);
     QCOMPARE(outcome.exitCode, 1);
-    QEXPECT_FAIL("movie on a full disk", "a failed movie write names no reason of its own",
-                 Continue);
-    QEXPECT_FAIL("movie over the file size limit",
-                 "a failed movie write names no reason of its own", Continue);
     QCOMPARE(outcome.err, cannotWrite(dir + "/" + failingName, reason.constData()));
     QCOMPARE(readAll(dir + "/" + oldName), OLD_CONTENTS);
     QCOMPARE(entriesOf(folder), QSet<QByteArray>{oldName});
@@ -291,10 +287,6 @@ void KristallRunOutputsTest::nodesAreWrittenInPlace() {
     }
     QCOMPARE(typeOf(node), type);
     QCOMPARE(entriesOf(temporary.path()), QSet<QByteArray>{"node"});
-    QEXPECT_FAIL("fifo with a reader",
-                 "the FIFO is opened and closed once to probe it, which ends the reader, and "
-                 "then blocks on a second open",
-                 Abort);
     QVERIFY2(outcome.finished, "kristall-run ends");
     QCOMPARE(outcome.status, QProcess::NormalExit);
     QCOMPARE(outcome.exitCode, 0);
@@ -578,20 +570,29 @@ void KristallRunOutputsTest::progressLineOnlyOnATerminal() {
     const QByteArray& screen = onTerminal.out;
     QVERIFY2(screen.contains("\r["), "a bar is drawn from the start of its line");
     QVERIFY(screen.contains(" fields "));
-    QVERIFY2(screen.endsWith("\r\x1b[K"), "the line is erased at the end");
+    QVERIFY2(screen.lastIndexOf(" fields ") < screen.lastIndexOf("\r\x1b[K"),
+             "the last bar drawn is erased");
+    QVERIFY2(!screen.mid(screen.lastIndexOf('\n') + 1).contains(" fields "),
+             "no bar is left standing at the end");
     QCOMPARE(screen.count("run 1: "), 251);
 
     // A bar left standing when a run line follows on the same terminal makes that line start
-    // after the bar.
-    bool barErasedBeforeEachRunLine = true;
-    for (qsizetype at = screen.indexOf("\x1b[K"); at >= 0; at = screen.indexOf("\x1b[K", at + 1)) {
-        const qsizetype next = at + 3;
-        if (next < screen.size() && screen.at(next) != '\r') {
-            barErasedBeforeEachRunLine = false;
+    // after the bar: what the terminal shows of each run line, after its last carriage return
+    // and an erase, must be the run line alone.
+    for (QByteArray line : screen.split('\n')) {
+        if (!line.contains(" run 1: ")) {
+            continue;
         }
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        QByteArray shown = line.mid(line.lastIndexOf('\r') + 1);
+        if (shown.startsWith("\x1b[K")) {
+            shown = shown.mid(3);
+        }
+        QVERIFY2(shown.startsWith("10/100/1 seed ") && !shown.contains(" fields "),
+                 line.constData());
     }
-    QEXPECT_FAIL("", "run lines on the same terminal are printed after the standing bar", Continue);
-    QVERIFY(barErasedBeforeEachRunLine);
 
     const Outcome offTerminal = runKristallRun(sweep);
     QCOMPARE(offTerminal.exitCode, 0);
