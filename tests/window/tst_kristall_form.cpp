@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QImage>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QProcess>
@@ -38,6 +39,13 @@ struct Program {
 bool showAndWaitForExposure(QWidget& window) {
     window.show();
     return QTest::qWaitForWindowExposed(&window);
+}
+
+// Gives the window the keyboard focus, as a click on it would; without a window manager no
+// window gets it otherwise.
+bool activate(QWidget& window) {
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 // The window's client area as the X server shows it, once pending repaints are done.
@@ -70,6 +78,25 @@ void replaceText(QWidget* field, const QString& text, bool paste) {
         QTest::keyClicks(field, text);
     }
 }
+
+// How a test puts text into a number field.
+enum class Entry {
+    Typed,        // key by key, then the field is left by a click on "Wachsen!"
+    Pasted,       // all at once from the clipboard, then left by a click
+    TypedThenTab, // key by key, then left by Tab before the click
+};
+
+// Makes locale the default of every widget made while it lives, as the user's settings would.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(previous_); }
+    DefaultLocale(const DefaultLocale&) = delete;
+    DefaultLocale& operator=(const DefaultLocale&) = delete;
+
+private:
+    QLocale previous_;
+};
 
 void clickWachsen(TKristallForm& form) { QTest::mouseClick(form.WachsenButton, Qt::LeftButton); }
 
@@ -152,6 +179,8 @@ RunnerResult runKristallRun(const QStringList& settings) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Entry)
 
 class KristallFormTest : public QObject {
     Q_OBJECT
@@ -343,50 +372,77 @@ void KristallFormTest::stepLabelGrowsWithItsText() {
 void KristallFormTest::typedNumbersAreLimitedToTheRange_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("paste");
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QLocale>("locale"); // the program's locale while the field is in use
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("0 in pause gives 1") << "PauseSpinEdit"
-                                        << "0" << false << 1;
-    QTest::newRow("250 in crystals gives 200") << "StartanzSpinEdit"
-                                               << "250" << false << 200;
-    QTest::newRow("-5 in speed gives 1") << "SpeedSpinEdit"
-                                         << "-5" << false << 1;
-    QTest::newRow("number in range is taken") << "SpeedSpinEdit"
-                                              << "17" << false << 17;
-    QTest::newRow("blanks around a number") << "PauseSpinEdit"
-                                            << " 12 " << false << 12;
-    QTest::newRow("huge number gives the maximum") << "StartanzSpinEdit"
-                                                   << "99999999999999999999" << false << 200;
-    QTest::newRow("empty keeps the value") << "SpeedSpinEdit"
-                                           << "" << false << 10;
-    QTest::newRow("lone minus keeps the value") << "StartanzSpinEdit"
-                                                << "-" << false << 100;
-    QTest::newRow("lone plus keeps the value") << "SpeedSpinEdit"
-                                               << "+" << false << 10;
-    QTest::newRow("letters keep the value") << "StartanzSpinEdit"
-                                            << "abc" << false << 100;
-    QTest::newRow("letter after digits keeps the number typed before it") << "SpeedSpinEdit"
-                                                                          << "17x" << false << 17;
-    QTest::newRow("pasted letters keep the value") << "StartanzSpinEdit"
-                                                   << "xyz" << true << 100;
-    QTest::newRow("pasted 250 gives 200") << "StartanzSpinEdit"
-                                          << "250" << true << 200;
+    const QLocale c = QLocale::c();                          // groups digits with ","
+    const QLocale german(QLocale::German, QLocale::Germany); // groups digits with "."
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);   // writes its own digits
+    const auto row = [](const char* name, const char* field, const char* text, Entry entry,
+                        const QLocale& locale, int expected) {
+        QTest::newRow(name) << QString::fromLatin1(field) << QString::fromLatin1(text) << entry
+                            << locale << expected;
+    };
+    row("0 in pause gives 1", "PauseSpinEdit", "0", Entry::Typed, c, 1);
+    row("250 in crystals gives 200", "StartanzSpinEdit", "250", Entry::Typed, c, 200);
+    row("-5 in speed gives 1", "SpeedSpinEdit", "-5", Entry::Typed, c, 1);
+    row("number in range is taken", "SpeedSpinEdit", "17", Entry::Typed, c, 17);
+    row("blanks around a number", "PauseSpinEdit", " 12 ", Entry::Typed, c, 12);
+    row("huge number gives the maximum", "StartanzSpinEdit", "99999999999999999999", Entry::Typed,
+        c, 200);
+    row("empty keeps the value", "SpeedSpinEdit", "", Entry::Typed, c, 10);
+    row("lone minus keeps the value", "StartanzSpinEdit", "-", Entry::Typed, c, 100);
+    row("lone plus keeps the value", "SpeedSpinEdit", "+", Entry::Typed, c, 10);
+    row("letters keep the value", "StartanzSpinEdit", "abc", Entry::Typed, c, 100);
+    row("letter after digits keeps the number typed before it", "SpeedSpinEdit", "17x",
+        Entry::Typed, c, 17);
+    row("pasted letters keep the value", "StartanzSpinEdit", "xyz", Entry::Pasted, c, 100);
+    row("pasted 250 gives 200", "StartanzSpinEdit", "250", Entry::Pasted, c, 200);
+    // A group separator makes no number, in any locale: the digits are never joined up.
+    row("1,5 keeps the 1 typed before the comma", "SpeedSpinEdit", "1,5", Entry::Typed, c, 1);
+    row("2,00 keeps the 2 typed before the comma", "StartanzSpinEdit", "2,00", Entry::Typed, c, 2);
+    row("pasted 1,5 keeps the value", "SpeedSpinEdit", "1,5", Entry::Pasted, c, 10);
+    row("1.5 in German keeps the 1 typed before the point", "SpeedSpinEdit", "1.5", Entry::Typed,
+        german, 1);
+    row("pasted 2.00 in German keeps the value", "StartanzSpinEdit", "2.00", Entry::Pasted, german,
+        100);
+    // Locales with digits of their own still show and take 0 to 9.
+    row("17 in Arabic is taken", "SpeedSpinEdit", "17", Entry::Typed, arabic, 17);
+    row("1,5 left by Tab keeps the 1", "SpeedSpinEdit", "1,5", Entry::TypedThenTab, c, 1);
+    row("1.5 in German left by Tab keeps the 1", "SpeedSpinEdit", "1.5", Entry::TypedThenTab,
+        german, 1);
+    row("250 left by Tab gives 200", "StartanzSpinEdit", "250", Entry::TypedThenTab, c, 200);
+    row("letters left by Tab keep the value", "PauseSpinEdit", "abc", Entry::TypedThenTab, c, 1);
 }
 
 void KristallFormTest::typedNumbersAreLimitedToTheRange() {
     QFETCH(QString, field);
     QFETCH(QString, text);
-    QFETCH(bool, paste);
+    QFETCH(Entry, entry);
+    QFETCH(QLocale, locale);
     QFETCH(int, expected);
 
+    const DefaultLocale programLocale(locale);
     Program program;
     TKristallForm& form = program.form;
     QVERIFY(showAndWaitForExposure(form));
     auto* spinBox = form.findChild<QSpinBox*>(field);
     QVERIFY(spinBox != nullptr);
-    replaceText(spinBox, text, paste);
+    QCOMPARE(spinBox->locale(), locale);
+    // Only a field that had the focus is read again when it loses it, and only an active window
+    // moves the focus.
+    QVERIFY(activate(form));
+    spinBox->setFocus(Qt::OtherFocusReason);
+    QVERIFY(spinBox->hasFocus());
+    replaceText(spinBox, text, entry == Entry::Pasted);
+    if (entry == Entry::TypedThenTab) {
+        QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+        QVERIFY(!spinBox->hasFocus());
+        QCOMPARE(spinBox->value(), expected);
+    }
     clickWachsen(form);
+    QVERIFY(!spinBox->hasFocus());
 
     const SimulationState& simulation = *program.simulation;
     const int settingRead = field == "SpeedSpinEdit"      ? simulation.SPEEDANZ
@@ -394,6 +450,7 @@ void KristallFormTest::typedNumbersAreLimitedToTheRange() {
                                                           : simulation.PAUSE;
     QCOMPARE(settingRead, expected);
     QCOMPARE(spinBox->value(), expected);
+    QCOMPARE(spinBox->text(), QString::number(expected)); // a field left shows its value
 }
 
 void KristallFormTest::arrowsStepWithinTheRange_data() {
