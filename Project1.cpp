@@ -18,7 +18,6 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kristall.xpm")));
 
     TKristallForm window(simulation);
-    KristallForm = &window; // before show(): no event can reach the window earlier
     window.show();
 
     // Closing the window ends the event loop; a run in progress is dropped and nothing is saved.

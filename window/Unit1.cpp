@@ -6,8 +6,6 @@
 #include <QFont>
 #include <QMessageBox>
 
-TKristallForm* KristallForm = nullptr;
-
 // The icon's resource is compiled into this static library; a static library's resources must
 // be registered by hand before their first use. Outside any namespace, as Qt requires.
 static void initialiseIconResource() { Q_INIT_RESOURCE(kristall); }

@@ -40,6 +40,3 @@ private:
 
     kristall::SimulationState& simulation_;
 };
-
-// The one window of the program, set before any of its events can come.
-extern TKristallForm* KristallForm;

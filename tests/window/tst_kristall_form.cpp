@@ -310,7 +310,6 @@ void KristallFormTest::windowHasItsTitleSizePositionFontAndTimer() {
     QCOMPARE(form.KristallTimer->parent(), &form);
     QCOMPARE(form.KristallTimer->interval(), 1);
     QVERIFY(!form.KristallTimer->isActive());
-    QCOMPARE(KristallForm, nullptr); // only the program entry sets the global
 }
 
 void KristallFormTest::iconIs32By32InAtMost16Colours() {
