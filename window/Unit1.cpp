@@ -1,6 +1,10 @@
 #include "Unit1.h"
 
+#include "auto_size_label.h"
+#include "clamping_spin_box.h"
+#include "picture_control.h"
 #include "simulation/simulation.h"
+#include "ui_Unit1.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -27,7 +31,17 @@ TKristallForm::TKristallForm(kristall::SimulationState& simulation, QWidget* par
     , KristallTimer(new QTimer(this))
     , simulation_(simulation) {
     initialiseIconResource();
-    setupUi(this);
+    Ui::TKristallForm form;
+    form.setupUi(this);
+    KristallImage = form.KristallImage;
+    Label1 = form.Label1;
+    SpeedSpinEdit = form.SpeedSpinEdit;
+    Label2 = form.Label2;
+    StartanzSpinEdit = form.StartanzSpinEdit;
+    Label3 = form.Label3;
+    PauseSpinEdit = form.PauseSpinEdit;
+    WachsenButton = form.WachsenButton;
+    SchrittLabel = form.SchrittLabel;
 
     // What a form description cannot hold: the client area's screen position (uic keeps only the
     // size of a top-level form), a font size in pixels, and the timer, which is no widget.

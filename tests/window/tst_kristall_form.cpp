@@ -2,6 +2,9 @@
 // its timer, and whole runs compared with kristall-run.
 
 #include "Unit1.h"
+#include "auto_size_label.h"
+#include "clamping_spin_box.h"
+#include "picture_control.h"
 #include "simulation/colour.h"
 #include "spin_box_arrow.h"
 
@@ -15,6 +18,7 @@
 #include <QPaintEvent>
 #include <QProcess>
 #include <QProperty>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>

@@ -2,6 +2,7 @@
 // clicks and a close request.
 
 #include "Unit1.h"
+#include "clamping_spin_box.h"
 #include "spin_box_arrow.h"
 #include "x11_session.h"
 
