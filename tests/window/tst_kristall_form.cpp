@@ -33,6 +33,11 @@ using kristall::SimulationState;
 namespace {
 
 constexpr int RUN_TIMEOUT_MS = 180'000;
+// How long a window manager may take to carry out a request before the test takes it that none
+// is there.
+constexpr int WINDOW_MANAGER_TIMEOUT_MS = 2'000;
+// Steps the window makes before it is closed during a run; a run takes hundreds.
+constexpr std::int32_t STEPS_BEFORE_CLOSE = 20;
 
 // A fresh simulation with its window: what a freshly started process has.
 struct Program {
@@ -52,9 +57,10 @@ bool activate(QWidget& window) {
     return QTest::qWaitForWindowActive(&window);
 }
 
-// The window's client area as the X server shows it, once pending repaints are done.
+// The window's client area as the X server shows it, once the window has painted itself anew.
+// The paint reaches the server before the grab's request, on the one connection to it.
 QImage grabFromScreen(QWidget& window) {
-    QTest::qWait(100);
+    window.repaint();
     return window.screen()
         ->grabWindow(window.winId())
         .toImage()
@@ -105,6 +111,32 @@ private:
 void clickWachsen(TKristallForm& form) { QTest::mouseClick(form.WachsenButton, Qt::LeftButton); }
 
 QRgb grey(int level) { return qRgb(level, level, level); }
+
+// The picture a run start of a fresh program with the initial settings shows: the black frame,
+// white inside, and the first seed at (274, 296) in grey 133.
+QImage firstRunStart() {
+    QImage picture(500, 500, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 0, 0));
+    for (int y = 1; y < 499; ++y) {
+        for (int x = 1; x < 499; ++x) {
+            picture.setPixel(x, y, qRgb(255, 255, 255));
+        }
+    }
+    picture.setPixel(274, 296, grey(133));
+    return picture;
+}
+
+// Where the picture control lies in the window.
+constexpr QRect PICTURE_AREA(8, 8, 500, 500);
+// A point of the bare window, away from every control.
+constexpr QPoint BARE_WINDOW(620, 540);
+
+// How the window comes back on the screen before its picture area is looked at.
+enum class Return {
+    None,             // just shown
+    HiddenAndShown,   // unmapped and mapped again
+    MinimisedAndBack, // minimised and restored, through the window manager
+};
 
 // Records, at the first tick after it is made, what the step display shows.
 class FirstTickProbe {
@@ -185,6 +217,7 @@ RunnerResult runKristallRun(const QStringList& settings) {
 } // namespace
 
 Q_DECLARE_METATYPE(Entry)
+Q_DECLARE_METATYPE(Return)
 
 class KristallFormTest : public QObject {
     Q_OBJECT
@@ -197,14 +230,15 @@ private slots:
     void windowHasItsTitleSizePositionFontAndTimer();
     void iconIs32By32InAtMost16Colours();
     void focusStartsInStartanzAndTabFollowsTheOrder();
+    void componentsStayPutWhenTheWindowIsResized_data();
     void componentsStayPutWhenTheWindowIsResized();
     void stepLabelGrowsWithItsText();
     void typedNumbersAreLimitedToTheRange_data();
     void typedNumbersAreLimitedToTheRange();
     void arrowsStepWithinTheRange_data();
     void arrowsStepWithinTheRange();
-    void pictureAreaShowsTheWindowColourBeforeTheFirstRun();
-    void firstClickShowsTheFrameAndTheFirstSeed();
+    void pictureAreaShowsWhatTheRunDrew_data();
+    void pictureAreaShowsWhatTheRunDrew();
     void stepsRepaintOnlyWhatChanged();
     void wholeRunMatchesKristallRun_data();
     void wholeRunMatchesKristallRun();
@@ -343,7 +377,16 @@ void KristallFormTest::focusStartsInStartanzAndTabFollowsTheOrder() {
     }
 }
 
+void KristallFormTest::componentsStayPutWhenTheWindowIsResized_data() {
+    QTest::addColumn<bool>("maximise"); // else resized to 1000 x 800
+
+    QTest::newRow("resized") << false;
+    QTest::newRow("maximised") << true;
+}
+
 void KristallFormTest::componentsStayPutWhenTheWindowIsResized() {
+    QFETCH(bool, maximise);
+
     Program program;
     TKristallForm& form = program.form;
     QVERIFY(showAndWaitForExposure(form));
@@ -352,10 +395,21 @@ void KristallFormTest::componentsStayPutWhenTheWindowIsResized() {
         before[child->objectName()] = child->geometry();
     }
 
-    form.resize(1000, 800);
-    QTest::qWait(50);
-    form.showMaximized();
-    QTest::qWait(50);
+    const QSize normalSize = form.size();
+    if (maximise) {
+        form.showMaximized();
+        // Only a window manager maximises a window; bare X leaves it as it was.
+        if (!QTest::qWaitFor([&form, normalSize] { return form.size() != normalSize; },
+                             WINDOW_MANAGER_TIMEOUT_MS)) {
+            QSKIP("No window manager here maximises windows");
+        }
+        QVERIFY(form.isMaximized());
+        QVERIFY(form.width() > normalSize.width());
+        QVERIFY(form.height() > normalSize.height());
+    } else {
+        form.resize(1000, 800);
+        QTRY_COMPARE(form.size(), QSize(1000, 800));
+    }
     for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         QCOMPARE(child->geometry(), before[child->objectName()]);
     }
@@ -487,58 +541,67 @@ void KristallFormTest::arrowsStepWithinTheRange() {
     QCOMPARE(spinBox->value(), expected);
 }
 
-void KristallFormTest::pictureAreaShowsTheWindowColourBeforeTheFirstRun() {
+void KristallFormTest::pictureAreaShowsWhatTheRunDrew_data() {
+    QTest::addColumn<bool>("click"); // a click on "Wachsen!" before looking
+    QTest::addColumn<Return>("comeBack");
+
+    QTest::newRow("before the first run: window colour") << false << Return::None;
+    QTest::newRow("before the first run, hidden and shown") << false << Return::HiddenAndShown;
+    QTest::newRow("before the first run, minimised and restored")
+        << false << Return::MinimisedAndBack;
+    QTest::newRow("first click: frame and first seed") << true << Return::None;
+    QTest::newRow("first click, hidden and shown") << true << Return::HiddenAndShown;
+    QTest::newRow("first click, minimised and restored") << true << Return::MinimisedAndBack;
+}
+
+void KristallFormTest::pictureAreaShowsWhatTheRunDrew() {
+    QFETCH(bool, click);
+    QFETCH(Return, comeBack);
+
     Program program;
     TKristallForm& form = program.form;
     QVERIFY(showAndWaitForExposure(form));
-    QVERIFY(!form.KristallImage->hasPicture());
-
-    for (const char* moment : {"after showing", "after minimising and restoring"}) {
-        const QImage screen = grabFromScreen(form);
-        const QRgb background = screen.pixel(620, 540); // bare window, away from every control
-        QVERIFY2(background != qRgb(255, 255, 255), moment);
-        for (int y = 8; y < 508; ++y) {
-            for (int x = 8; x < 508; ++x) {
-                if (screen.pixel(x, y) != background) {
-                    QFAIL(qPrintable(QStringLiteral("%1: pixel %2, %3 is not the window's colour")
-                                         .arg(QLatin1StringView(moment))
-                                         .arg(x)
-                                         .arg(y)));
+    QImage expected;
+    if (click) {
+        clickWachsen(form);
+        QVERIFY(form.KristallTimer->isActive());
+        QCOMPARE(form.SchrittLabel->text(), QString());
+        form.KristallTimer->stop(); // hold the picture as the click left it
+        expected = firstRunStart();
+        const QImage& picture = form.KristallImage->image();
+        QCOMPARE(picture.size(), QSize(500, 500));
+        for (int y = 0; y < 500; ++y) {
+            for (int x = 0; x < 500; ++x) {
+                if (picture.pixel(x, y) != expected.pixel(x, y)) {
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
                 }
             }
         }
+    } else {
+        QVERIFY(!form.KristallImage->hasPicture());
+        const QRgb background = grabFromScreen(form).pixel(BARE_WINDOW);
+        QVERIFY(background != qRgb(255, 255, 255));
+        expected = QImage(PICTURE_AREA.size(), QImage::Format_RGB32);
+        expected.fill(background);
+    }
+
+    if (comeBack == Return::HiddenAndShown) {
+        form.hide();
+        QTRY_VERIFY(!form.windowHandle()->isExposed());
+        QVERIFY(showAndWaitForExposure(form));
+    } else if (comeBack == Return::MinimisedAndBack) {
         form.showMinimized();
-        QTest::qWait(100);
+        // Only a window manager minimises a window; bare X leaves it on the screen.
+        if (!QTest::qWaitFor([&form] { return !form.windowHandle()->isExposed(); },
+                             WINDOW_MANAGER_TIMEOUT_MS)) {
+            QSKIP("No window manager here minimises windows");
+        }
         form.showNormal();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
     }
-    QVERIFY(!form.KristallImage->hasPicture());
-}
-
-void KristallFormTest::firstClickShowsTheFrameAndTheFirstSeed() {
-    Program program;
-    TKristallForm& form = program.form;
-    QVERIFY(showAndWaitForExposure(form));
-    clickWachsen(form);
-    QVERIFY(form.KristallTimer->isActive());
-    QCOMPARE(form.SchrittLabel->text(), QString());
-    form.KristallTimer->stop(); // hold the picture as the click left it
-
-    const QImage& picture = form.KristallImage->image();
-    QCOMPARE(picture.size(), QSize(500, 500));
-    for (int y = 0; y < 500; ++y) {
-        for (int x = 0; x < 500; ++x) {
-            const bool frame = x == 0 || y == 0 || x == 499 || y == 499;
-            const QRgb expected = (x == 274 && y == 296) ? grey(133)
-                                  : frame                ? qRgb(0, 0, 0)
-                                                         : qRgb(255, 255, 255);
-            if (picture.pixel(x, y) != expected) {
-                QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
-            }
-        }
-    }
-    const QImage screen = grabFromScreen(form);
-    QCOMPARE(screen.copy(8, 8, 500, 500), picture.convertToFormat(QImage::Format_RGB32));
+    // A window manager may still be drawing its effects over the window for a moment.
+    QTRY_COMPARE(grabFromScreen(form).copy(PICTURE_AREA), expected);
+    QCOMPARE(form.KristallImage->hasPicture(), click);
 }
 
 void KristallFormTest::stepsRepaintOnlyWhatChanged() {
@@ -547,17 +610,19 @@ void KristallFormTest::stepsRepaintOnlyWhatChanged() {
     QVERIFY(showAndWaitForExposure(form));
     replaceText(form.SpeedSpinEdit, QStringLiteral("20"), false);
     replaceText(form.StartanzSpinEdit, QStringLiteral("1"), false);
+    PaintRecorder recorder(form.KristallImage);
     clickWachsen(form);
-    QTest::qWait(50); // the run start's full repaint
+    // The run start repaints the whole picture, the steps made until then included.
+    const QRect wholePicture(QPoint(0, 0), PICTURE_AREA.size());
+    QTRY_VERIFY(recorder.rects.contains(wholePicture));
+    recorder.rects.clear();
 
     // The lone crystal grows slowly around its seed at (274, 296): every repaint of the steps
     // stays near it, in control coordinates.
-    PaintRecorder recorder(form.KristallImage);
     QTRY_VERIFY_WITH_TIMEOUT(program.simulation->SCHRITT >= 40, RUN_TIMEOUT_MS);
     form.KristallTimer->stop();
-    QTest::qWait(50);
+    QTRY_VERIFY(!recorder.rects.isEmpty());
     const QRect nearTheSeed(274 - 20, 296 - 20, 41, 41);
-    QVERIFY(!recorder.rects.isEmpty());
     for (const QRect& rect : recorder.rects) {
         QVERIFY2(nearTheSeed.contains(rect), qPrintable(QStringLiteral("repainted %1,%2 %3x%4")
                                                             .arg(rect.x())
@@ -598,8 +663,8 @@ void KristallFormTest::wholeRunMatchesKristallRun() {
     const QImage picture = form.KristallImage->image().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture, runner.picture);
 
+    QTRY_COMPARE(grabFromScreen(form).copy(PICTURE_AREA), runner.picture);
     const QImage screen = grabFromScreen(form);
-    QCOMPARE(screen.copy(8, 8, 500, 500), runner.picture);
     if (QTest::currentDataTag() == QStringLiteral("initial settings")) {
         QVERIFY(QDir().mkpath(QStringLiteral(SCREENSHOT_DIR)));
         QVERIFY(screen.save(QStringLiteral(SCREENSHOT_DIR "/kristall-window.png")));
@@ -696,12 +761,24 @@ void KristallFormTest::closingTheWindowDuringARunEndsTheEventLoopWithZero() {
     TKristallForm& form = program.form;
     QVERIFY(showAndWaitForExposure(form));
     clickWachsen(form);
-    QTimer::singleShot(200, &form, [&form] {
-        QVERIFY(form.KristallTimer->isActive());
-        form.close();
+    // The window is closed from within the event loop, at a tick of a run under way; what is
+    // checked waits until the loop has ended, so that no failed check can keep the window open.
+    bool runningWhenClosed = false;
+    std::int32_t stepWhenClosed = 0;
+    QMetaObject::Connection closer = connect(form.KristallTimer, &QTimer::timeout, &form, [&] {
+        if (program.simulation->SCHRITT >= STEPS_BEFORE_CLOSE) {
+            QObject::disconnect(closer);
+            runningWhenClosed = form.KristallTimer->isActive();
+            stepWhenClosed = program.simulation->SCHRITT;
+            form.close();
+        }
     });
+    // Ends the loop with another code should the window never be closed.
+    QTimer::singleShot(RUN_TIMEOUT_MS, qApp, [] { QApplication::exit(1); });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!form.isVisible());
+    QVERIFY(runningWhenClosed);
+    QCOMPARE(stepWhenClosed, STEPS_BEFORE_CLOSE);
 }
 
 QTEST_MAIN(KristallFormTest)
