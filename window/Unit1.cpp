@@ -16,8 +16,9 @@ static void initialiseIconResource() { Q_INIT_RESOURCE(kristall); }
 
 namespace {
 
-// Where the window's client area starts on the screen.
-constexpr QPoint CLIENT_POSITION{813, 144};
+// The form's property that holds where the window's client area starts on the screen: uic keeps
+// only the size of a top-level form's geometry, so the form states its position apart.
+constexpr const char* CLIENT_POSITION_PROPERTY = "clientPosition";
 // "MS Sans Serif" at 11 pixels is not on Linux; Liberation Sans is the nearest free face.
 constexpr const char* FONT_FAMILY = "Liberation Sans";
 constexpr int FONT_PIXEL_SIZE = 11;
@@ -43,9 +44,9 @@ TKristallForm::TKristallForm(kristall::SimulationState& simulation, QWidget* par
     WachsenButton = form.WachsenButton;
     SchrittLabel = form.SchrittLabel;
 
-    // What a form description cannot hold: the client area's screen position (uic keeps only the
-    // size of a top-level form), a font size in pixels, and the timer, which is no widget.
-    setGeometry(QRect(CLIENT_POSITION, size()));
+    // What a form description cannot hold as such: the client area's screen position, a font
+    // size in pixels, and the timer, which is no widget.
+    setGeometry(QRect(property(CLIENT_POSITION_PROPERTY).toPoint(), size()));
     QFont font(QString::fromLatin1(FONT_FAMILY));
     font.setPixelSize(FONT_PIXEL_SIZE);
     setFont(font);
