@@ -34,5 +34,5 @@ compare "movies on 20 default runs" \
 
 # Plots: 100 fields drawn, against the same sweep without the plot.
 compare "a plot of 100 fields" \
-    "$RUNNER --seed 0..99 --stop-after 50" \
-    "$RUNNER --seed 0..99 --stop-after 50 --plot $OUT/plot.svg"
+    "$RUNNER --seed 0..99" \
+    "$RUNNER --seed 0..99 --plot $OUT/plot.svg"

@@ -35,6 +35,8 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
+    // Why a write failed; empty while every write has succeeded.
+    const std::string& error() const { return error_; }
 
     // Writes all size bytes or remembers why not; false once any write has failed.
     bool write(const void* data, std::size_t size);
@@ -53,12 +55,10 @@ private:
     std::string temporaryPath_; // empty when written in place
     std::string error_;         // the first failure
     bool ownsDescriptor_ = false;
+    int temporarySlot_ = -1; // where a signal handler finds the temporary file
 };
 
 // Writes size bytes to path as one checked output. Returns why that failed, or an empty text.
 std::string writeWholeFile(const std::string& path, const void* data, std::size_t size);
-
-// Removes every temporary file still in the making; safe to call from a signal handler.
-void removeTemporaryFilesFromSignalHandler();
 
 } // namespace kristall::output

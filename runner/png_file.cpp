@@ -1,9 +1,10 @@
 #include "png_file.h"
 
-#include <QFileInfo>
+#include "output/checked_file.h"
+
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace kristall::runner {
 
@@ -17,38 +18,23 @@ QImage asImage(const Picture& picture) {
 
 } // namespace
 
-QString whyNotWritable(const QString& path) {
-    const QFileInfo file(path);
-    if (file.isDir()) {
-        return QStringLiteral("it is a folder");
+QByteArray encodePng(const Picture& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(asImage(picture))) {
+        return {};
     }
-    if (file.exists() && !file.isWritable()) {
-        return QStringLiteral("the file is write-protected");
-    }
-    const QFileInfo folder(file.absolutePath());
-    if (!folder.isDir()) {
-        return QStringLiteral("the folder %1 does not exist").arg(folder.filePath());
-    }
-    if (!folder.isWritable()) {
-        return QStringLiteral("the folder %1 is write-protected").arg(folder.filePath());
-    }
-    return {};
+    return bytes;
 }
 
-QString writePng(const Picture& picture, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
+std::string writePng(const Picture& picture, const std::string& path) {
+    const QByteArray bytes = encodePng(picture);
+    if (bytes.isEmpty()) {
+        return "the picture could not be encoded as PNG";
     }
-    QImageWriter writer(&file, "png");
-    if (!writer.write(asImage(picture))) {
-        file.cancelWriting();
-        return writer.errorString();
-    }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return {};
+    return output::writeWholeFile(path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 } // namespace kristall::runner

@@ -22,6 +22,7 @@ REQUIRED_PACKAGES=(
     libxcb-xtest0-dev   # ...with real mouse input (XTEST)
     openbox             # a window manager: the window tests run once more under one
     qt6-charts-dev      # kristall-run draws its plots with Qt Charts...
+    libqt6opengl6-dev   # ...whose CMake package requires Qt OpenGL
     qt6-svg-dev         # ...and writes them as SVG
     libgif-dev          # kristall-run writes its movies with giflib
     parallel            # GNU parallel, for the test that splits a sweep into jobs

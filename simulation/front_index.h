@@ -23,13 +23,18 @@ public:
     void clear() {
         words_.fill(0);
         summary_.fill(0);
+        count_ = 0;
     }
+    // (X, Y) must not be in the index yet.
     void add(std::int32_t X, std::int32_t Y) {
+        ++count_;
         const std::size_t word = wordOf(X, Y);
         words_[word] |= bitOf(Y);
         summary_[word / WORD_BITS] |= std::uint64_t{1} << (word % WORD_BITS);
     }
+    // (X, Y) must be in the index.
     void remove(std::int32_t X, std::int32_t Y) {
+        --count_;
         const std::size_t word = wordOf(X, Y);
         words_[word] &= ~bitOf(Y);
         if (words_[word] == 0) {
@@ -40,14 +45,9 @@ public:
         return (words_[wordOf(X, Y)] & bitOf(Y)) != 0;
     }
 
-    // The number of cells in the index. Counts every word: for reports, not for the sweep.
-    std::int32_t count() const {
-        std::int32_t cells = 0;
-        for (const std::uint64_t word : words_) {
-            cells += std::popcount(word);
-        }
-        return cells;
-    }
+    // The number of cells in the index, kept as cells come and go: a report after every step
+    // costs nothing.
+    std::int32_t count() const { return count_; }
 
     // Calls visit(X, Y) for every cell in the index, in storage order. Cells that visit adds
     // ahead of the one in hand are visited in the same pass, cells it adds behind are not: this
@@ -90,6 +90,7 @@ private:
 
     std::array<std::uint64_t, WORD_COUNT> words_{};
     std::array<std::uint64_t, SUMMARY_WORDS> summary_{};
+    std::int32_t count_ = 0;
 };
 
 } // namespace kristall

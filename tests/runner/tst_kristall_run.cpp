@@ -80,6 +80,7 @@ private slots:
     void firstRunOfTheDefaultSequence();
     void stopAfterCutsEveryRun();
     void seedGivesAnotherReproducibleSequence();
+    void helpPrintsTheUsageAndTheOutputFormat_data();
     void helpPrintsTheUsageAndTheOutputFormat();
     void badInputGetsOneLineAndExitCode2_data();
     void badInputGetsOneLineAndExitCode2();
@@ -133,12 +134,23 @@ void KristallRunTest::seedGivesAnotherReproducibleSequence() {
     QVERIFY(expected.pictureEquals(QImage(first)));
 }
 
+void KristallRunTest::helpPrintsTheUsageAndTheOutputFormat_data() {
+    QTest::addColumn<QString>("option");
+    QTest::newRow("help") << "--help";
+    QTest::newRow("help-all, which the help offers") << "--help-all";
+}
+
 void KristallRunTest::helpPrintsTheUsageAndTheOutputFormat() {
-    const Outcome outcome = runKristallRun({"--help"});
+    QFETCH(QString, option);
+    const Outcome outcome = runKristallRun({option});
     QCOMPARE(outcome.exitCode, 0);
-    for (const char* expected : {"Usage:", "--speed <N>", "--crystals <N>", "--pause <N>",
-                                 "--runs <N>", "--stop-after <S>", "--seed <N>", "--png <FILE>",
-                                 "run R: steps S, crystals K, cells C, finished"}) {
+    QCOMPARE(outcome.err, QString());
+    for (const char* expected :
+         {"Usage: kristall-run [options]", "--speed <N>", "--crystals <N>", "--pause <N>",
+          "--runs <N>", "--stop-after <S>", "--seed <N>", "--jobs <N>", "--png <FILE>",
+          "--runs-csv <FILE>", "--steps-csv <FILE>", "--crystals-csv <FILE>", "--gif <FILE>",
+          "--every <N>", "--frame-ms <M>", "--frames <DIR>", "--plot <FILE>",
+          "run R: steps S, crystals K, cells C, finished"}) {
         QVERIFY2(outcome.out.contains(QLatin1StringView(expected)), expected);
     }
 }
@@ -147,52 +159,110 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message"); // the whole line; DIR stands for the test folder
 
-    QTest::newRow("speed below its range")
-        << QStringList{"--speed", "0"}
-        << "kristall-run: --speed accepts a whole number from 1 to 20, not \"0\"";
-    QTest::newRow("speed not a number")
-        << QStringList{"--speed", "ten"}
-        << "kristall-run: --speed accepts a whole number from 1 to 20, not \"ten\"";
+    const QString options = QStringLiteral(
+        "the options are --speed, --crystals, --pause, --runs, --stop-after, --seed, --jobs, "
+        "--every, --frame-ms, --png, --runs-csv, --steps-csv, --crystals-csv, --gif, --frames, "
+        "--plot, --help");
+    const auto speed = [](const char* value) {
+        return QStringLiteral("kristall-run: --speed accepts a whole number from 1 to 20 or a "
+                              "range A..B of them with A <= B, not \"%1\"")
+            .arg(QLatin1StringView(value));
+    };
+
+    QTest::newRow("speed below its range") << QStringList{"--speed", "0"} << speed("0");
+    QTest::newRow("speed not a number") << QStringList{"--speed", "ten"} << speed("ten");
+    QTest::newRow("range downwards") << QStringList{"--speed", "5..3"} << speed("5..3");
+    QTest::newRow("range starting below") << QStringList{"--speed", "0..5"} << speed("0..5");
+    QTest::newRow("range without end") << QStringList{"--speed", "1.."} << speed("1..");
+    QTest::newRow("range without start") << QStringList{"--speed", "..5"} << speed("..5");
+    QTest::newRow("range with three dots") << QStringList{"--speed", "1...5"} << speed("1...5");
+    QTest::newRow("range to a word") << QStringList{"--speed", "1..x"} << speed("1..x");
     QTest::newRow("crystals above their range")
         << QStringList{"--crystals", "201"}
-        << "kristall-run: --crystals accepts a whole number from 1 to 200, not \"201\"";
+        << "kristall-run: --crystals accepts a whole number from 1 to 200 or a range A..B of them "
+           "with A <= B, not \"201\"";
     QTest::newRow("pause without a value")
         << QStringList{"--pause"}
-        << "kristall-run: --pause accepts a whole number from 1 to 20, and none was given";
+        << "kristall-run: --pause accepts a whole number from 1 to 20 or a range A..B of them "
+           "with A <= B, and none was given";
     QTest::newRow("pause a fraction")
         << QStringList{"--pause", "2.5"}
-        << "kristall-run: --pause accepts a whole number from 1 to 20, not \"2.5\"";
+        << "kristall-run: --pause accepts a whole number from 1 to 20 or a range A..B of them "
+           "with A <= B, not \"2.5\"";
     QTest::newRow("no runs")
         << QStringList{"--runs", "0"}
         << "kristall-run: --runs accepts a whole number from 1 to 2147483647, not \"0\"";
+    QTest::newRow("runs take no range")
+        << QStringList{"--runs", "1..2"}
+        << "kristall-run: --runs accepts a whole number from 1 to 2147483647, not \"1..2\"";
     QTest::newRow("negative stop")
         << QStringList{"--stop-after", "-1"}
         << "kristall-run: --stop-after accepts a whole number from 0 to 2147483647, not \"-1\"";
     QTest::newRow("seed beyond 32 bits")
         << QStringList{"--seed", "4294967296"}
-        << "kristall-run: --seed accepts a whole number from 0 to 4294967295, not \"4294967296\"";
+        << "kristall-run: --seed accepts a whole number from 0 to 4294967295 or a range A..B of "
+           "them with A <= B, not \"4294967296\"";
+    QTest::newRow("no jobs")
+        << QStringList{"--jobs", "0"}
+        << "kristall-run: --jobs accepts a whole number from 1 to 256, not \"0\"";
+    QTest::newRow("no frames")
+        << QStringList{"--every", "0"}
+        << "kristall-run: --every accepts a whole number from 1 to 1000000, not \"0\"";
+    QTest::newRow("frame time between hundredths")
+        << QStringList{"--frame-ms", "15"}
+        << "kristall-run: --frame-ms accepts a multiple of 10 from 10 to 10000, not \"15\"";
     QTest::newRow("unknown option")
-        << QStringList{"--colour", "3"}
-        << "kristall-run: unknown option --colour; the options are --speed, --crystals, --pause, "
-           "--runs, --stop-after, --seed, --png, --help";
+        << QStringList{"--colour", "3"} << "kristall-run: unknown option --colour; " + options;
     QTest::newRow("value without its option")
         << QStringList{"7"}
         << "kristall-run: unexpected argument \"7\"; every value follows its option, as in --runs "
-           "3; the options are --speed, --crystals, --pause, --runs, --stop-after, --seed, --png, "
-           "--help";
+           "3; " +
+               options;
     QTest::newRow("png in a missing folder")
         << QStringList{"--png", "DIR/missing/out.png"}
-        << "kristall-run: --png cannot write \"DIR/missing/out.png\": the folder DIR/missing does "
-           "not exist";
+        << "kristall-run: --png cannot write \"DIR/missing/out.png\": No such file or directory";
     QTest::newRow("png onto a folder")
         << QStringList{"--png", "DIR"}
-        << "kristall-run: --png cannot write \"DIR\": it is a folder";
+        << "kristall-run: --png cannot write \"DIR\": Is a directory";
     QTest::newRow("png empty")
         << QStringList{"--png", ""}
         << "kristall-run: --png accepts the path of the PNG file to write, not an empty text";
+    QTest::newRow("png per field in a missing folder")
+        << QStringList{"--seed", "1..2", "--png", "DIR/missing/out.png"}
+        << "kristall-run: --png cannot write \"DIR/missing/out-10-100-1-seed-1.png\": No such "
+           "file or directory";
+    QTest::newRow("table in a missing folder")
+        << QStringList{"--runs-csv", "DIR/missing/runs.csv"}
+        << "kristall-run: --runs-csv cannot write \"DIR/missing/runs.csv\": No such file or "
+           "directory";
+    QTest::newRow("table onto a folder")
+        << QStringList{"--seed", "0..3", "--steps-csv", "DIR"}
+        << "kristall-run: --steps-csv cannot write \"DIR\": Is a directory";
+    QTest::newRow("two tables on standard output")
+        << QStringList{"--runs-csv", "-", "--crystals-csv", "-"}
+        << "kristall-run: --runs-csv and --crystals-csv both ask for the standard output (-); at "
+           "most one output may be -";
+    QTest::newRow("two outputs under one name")
+        << QStringList{"--runs-csv", "DIR/t.csv", "--steps-csv", "DIR/t.csv"}
+        << "kristall-run: --runs-csv and --steps-csv both write \"DIR/t.csv\"; give each output "
+           "its own file";
+    QTest::newRow("movie in a missing folder")
+        << QStringList{"--gif", "DIR/missing/m.gif"}
+        << "kristall-run: --gif cannot write \"DIR/missing/m.gif\": No such file or directory";
+    QTest::newRow("frames into a missing folder")
+        << QStringList{"--frames", "DIR/missing"}
+        << "kristall-run: --frames accepts the path of an existing folder, not \"DIR/missing\": "
+           "No such file or directory";
+    QTest::newRow("plot of an unknown kind")
+        << QStringList{"--plot", "DIR/plot.gif"}
+        << "kristall-run: --plot accepts a file name ending in .svg or .png, not "
+           "\"DIR/plot.gif\"";
+    QTest::newRow("newline in a path stays on one line")
+        << QStringList{"--png", "DIR/new\nline/out.png"}
+        << "kristall-run: --png cannot write \"DIR/new\\nline/out.png\": No such file or "
+           "directory";
     QTest::newRow("bad value after good ones")
-        << QStringList{"--runs", "2", "--png", "DIR/out.png", "--speed", "21"}
-        << "kristall-run: --speed accepts a whole number from 1 to 20, not \"21\"";
+        << QStringList{"--runs", "2", "--png", "DIR/out.png", "--speed", "21"} << speed("21");
 }
 
 void KristallRunTest::badInputGetsOneLineAndExitCode2() {

@@ -1,0 +1,65 @@
+// What the runner's tables cost: the same default field played with and without them, side by
+// side in each iteration, so that the ratio is measured on one machine in one run.
+
+#include "field_player.h"
+#include "ordered_output.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace kristall;
+using namespace kristall::runner;
+using Clock = std::chrono::steady_clock;
+
+enum Tables : std::int64_t { RUNS_AND_CRYSTALS = 0, STEPS = 1 };
+
+// Plays field 0 (the default settings, seed 0, one run) and returns the seconds it took. The
+// text goes nowhere: what is measured is gathering and formatting the numbers.
+double playField(FieldPlayer& player) {
+    OrderedOutput discarded({}, 1, {}, {});
+    const Field field{Settings{}, Random::DEFAULT_SEED};
+    const Clock::time_point start = Clock::now();
+    player.play(0, field, discarded, [] {});
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_TablesAgainstNone(benchmark::State& bench) {
+    RunnerOptions plain;
+    RunnerOptions withTables;
+    if (bench.range(0) == RUNS_AND_CRYSTALS) {
+        withTables.runsCsvPath = "runs.csv";
+        withTables.crystalsCsvPath = "crystals.csv";
+    } else {
+        withTables.stepsCsvPath = "steps.csv";
+    }
+    FieldPlayer plainPlayer(plain);
+    FieldPlayer tablePlayer(withTables);
+    double plainSeconds = 0;
+    double tableSeconds = 0;
+    for (auto _ : bench) {
+        const double without = playField(plainPlayer);
+        const double with = playField(tablePlayer);
+        plainSeconds += without;
+        tableSeconds += with;
+        bench.SetIterationTime(with);
+    }
+    const auto runs = static_cast<double>(bench.iterations());
+    bench.counters["plain_ms"] = 1000 * plainSeconds / runs;
+    bench.counters["tables_ms"] = 1000 * tableSeconds / runs;
+    bench.counters["tables/plain"] = tableSeconds / plainSeconds;
+}
+
+} // namespace
+
+BENCHMARK(BM_TablesAgainstNone)
+    ->ArgName("steps_table")
+    ->Arg(RUNS_AND_CRYSTALS)
+    ->Arg(STEPS)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+BENCHMARK_MAIN();

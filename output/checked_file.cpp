@@ -1,0 +1,273 @@
+#include "checked_file.h"
+
+#include "temporary_files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace kristall::output {
+
+namespace {
+
+constexpr int STANDARD_OUTPUT = 1;
+// A temporary file's name: a hidden name beside the target, short enough for any folder.
+constexpr const char* TEMPORARY_NAME = ".kristall-XXXXXX";
+constexpr mode_t NEW_FILE_MODE = 0666;
+
+std::string reasonOf(int error) { return std::strerror(error); }
+
+std::string folderOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The process's file mode mask, read without changing it (umask() would, for every thread).
+mode_t currentUmask() {
+    static const mode_t mask = [] {
+        if (FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            unsigned int value = 0;
+            bool found = false;
+            while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+                found = std::sscanf(line, "Umask: %o", &value) == 1;
+            }
+            std::fclose(status);
+            if (found) {
+                return static_cast<mode_t>(value);
+            }
+        }
+        return static_cast<mode_t>(022);
+    }();
+    return mask;
+}
+
+// Writes all bytes, resuming after interruptions and short writes; returns 0 or the error.
+int writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (written == 0) {
+            return EIO;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+// The file a write to path replaces: path itself, or the file its symbolic link leads to. A
+// name too long for its folder is refused here, before anything is created.
+std::string resolveTarget(const std::string& path, std::string& error) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) {
+        if (errno != ENOENT) {
+            error = reasonOf(errno);
+            return {};
+        }
+        const long nameMax = ::pathconf(folderOf(path).c_str(), _PC_NAME_MAX);
+        if (nameMax > 0 && nameOf(path).size() > static_cast<std::size_t>(nameMax)) {
+            error = reasonOf(ENAMETOOLONG);
+            return {};
+        }
+        return path;
+    }
+    if (!S_ISLNK(link.st_mode)) {
+        return path;
+    }
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) {
+        error = errno == ENOENT ? "it is a symbolic link to a missing file" : reasonOf(errno);
+        return {};
+    }
+    return resolved;
+}
+
+} // namespace
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1))
+    , path_(std::move(other.path_))
+    , finalPath_(std::move(other.finalPath_))
+    , temporaryPath_(std::move(other.temporaryPath_))
+    , error_(std::move(other.error_))
+    , ownsDescriptor_(std::exchange(other.ownsDescriptor_, false))
+    , temporarySlot_(std::exchange(other.temporarySlot_, -1)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        discard();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        finalPath_ = std::move(other.finalPath_);
+        temporaryPath_ = std::move(other.temporaryPath_);
+        error_ = std::move(other.error_);
+        ownsDescriptor_ = std::exchange(other.ownsDescriptor_, false);
+        temporarySlot_ = std::exchange(other.temporarySlot_, -1);
+    }
+    return *this;
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+std::string OutputFile::open(const std::string& path) {
+    discard();
+    if (path.empty()) {
+        return reasonOf(ENOENT);
+    }
+    std::string error;
+    std::string target = resolveTarget(path, error);
+    if (!error.empty()) {
+        return error;
+    }
+
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        return reasonOf(EISDIR);
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A device or a FIFO is written in place: renaming over it would replace the node.
+        const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            return reasonOf(errno);
+        }
+        fd_ = fd;
+        ownsDescriptor_ = true;
+        path_ = path;
+        finalPath_ = std::move(target);
+        return {};
+    }
+    if (exists) {
+        // The operating system's own check that the file may be replaced by this user.
+        const int probe = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (probe < 0) {
+            return reasonOf(errno);
+        }
+        ::close(probe);
+    }
+
+    std::string temporary = folderOf(target);
+    temporary.append("/").append(TEMPORARY_NAME);
+    const int slot = TemporaryFiles::reserve();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int failure = errno;
+        TemporaryFiles::release(slot);
+        return reasonOf(failure);
+    }
+    TemporaryFiles::record(slot, temporary.c_str());
+    const mode_t mode = exists ? (existing.st_mode & 07777) : (NEW_FILE_MODE & ~currentUmask());
+    if (::fchmod(fd, mode) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        TemporaryFiles::release(slot);
+        return reasonOf(failure);
+    }
+    fd_ = fd;
+    ownsDescriptor_ = true;
+    temporarySlot_ = slot;
+    path_ = path;
+    finalPath_ = std::move(target);
+    temporaryPath_ = std::move(temporary);
+    return {};
+}
+
+std::string OutputFile::openStandardOutput() {
+    discard();
+    struct stat status {};
+    if (::fstat(STANDARD_OUTPUT, &status) != 0) {
+        return reasonOf(errno);
+    }
+    fd_ = STANDARD_OUTPUT;
+    ownsDescriptor_ = false;
+    path_.assign(1, '-');
+    return {};
+}
+
+bool OutputFile::write(const void* data, std::size_t size) {
+    if (!error_.empty()) {
+        return false;
+    }
+    if (fd_ < 0) {
+        error_ = reasonOf(EBADF);
+        return false;
+    }
+    if (const int failure = writeAll(fd_, static_cast<const char*>(data), size); failure != 0) {
+        error_ = reasonOf(failure);
+        return false;
+    }
+    return true;
+}
+
+std::string OutputFile::commit() {
+    if (fd_ < 0 && error_.empty()) {
+        error_ = reasonOf(EBADF);
+    }
+    if (error_.empty() && !temporaryPath_.empty() && ::fsync(fd_) != 0) {
+        error_ = reasonOf(errno);
+    }
+    if (ownsDescriptor_) {
+        const int fd = std::exchange(fd_, -1);
+        ownsDescriptor_ = false;
+        if (::close(fd) != 0 && error_.empty()) {
+            error_ = reasonOf(errno);
+        }
+    }
+    fd_ = -1;
+    if (error_.empty() && !temporaryPath_.empty()) {
+        if (::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) {
+            error_ = reasonOf(errno);
+        } else {
+            TemporaryFiles::release(std::exchange(temporarySlot_, -1));
+            temporaryPath_.clear();
+        }
+    }
+    std::string error = error_;
+    discard();
+    return error;
+}
+
+void OutputFile::discard() {
+    if (ownsDescriptor_) {
+        ::close(fd_);
+    }
+    fd_ = -1;
+    ownsDescriptor_ = false;
+    if (!temporaryPath_.empty()) {
+        ::unlink(temporaryPath_.c_str());
+        temporaryPath_.clear();
+    }
+    TemporaryFiles::release(std::exchange(temporarySlot_, -1));
+    error_.clear();
+}
+
+std::string writeWholeFile(const std::string& path, const void* data, std::size_t size) {
+    OutputFile file;
+    if (std::string error = file.open(path); !error.empty()) {
+        return error;
+    }
+    file.write(data, size);
+    return file.commit();
+}
+
+} // namespace kristall::output

@@ -1,0 +1,598 @@
+#include "gif_movie.h"
+
+#include <gif_lib.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace kristall::runner {
+
+namespace {
+
+constexpr int GREY_LEVELS = static_cast<int>(GifMovie::INDEX_COUNT);
+constexpr int COLOUR_RESOLUTION_BITS = 8;
+constexpr int BACKGROUND_INDEX = 0;
+
+// The NETSCAPE2.0 application extension: its 11-byte name, then a sub-block of sub-block id 1
+// and a little-endian loop count, 0 meaning forever.
+constexpr std::array<GifByteType, 11> LOOP_EXTENSION_NAME{'N', 'E', 'T', 'S', 'C', 'A',
+                                                          'P', 'E', '2', '.', '0'};
+constexpr std::array<GifByteType, 3> LOOP_FOREVER{1, 0, 0};
+
+// Bytes of a graphic control extension's body.
+constexpr std::size_t CONTROL_EXTENSION_BYTES = 4;
+
+constexpr PixelRect WHOLE_PICTURE{0, 0, Picture::SIDE, Picture::SIDE};
+constexpr PixelRect FIRST_PIXEL{0, 0, 1, 1};
+
+PixelRect clippedToPicture(const PixelRect& rect) {
+    return {std::max(rect.left, WHOLE_PICTURE.left), std::max(rect.top, WHOLE_PICTURE.top),
+            std::min(rect.right, WHOLE_PICTURE.right), std::min(rect.bottom, WHOLE_PICTURE.bottom)};
+}
+
+// The colour table index of a pixel: its blue byte, which for a grey is its grey level.
+GifPixelType indexOf(Pixel pixel) { return static_cast<GifPixelType>(pixel & 0xFFU); }
+
+// The transparent index when a frame's changed pixels leave it free: a grey that no picture of
+// the field has (its frame is 0, its free cells 255, its crystals 25 to 224).
+constexpr int PREFERRED_TRANSPARENT_INDEX = 1;
+
+// The most bytes of one sub-block of image data.
+constexpr std::size_t MAX_SUB_BLOCK_BYTES = 255;
+
+// Pixels compared at once while looking for changes.
+constexpr std::int32_t COMPARED_CHUNK = 16;
+#if defined(__SSE2__)
+constexpr int ALL_LANES_EQUAL = 0xFFFF;
+#endif
+
+// Whether the indices of COMPARED_CHUNK pixels differ from those shown. This comparison is most
+// of a frame's cost: with SSE2 it takes a dozen instructions per chunk.
+bool chunkDiffers(const Pixel* pixels, const std::uint8_t* shown) {
+#if defined(__SSE2__)
+    static_assert(COMPARED_CHUNK == 16, "four vectors of four pixels make one of 16 indices");
+    const __m128i lowBytes = _mm_set1_epi32(0xFF);
+    const auto indicesOf = [&](int quarter) {
+        return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels) + quarter),
+                             lowBytes);
+    };
+    // Indices are 0 to 255, so neither packing saturates.
+    const __m128i indices = _mm_packus_epi16(_mm_packs_epi32(indicesOf(0), indicesOf(1)),
+                                             _mm_packs_epi32(indicesOf(2), indicesOf(3)));
+    const __m128i same =
+        _mm_cmpeq_epi8(indices, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown)));
+    return _mm_movemask_epi8(same) != ALL_LANES_EQUAL;
+#else
+    std::uint32_t difference = 0;
+    for (std::int32_t i = 0; i < COMPARED_CHUNK; ++i) {
+        difference |= (pixels[i] ^ shown[i]) & 0xFFU;
+    }
+    return difference != 0;
+#endif
+}
+
+// An index that no changed pixel uses, the preferred one if it is free; NO_TRANSPARENT_COLOR
+// when every index is used.
+int unusedIndex(const std::array<bool, GifMovie::INDEX_COUNT>& used) {
+    if (!used[PREFERRED_TRANSPARENT_INDEX]) {
+        return PREFERRED_TRANSPARENT_INDEX;
+    }
+    const auto free = std::find(used.begin(), used.end(), false);
+    return free == used.end() ? NO_TRANSPARENT_COLOR : static_cast<int>(free - used.begin());
+}
+
+} // namespace
+
+// GIF's variable-length LZW with a short cut for runs of one index, the run index. A run of n
+// pixels of it costs one step per code written, about sqrt(2n) of them, instead of one per
+// pixel: the strings of the run index alone are kept apart from the hash table, by length, and
+// as they are only ever made one longer than the longest there is, every length up to that
+// longest one has its code. Any other string followed by the run index is found in a plain
+// table by its code, without hashing.
+//
+// The codes follow the GIF rules as giflib writes them: a clear code first, 8-bit pixels, codes
+// of 9 to 12 bits, one bit wider as soon as the next code to assign no longer fits, and a clear
+// code instead of assigning code 4095. The codes packed into bytes are kept until the frame is
+// taken, at most two bytes per pixel.
+class GifMovie::LzwCoder {
+public:
+    LzwCoder()
+        : bytes_(2 * static_cast<std::size_t>(CELL_COUNT) + TRAILING_BYTES)
+        , table_(HASH_SLOTS) {}
+
+    // Starts a frame whose runs are of runIndex; NO_RUN_INDEX when it has none.
+    void begin(int runIndex) {
+        byteCount_ = 0;
+        bits_ = 0;
+        bitCount_ = 0;
+        current_ = NONE;
+        currentRun_ = 0;
+        runIndex_ = runIndex;
+        restart();
+        put(CLEAR_CODE);
+    }
+
+    void pixel(std::uint8_t index) {
+        if (index == runIndex_) {
+            run(1);
+            return;
+        }
+        if (current_ == NONE) {
+            current_ = index;
+            return;
+        }
+        const std::uint32_t key = keyOf(current_, index);
+        Slot& slot = find(key);
+        if (slot.generation == generation_) {
+            current_ = slot.code;
+            currentRun_ = 0;
+            return;
+        }
+        put(current_);
+        if (assignable()) {
+            slot = {key, generation_, nextCode_};
+            assigned();
+        }
+        current_ = index;
+        currentRun_ = 0;
+    }
+
+    // count pixels of the run index.
+    void run(std::size_t count) {
+        while (count > 0) {
+            if (current_ == NONE) {
+                startRun();
+                --count;
+                continue;
+            }
+            if (currentRun_ == 0) {
+                pixelAfterOthers();
+                --count;
+                continue;
+            }
+            const std::size_t extension = std::min(count, longestRun_ - currentRun_);
+            currentRun_ += extension;
+            count -= extension;
+            current_ = runCodes_[currentRun_];
+            if (count == 0) {
+                break;
+            }
+            put(current_);
+            if (assignable()) {
+                longestRun_ = currentRun_ + 1;
+                runCodes_[longestRun_] = nextCode_;
+                assigned();
+            }
+            startRun();
+            --count;
+        }
+    }
+
+    // Ends the frame; the bytes are then bytes()[0, byteCount()).
+    void end() {
+        if (current_ != NONE) {
+            put(current_);
+        }
+        put(END_CODE);
+        if (bitCount_ > 0) {
+            bytes_[byteCount_++] = static_cast<std::uint8_t>(bits_);
+        }
+    }
+
+    const std::uint8_t* bytes() const { return bytes_.data(); }
+    std::size_t byteCount() const { return byteCount_; }
+
+    static constexpr int NO_RUN_INDEX = -1;
+
+private:
+    static constexpr int MIN_CODE_BITS = 8;
+    static constexpr std::uint16_t CLEAR_CODE = 1U << MIN_CODE_BITS;
+    static constexpr std::uint16_t END_CODE = CLEAR_CODE + 1;
+    static constexpr std::uint16_t FIRST_FREE_CODE = END_CODE + 1;
+    static constexpr int MAX_CODE_BITS = 12;
+    // The decoder's table would be full after this code: a clear code takes its place.
+    static constexpr std::uint16_t LAST_CODE = (1U << MAX_CODE_BITS) - 1;
+    static constexpr std::uint16_t NONE = 0xFFFF;
+    // At most LAST_CODE strings at a load of a half or less.
+    static constexpr std::size_t HASH_SLOTS = 8192;
+    static constexpr int HASH_SHIFT = 32 - 13;
+    static constexpr std::uint32_t HASH_FACTOR = 2654435761U;
+    // The last code's bits and the end code.
+    static constexpr std::size_t TRAILING_BYTES = 16;
+
+    struct Slot {
+        std::uint32_t key = 0;
+        std::uint32_t generation = 0;
+        std::uint16_t code = 0;
+    };
+
+    static std::uint32_t keyOf(std::uint16_t prefix, std::uint8_t index) {
+        return std::uint32_t{prefix} << MIN_CODE_BITS | index;
+    }
+
+    Slot& find(std::uint32_t key) {
+        std::size_t slot = (key * HASH_FACTOR) >> HASH_SHIFT;
+        while (table_[slot].generation == generation_ && table_[slot].key != key) {
+            slot = (slot + 1) & (HASH_SLOTS - 1);
+        }
+        return table_[slot];
+    }
+
+    void startRun() {
+        current_ = static_cast<std::uint16_t>(runIndex_);
+        currentRun_ = 1;
+    }
+
+    // One pixel of the run index after a string that is not a run of it.
+    void pixelAfterOthers() {
+        const std::uint16_t extended = withRunIndex_[current_];
+        if (extended != NONE) {
+            current_ = extended;
+            return;
+        }
+        const std::uint16_t prefix = current_;
+        put(current_);
+        if (assignable()) {
+            withRunIndex_[prefix] = nextCode_;
+            assigned();
+        }
+        startRun();
+    }
+
+    // Whether the next code may be assigned; if not, a clear code is written and the table
+    // starts over.
+    bool assignable() {
+        if (nextCode_ < LAST_CODE) {
+            return true;
+        }
+        put(CLEAR_CODE);
+        restart();
+        return false;
+    }
+
+    void assigned() {
+        ++nextCode_;
+        if (nextCode_ > (1U << codeBits_) && codeBits_ < MAX_CODE_BITS) {
+            ++codeBits_;
+        }
+    }
+
+    void restart() {
+        ++generation_;
+        nextCode_ = FIRST_FREE_CODE;
+        codeBits_ = MIN_CODE_BITS + 1;
+        longestRun_ = 1;
+        withRunIndex_.fill(NONE);
+        if (runIndex_ != NO_RUN_INDEX) {
+            runCodes_[1] = static_cast<std::uint16_t>(runIndex_);
+        }
+    }
+
+    void put(std::uint16_t code) {
+        bits_ |= std::uint64_t{code} << bitCount_;
+        bitCount_ += codeBits_;
+        while (bitCount_ >= 8) {
+            bytes_[byteCount_++] = static_cast<std::uint8_t>(bits_);
+            bits_ >>= 8;
+            bitCount_ -= 8;
+        }
+    }
+
+    std::vector<std::uint8_t> bytes_;
+    std::size_t byteCount_ = 0;
+    std::uint64_t bits_ = 0;
+    int bitCount_ = 0;
+    int codeBits_ = MIN_CODE_BITS + 1;
+    std::uint16_t nextCode_ = FIRST_FREE_CODE;
+    std::uint16_t current_ = NONE;
+    std::size_t currentRun_ = 0;
+    int runIndex_ = NO_RUN_INDEX;
+    std::size_t longestRun_ = 1;
+    std::uint32_t generation_ = 0;
+    std::vector<Slot> table_;
+    std::array<std::uint16_t, LAST_CODE + 1> runCodes_{};
+    // The code of each string followed by one pixel of the run index, if it has one; strings of
+    // the run index alone are in runCodes_ instead.
+    std::array<std::uint16_t, LAST_CODE + 1> withRunIndex_{};
+};
+
+GifMovie::GifMovie(ByteSink sink, int frameCentiseconds)
+    : sink_(std::move(sink))
+    , frameCentiseconds_(std::clamp(frameCentiseconds, 0, MAX_FRAME_CENTISECONDS))
+    , output_(OUTPUT_BUFFER_BYTES)
+    , shown_(static_cast<std::size_t>(CELL_COUNT))
+    , changedOffsets_(static_cast<std::size_t>(CELL_COUNT))
+    , changedIndices_(static_cast<std::size_t>(CELL_COUNT))
+    , coder_(std::make_unique<LzwCoder>()) {}
+
+GifMovie::~GifMovie() {
+    if (gif_ != nullptr) {
+        // Only frees giflib's memory: the trailer it writes is dropped.
+        discarding_ = true;
+        EGifCloseFile(gif_, nullptr);
+    }
+}
+
+int GifMovie::writeToBuffer(GifFileType* gif, const std::uint8_t* bytes, int size) {
+    auto& movie = *static_cast<GifMovie*>(gif->UserData);
+    if (movie.discarding_) {
+        return size;
+    }
+    // giflib does not check every write it makes: after a refusal the sink hears nothing more.
+    if (movie.failed_) {
+        return 0;
+    }
+    auto remaining = static_cast<std::size_t>(size);
+    while (remaining > 0) {
+        if (movie.outputSize_ == movie.output_.size() && !movie.flush()) {
+            // A short count is how giflib learns that the output failed.
+            return 0;
+        }
+        const std::size_t chunk = std::min(remaining, movie.output_.size() - movie.outputSize_);
+        std::memcpy(movie.output_.data() + movie.outputSize_, bytes, chunk);
+        movie.outputSize_ += chunk;
+        bytes += chunk;
+        remaining -= chunk;
+    }
+    return size;
+}
+
+bool GifMovie::flush() {
+    if (outputSize_ == 0) {
+        return true;
+    }
+    if (!sink_(output_.data(), outputSize_)) {
+        return fail("the output could not be written");
+    }
+    outputSize_ = 0;
+    return true;
+}
+
+bool GifMovie::fail(std::string reason) {
+    if (!failed_) {
+        failed_ = true;
+        error_ = std::move(reason);
+    }
+    return false;
+}
+
+bool GifMovie::failWithGifError(const char* what) {
+    // A refusing sink is the first cause; giflib only reports it as a failed write.
+    if (failed_) {
+        return false;
+    }
+    const char* detail = GifErrorString(gif_->Error);
+    return fail(std::string(what) + ": " + (detail != nullptr ? detail : "unknown giflib error"));
+}
+
+bool GifMovie::begin() {
+    int openError = 0;
+    gif_ = EGifOpen(this, &GifMovie::writeToBuffer, &openError);
+    if (gif_ == nullptr) {
+        const char* detail = GifErrorString(openError);
+        return fail(std::string("the GIF could not be started: ") +
+                    (detail != nullptr ? detail : "unknown giflib error"));
+    }
+    // The graphic control and application extensions need GIF 89a.
+    EGifSetGifVersion(gif_, true);
+
+    std::array<GifColorType, GREY_LEVELS> greys{};
+    for (int grey = 0; grey < GREY_LEVELS; ++grey) {
+        const auto level = static_cast<GifByteType>(grey);
+        greys[static_cast<std::size_t>(grey)] = {level, level, level};
+    }
+    ColorMapObject* colourTable = GifMakeMapObject(GREY_LEVELS, greys.data());
+    if (colourTable == nullptr) {
+        return fail("the GIF's colour table could not be made");
+    }
+    // giflib keeps its own copy of the table.
+    const int screen = EGifPutScreenDesc(gif_, Picture::SIDE, Picture::SIDE, COLOUR_RESOLUTION_BITS,
+                                         BACKGROUND_INDEX, colourTable);
+    GifFreeMapObject(colourTable);
+    if (screen != GIF_OK) {
+        return failWithGifError("the GIF's screen could not be written");
+    }
+
+    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        EGifPutExtensionBlock(gif_, static_cast<int>(LOOP_EXTENSION_NAME.size()),
+                              LOOP_EXTENSION_NAME.data()) != GIF_OK ||
+        EGifPutExtensionBlock(gif_, static_cast<int>(LOOP_FOREVER.size()), LOOP_FOREVER.data()) !=
+            GIF_OK ||
+        EGifPutExtensionTrailer(gif_) != GIF_OK) {
+        return failWithGifError("the GIF's loop could not be written");
+    }
+    return true;
+}
+
+GifMovie::Changes GifMovie::collectChanges(const Picture& picture, const PixelRect& area) {
+    Changes changes;
+    changedCount_ = 0;
+    std::int32_t left = Picture::SIDE;
+    std::int32_t right = 0;
+    std::int32_t top = Picture::SIDE;
+    std::int32_t bottom = 0;
+    const std::int32_t width = area.width();
+    for (std::int32_t y = area.top; y < area.bottom; ++y) {
+        const std::size_t rowStart = Picture::offset(area.left, y);
+        const Pixel* pixels = picture.data() + rowStart;
+        std::uint8_t* shown = shown_.data() + rowStart;
+        const std::size_t countBefore = changedCount_;
+        const auto takeChanged = [&](std::int32_t from, std::int32_t to) {
+            for (std::int32_t x = from; x < to; ++x) {
+                const GifPixelType index = indexOf(pixels[x]);
+                if (index != shown[x]) {
+                    shown[x] = index;
+                    changedOffsets_[changedCount_] =
+                        static_cast<std::uint32_t>(rowStart + static_cast<std::size_t>(x));
+                    changedIndices_[changedCount_] = index;
+                    ++changedCount_;
+                    changes.indexUsed[index] = true;
+                }
+            }
+        };
+        // Most pixels are unchanged: a whole chunk is compared at once and only a chunk with a
+        // difference is looked at pixel by pixel.
+        std::int32_t x = 0;
+        for (; x + COMPARED_CHUNK <= width; x += COMPARED_CHUNK) {
+            if (chunkDiffers(pixels + x, shown + x)) {
+                takeChanged(x, x + COMPARED_CHUNK);
+            }
+        }
+        takeChanged(x, width);
+        if (changedCount_ != countBefore) {
+            top = std::min(top, y);
+            bottom = y + 1;
+            const auto column = [&](std::size_t change) {
+                return static_cast<std::int32_t>(changedOffsets_[change] - rowStart) + area.left;
+            };
+            left = std::min(left, column(countBefore));
+            right = std::max(right, column(changedCount_ - 1) + 1);
+        }
+    }
+    changes.bounds = {left, top, right, bottom};
+    return changes;
+}
+
+bool GifMovie::startFrame(const PixelRect& area, int transparentIndex) {
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = frameCentiseconds_;
+    control.TransparentColor = transparentIndex;
+    std::array<GifByteType, CONTROL_EXTENSION_BYTES> controlBytes{};
+    EGifGCBToExtension(&control, controlBytes.data());
+    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(controlBytes.size()),
+                         controlBytes.data()) != GIF_OK) {
+        return failWithGifError("a frame's timing could not be written");
+    }
+    if (EGifPutImageDesc(gif_, area.left, area.top, area.width(), area.height(), false, nullptr) !=
+        GIF_OK) {
+        return failWithGifError("a frame could not be started");
+    }
+    return true;
+}
+
+bool GifMovie::putOpaqueFrame(const Picture& picture, const PixelRect& area) {
+    if (!startFrame(area, NO_TRANSPARENT_COLOR)) {
+        return false;
+    }
+    coder_->begin(LzwCoder::NO_RUN_INDEX);
+    for (std::int32_t y = area.top; y < area.bottom; ++y) {
+        const std::size_t rowStart = Picture::offset(area.left, y);
+        const std::size_t rowEnd = rowStart + static_cast<std::size_t>(area.width());
+        for (std::size_t offset = rowStart; offset < rowEnd; ++offset) {
+            const GifPixelType index = indexOf(picture.data()[offset]);
+            shown_[offset] = index;
+            coder_->pixel(index);
+        }
+    }
+    coder_->end();
+    return putCodes();
+}
+
+bool GifMovie::putChangedFrame(const PixelRect& area, std::uint8_t transparentIndex) {
+    if (!startFrame(area, transparentIndex)) {
+        return false;
+    }
+    coder_->begin(transparentIndex);
+    const auto width = static_cast<std::size_t>(area.width());
+    std::size_t position = 0; // pixels of the frame written, row by row
+    for (std::size_t change = 0; change < changedCount_; ++change) {
+        const std::size_t offset = changedOffsets_[change];
+        const std::size_t x = offset % Picture::SIDE - static_cast<std::size_t>(area.left);
+        const std::size_t y = offset / Picture::SIDE - static_cast<std::size_t>(area.top);
+        const std::size_t changedPosition = y * width + x;
+        coder_->run(changedPosition - position);
+        coder_->pixel(changedIndices_[change]);
+        position = changedPosition + 1;
+    }
+    coder_->run(width * static_cast<std::size_t>(area.height()) - position);
+    coder_->end();
+    return putCodes();
+}
+
+bool GifMovie::putCodes() {
+    // giflib has written the code size; the codes follow in sub-blocks of a length byte and at
+    // most 255 bytes.
+    std::array<GifByteType, MAX_SUB_BLOCK_BYTES + 1> block{};
+    const std::uint8_t* codes = coder_->bytes();
+    const std::size_t size = coder_->byteCount();
+    for (std::size_t start = 0; start < size; start += MAX_SUB_BLOCK_BYTES) {
+        const std::size_t length = std::min(MAX_SUB_BLOCK_BYTES, size - start);
+        block[0] = static_cast<GifByteType>(length);
+        std::memcpy(block.data() + 1, codes + start, length);
+        if (EGifPutCodeNext(gif_, block.data()) != GIF_OK) {
+            return failWithGifError("a frame could not be written");
+        }
+    }
+    if (EGifPutCodeNext(gif_, nullptr) != GIF_OK) {
+        return failWithGifError("a frame could not be ended");
+    }
+    return true;
+}
+
+bool GifMovie::addFrame(const Picture& picture, PixelRect changed) {
+    if (failed_) {
+        return false;
+    }
+    if (finished_) {
+        return fail("a frame was added after the movie was finished");
+    }
+    if (gif_ == nullptr && !begin()) {
+        return false;
+    }
+    bool written = false;
+    if (frameCount_ == 0) {
+        written = putOpaqueFrame(picture, WHOLE_PICTURE);
+    } else {
+        const Changes changes = collectChanges(picture, clippedToPicture(changed));
+        const int transparent = unusedIndex(changes.indexUsed);
+        if (changes.bounds.empty()) {
+            written = putChangedFrame(FIRST_PIXEL, static_cast<std::uint8_t>(transparent));
+        } else if (transparent == NO_TRANSPARENT_COLOR) {
+            // Every index is taken by some changed pixel: the rectangle is written as it is,
+            // which for its unchanged pixels is what is shown already.
+            written = putOpaqueFrame(picture, changes.bounds);
+        } else {
+            written = putChangedFrame(changes.bounds, static_cast<std::uint8_t>(transparent));
+        }
+    }
+    if (!written) {
+        return false;
+    }
+    ++frameCount_;
+    return true;
+}
+
+bool GifMovie::finish() {
+    if (failed_) {
+        return false;
+    }
+    if (finished_) {
+        return fail("the movie was finished twice");
+    }
+    finished_ = true;
+    if (gif_ == nullptr && !begin()) {
+        return false;
+    }
+    // EGifCloseFile frees the file whatever happens and does not report a failed trailer
+    // write; writeToBuffer records that one in failed_.
+    int closeError = 0;
+    const int closed = EGifCloseFile(std::exchange(gif_, nullptr), &closeError);
+    if (failed_) {
+        return false;
+    }
+    if (closed != GIF_OK) {
+        const char* detail = GifErrorString(closeError);
+        return fail(std::string("the GIF could not be ended: ") +
+                    (detail != nullptr ? detail : "unknown giflib error"));
+    }
+    return flush();
+}
+
+} // namespace kristall::runner

@@ -1,0 +1,57 @@
+#pragma once
+
+// Numbers that describe runs for the runner's tables: the Avrami fit of a run's growth curve,
+// the size and extent of each crystal, and the text form of the numbers themselves.
+
+#include "simulation/field.h"
+#include "simulation/state.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace kristall::runner {
+
+// The Avrami law X(t) = 1 - exp(-k t^n) for the crystallised fraction X after step t.
+struct AvramiFit {
+    double n; // the exponent
+    double k; // the rate constant
+};
+
+// Fits the Avrami law to one run. cellsAfterStep[t] is the number of crystallised cells after
+// step t, with t = 0 the run start. Only steps t >= 1 whose fraction X = cells / 250000 lies in
+// [0.05, 0.95] take part; they are fitted as ln(-ln(1 - X)) = ln k + n ln t by ordinary least
+// squares. No fit (nullopt) when fewer than three steps take part, when they all share one t, or
+// when n or k would not be finite; so a fit's two numbers are always finite.
+std::optional<AvramiFit> fitAvrami(std::span<const std::int32_t> cellsAfterStep);
+
+// The same fit over the taking-part steps of several runs at once, as one cloud of points.
+std::optional<AvramiFit> fitAvrami(std::span<const std::span<const std::int32_t>> runs);
+
+// Appends value as printf("%.6g") prints it in the C locale, whatever the process locale is.
+// value must be finite: infinities and NaN are no numbers of any table, and printf's spelling of
+// them differs between C libraries.
+void appendReal(std::string& out, double value);
+
+// Appends value in decimal, with a leading '-' when negative.
+void appendInteger(std::string& out, std::int64_t value);
+
+// The cells of one crystal: how many there are, and the smallest box (columns minX..maxX, rows
+// minY..maxY, both ends included) holding them all. A crystal without cells has area 0 and the
+// empty box minX = minY = GROESSE, maxX = maxY = -1.
+struct CrystalExtent {
+    std::int32_t area = 0, minX, minY, maxX, maxY;
+
+    friend bool operator==(const CrystalExtent&, const CrystalExtent&) = default;
+};
+
+using CrystalExtents = std::array<CrystalExtent, MAXSTART + 1>;
+
+// Measures crystals 1 to KNR in one pass over the field: entry n describes the crystallised cells
+// with NR = n. Entries 1 to KNR are overwritten; entry 0 and entries above KNR are left as they
+// were. Allocates nothing.
+void measureCrystals(const SimulationState& state, CrystalExtents& extents);
+
+} // namespace kristall::runner

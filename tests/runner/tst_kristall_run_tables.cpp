@@ -1,0 +1,472 @@
+// kristall-run's sweeps as a user calls them: run lines per field, the three tables, pictures per
+// field, the movie, its frames and the plot, each checked against runs played in this process.
+
+#include "simulation/play.h"
+#include "simulation/simulation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace kristall;
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome runKristallRun(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(KRISTALL_RUN_PATH), arguments);
+    if (!process.waitForFinished(300'000) || process.exitStatus() != QProcess::NormalExit) {
+        return {};
+    }
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QList<QByteArray> lines(const QByteArray& text) {
+    QList<QByteArray> result = text.split('\n');
+    if (!result.isEmpty() && result.last().isEmpty()) {
+        result.removeLast();
+    }
+    return result;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What one run of a field looks like, played step by step in this process and measured here
+// without the runner's code.
+struct ExpectedRun {
+    RunResult result{};
+    std::vector<std::int32_t> cells;              // after each step, step 0 the run start
+    std::vector<std::int32_t> seeded;             // likewise
+    std::vector<std::int32_t> front;              // likewise, counted from the cells' NEU flags
+    std::vector<std::int32_t> seededIn;           // seededIn[n]: the step crystal n was seeded in
+    std::vector<std::int32_t> area;               // per crystal at the end
+    std::vector<std::array<std::int32_t, 4>> box; // min_x, min_y, max_x, max_y
+    std::vector<std::uint8_t> grey;
+    std::vector<TV> speeds;
+    // claimedIn[cellIndex]: the step a cell was claimed or seeded in; a seed cell is the one
+    // cell of its crystal that was taken in the step the crystal was seeded and was free before.
+    std::vector<std::int32_t> claimedIn;
+    std::vector<std::uint8_t> crystalOf; // per cellIndex at the end, 0 where free
+};
+
+std::int32_t frontCount(const SimulationState& state) {
+    std::int32_t count = 0;
+    for (const auto& column : state.KFELD) {
+        for (const TFELD& cell : column) {
+            count += cell.NEU ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+struct ExpectedField {
+    std::unique_ptr<SimulationState> state = std::make_unique<SimulationState>();
+    std::unique_ptr<HeadlessSurroundings> surroundings = std::make_unique<HeadlessSurroundings>();
+    std::vector<ExpectedRun> runs;
+
+    ExpectedField(Settings settings, std::uint32_t seed, int runCount, std::int32_t stopAfter) {
+        state->random = Random(seed);
+        surroundings->settings = settings;
+        for (int run = 0; run < runCount; ++run) {
+            runs.push_back(play(stopAfter));
+        }
+    }
+
+    ExpectedRun play(std::int32_t stopAfter) {
+        ExpectedRun run;
+        run.claimedIn.assign(static_cast<std::size_t>(CELL_COUNT), -1);
+        run.seededIn.assign(MAXSTART + 1, -1);
+        const auto record = [&] {
+            run.cells.push_back(state->ANZAHL);
+            run.seeded.push_back(state->KNR);
+            run.front.push_back(frontCount(*state));
+            for (std::int32_t i = 0; i < CELL_COUNT; ++i) {
+                const TFELD& cell = state->KFELD[static_cast<std::size_t>(i / GROESSE)]
+                                                [static_cast<std::size_t>(i % GROESSE)];
+                if (cell.KRISTALL && run.claimedIn[static_cast<std::size_t>(i)] < 0) {
+                    run.claimedIn[static_cast<std::size_t>(i)] = state->SCHRITT;
+                }
+            }
+            for (int n = 1; n <= state->KNR; ++n) {
+                if (run.seededIn[static_cast<std::size_t>(n)] < 0) {
+                    run.seededIn[static_cast<std::size_t>(n)] = state->SCHRITT;
+                }
+            }
+        };
+        startRun(*state, *surroundings);
+        record();
+        while (surroundings->timerEnabled && state->SCHRITT < stopAfter) {
+            growthStep(*state, *surroundings);
+            record();
+        }
+        run.result = {state->SCHRITT, state->KNR, state->ANZAHL, !surroundings->timerEnabled};
+        const auto crystals = static_cast<std::size_t>(state->KNR) + 1;
+        run.area.assign(crystals, 0);
+        run.box.assign(crystals, {GROESSE, GROESSE, -1, -1});
+        run.grey.assign(crystals, 0);
+        run.speeds.assign(crystals, TV{});
+        run.crystalOf.assign(static_cast<std::size_t>(CELL_COUNT), 0);
+        for (std::int32_t x = 0; x < GROESSE; ++x) {
+            for (std::int32_t y = 0; y < GROESSE; ++y) {
+                const TFELD& cell = cellAt(*state, x, y);
+                if (!cell.KRISTALL) {
+                    continue;
+                }
+                run.crystalOf[static_cast<std::size_t>(cellIndex(x, y))] = cell.NR;
+                auto& box = run.box[cell.NR];
+                ++run.area[cell.NR];
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                       std::max(box[3], y)};
+                run.grey[cell.NR] = cell.GRAU;
+            }
+        }
+        for (std::size_t n = 1; n < crystals; ++n) {
+            run.speeds[n] = state->VK[n];
+        }
+        return run;
+    }
+};
+
+// ln(-ln(1 - X)) = ln k + n ln t over the steps with 0.05 <= X <= 0.95, by least squares.
+std::optional<std::pair<double, double>> avrami(const std::vector<std::int32_t>& cells) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int count = 0;
+    for (std::size_t t = 1; t < cells.size(); ++t) {
+        const double fraction = cells[t] / 250000.0;
+        if (fraction < 0.05 || fraction > 0.95) {
+            continue;
+        }
+        const double x = std::log(static_cast<double>(t));
+        const double y = std::log(-std::log(1 - fraction));
+        sx += x, sy += y, sxx += x * x, sxy += x * y, ++count;
+    }
+    if (count < 3) {
+        return std::nullopt;
+    }
+    const double n = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+    return std::pair{n, std::exp((sy - n * sx) / count)};
+}
+
+bool closeTo(const QByteArray& text, double value) {
+    bool ok = false;
+    const double parsed = text.toDouble(&ok);
+    return ok && std::abs(parsed - value) <= 1e-5 * std::abs(value);
+}
+
+struct FieldKey {
+    Settings settings;
+    std::uint32_t seed;
+};
+
+// --speed 1..2 --crystals 3..4 --pause 2 --seed 5..6: eight fields, some full, some cut.
+const QStringList SWEEP{"--speed", "1..2", "--crystals", "3..4", "--pause",      "2",
+                        "--seed",  "5..6", "--runs",     "2",    "--stop-after", "700"};
+constexpr int SWEEP_RUNS = 2;
+constexpr std::int32_t SWEEP_STOP = 700;
+
+std::vector<FieldKey> sweepFields() {
+    std::vector<FieldKey> fields;
+    for (int speed = 1; speed <= 2; ++speed) {
+        for (int crystals = 3; crystals <= 4; ++crystals) {
+            for (std::uint32_t seed = 5; seed <= 6; ++seed) {
+                fields.push_back({{speed, crystals, 2}, seed});
+            }
+        }
+    }
+    return fields;
+}
+
+QByteArray keyColumns(const FieldKey& field, int run) {
+    return QByteArray::number(field.settings.speed) + ',' +
+           QByteArray::number(field.settings.crystalCount) + ',' +
+           QByteArray::number(field.settings.pause) + ',' + QByteArray::number(field.seed) + ',' +
+           QByteArray::number(run);
+}
+
+} // namespace
+
+class KristallRunTablesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sweepPrintsEveryFieldInOrderAsItsOwnCommandWould();
+    void tablesHoldEveryRunStepAndCrystal();
+    void tableOnStandardOutputReplacesTheRunLines();
+    void picturesPerFieldEqualTheSingleFieldPictures();
+    void movieFramesArePicturesOfTheirSteps_data();
+    void movieFramesArePicturesOfTheirSteps();
+    void framesFolderHoldsTheSameFramesAsPngFiles();
+    void plotIsDrawnInTheFormatOfItsExtension_data();
+    void plotIsDrawnInTheFormatOfItsExtension();
+};
+
+void KristallRunTablesTest::sweepPrintsEveryFieldInOrderAsItsOwnCommandWould() {
+    const Outcome sweep = runKristallRun(SWEEP + QStringList{"--jobs", "3"});
+    QCOMPARE(sweep.exitCode, 0);
+    QCOMPARE(sweep.err, QByteArray());
+
+    QByteArray expected;
+    for (const FieldKey& field : sweepFields()) {
+        const QStringList single{"--speed",      QString::number(field.settings.speed),
+                                 "--crystals",   QString::number(field.settings.crystalCount),
+                                 "--pause",      "2",
+                                 "--seed",       QString::number(field.seed),
+                                 "--runs",       QString::number(SWEEP_RUNS),
+                                 "--stop-after", QString::number(SWEEP_STOP)};
+        const Outcome alone = runKristallRun(single);
+        QCOMPARE(alone.exitCode, 0);
+        const QByteArray prefix = QByteArray::number(field.settings.speed) + '/' +
+                                  QByteArray::number(field.settings.crystalCount) + "/2 seed " +
+                                  QByteArray::number(field.seed) + ' ';
+        for (const QByteArray& line : lines(alone.out)) {
+            expected += prefix + line + '\n';
+        }
+    }
+    QCOMPARE(sweep.out, expected);
+}
+
+void KristallRunTablesTest::tablesHoldEveryRunStepAndCrystal() {
+    QTemporaryDir folder;
+    const QString runsPath = folder.filePath("runs.csv");
+    const QString stepsPath = folder.filePath("steps.csv");
+    const QString crystalsPath = folder.filePath("crystals.csv");
+    const Outcome outcome =
+        runKristallRun(SWEEP + QStringList{"--runs-csv", runsPath, "--steps-csv", stepsPath,
+                                           "--crystals-csv", crystalsPath});
+    QCOMPARE(outcome.exitCode, 0);
+
+    const QList<QByteArray> runs = lines(readFile(runsPath));
+    const QList<QByteArray> steps = lines(readFile(stepsPath));
+    const QList<QByteArray> crystals = lines(readFile(crystalsPath));
+    QCOMPARE(runs.value(0), QByteArray("speed,crystals,pause,seed,run,steps,seeded,cells,finished,"
+                                       "mean_area,avrami_n,avrami_k"));
+    QCOMPARE(steps.value(0), QByteArray("speed,crystals,pause,seed,run,step,cells,seeded,front"));
+    QCOMPARE(crystals.value(0),
+             QByteArray("speed,crystals,pause,seed,run,crystal,grey,up,right,down,left,x,y,step,"
+                        "area,min_x,min_y,max_x,max_y"));
+
+    qsizetype runRow = 1, stepRow = 1, crystalRow = 1;
+    bool someFinished = false, someCut = false, someFitted = false;
+    for (const FieldKey& field : sweepFields()) {
+        const ExpectedField expected(field.settings, field.seed, SWEEP_RUNS, SWEEP_STOP);
+        for (int r = 0; r < SWEEP_RUNS; ++r) {
+            const ExpectedRun& run = expected.runs[static_cast<std::size_t>(r)];
+            const QByteArray key = keyColumns(field, r + 1);
+            const QList<QByteArray> row = runs.value(runRow++).split(',');
+            QCOMPARE(row.size(), 12);
+            QCOMPARE(row.mid(0, 5).join(','), key);
+            QCOMPARE(row[5].toInt(), run.result.steps);
+            QCOMPARE(row[6].toInt(), run.result.crystals);
+            QCOMPARE(row[7].toInt(), run.result.cells);
+            QCOMPARE(row[8], QByteArray(run.result.finished ? "1" : "0"));
+            QVERIFY(closeTo(row[9], double(run.result.cells) / run.result.crystals));
+            if (const auto fit = avrami(run.cells)) {
+                QVERIFY2(closeTo(row[10], fit->first), row[10].constData());
+                QVERIFY2(closeTo(row[11], fit->second), row[11].constData());
+                someFitted = true;
+            } else {
+                QCOMPARE(row[10], QByteArray());
+                QCOMPARE(row[11], QByteArray());
+            }
+            (run.result.finished ? someFinished : someCut) = true;
+
+            for (std::size_t t = 0; t < run.cells.size(); ++t) {
+                QCOMPARE(steps.value(stepRow++), key + ',' + QByteArray::number(qsizetype(t)) +
+                                                     ',' + QByteArray::number(run.cells[t]) + ',' +
+                                                     QByteArray::number(run.seeded[t]) + ',' +
+                                                     QByteArray::number(run.front[t]));
+            }
+
+            for (int n = 1; n <= run.result.crystals; ++n) {
+                const auto c = static_cast<std::size_t>(n);
+                const QList<QByteArray> cols = crystals.value(crystalRow++).split(',');
+                QCOMPARE(cols.size(), 19);
+                QCOMPARE(cols.mid(0, 5).join(','), key);
+                QCOMPARE(cols[5].toInt(), n);
+                QCOMPARE(cols[6].toInt(), int(run.grey[c]));
+                for (int d = 0; d < 4; ++d) {
+                    QCOMPARE(cols[7 + d].toInt(), int(run.speeds[c][static_cast<std::size_t>(d)]));
+                }
+                const int x = cols[11].toInt(), y = cols[12].toInt(), step = cols[13].toInt();
+                QCOMPARE(step, run.seededIn[c]);
+                // The seed cell belongs to the crystal and was taken in its seeding step.
+                QCOMPARE(run.crystalOf[static_cast<std::size_t>(cellIndex(x, y))], std::uint8_t(n));
+                QCOMPARE(run.claimedIn[static_cast<std::size_t>(cellIndex(x, y))], step);
+                QCOMPARE(cols[14].toInt(), run.area[c]);
+                QCOMPARE(cols[15].toInt(), run.box[c][0]);
+                QCOMPARE(cols[16].toInt(), run.box[c][1]);
+                QCOMPARE(cols[17].toInt(), run.box[c][2]);
+                QCOMPARE(cols[18].toInt(), run.box[c][3]);
+            }
+        }
+    }
+    QCOMPARE(runRow, runs.size());
+    QCOMPARE(stepRow, steps.size());
+    QCOMPARE(crystalRow, crystals.size());
+    QVERIFY(someFinished && someCut && someFitted);
+}
+
+void KristallRunTablesTest::tableOnStandardOutputReplacesTheRunLines() {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("runs.csv");
+    const Outcome toFile = runKristallRun(SWEEP + QStringList{"--runs-csv", file});
+    const Outcome toOutput = runKristallRun(SWEEP + QStringList{"--runs-csv", "-"});
+    QCOMPARE(toOutput.exitCode, 0);
+    QCOMPARE(toOutput.out, readFile(file));
+    QVERIFY(toFile.out.contains(" run 1: steps "));
+
+    // A run cut before 5 % of the field is taken has no Avrami fit: both cells are empty.
+    const Outcome cut = runKristallRun({"--stop-after", "5", "--runs-csv", "-"});
+    const ExpectedField expected(Settings{}, 0, 1, 5);
+    const ExpectedRun& run = expected.runs.front();
+    QCOMPARE(cut.out, QByteArray("speed,crystals,pause,seed,run,steps,seeded,cells,finished,"
+                                 "mean_area,avrami_n,avrami_k\n10,100,1,0,1,5,") +
+                          QByteArray::number(run.result.crystals) + ',' +
+                          QByteArray::number(run.result.cells) + ",0," +
+                          QByteArray::number(double(run.result.cells) / run.result.crystals) +
+                          ",,\n");
+}
+
+void KristallRunTablesTest::picturesPerFieldEqualTheSingleFieldPictures() {
+    QTemporaryDir folder;
+    const Outcome sweep =
+        runKristallRun({"--speed", "3..4", "--seed", "8..9", "--png", folder.filePath("out.png")});
+    QCOMPARE(sweep.exitCode, 0);
+    QStringList expectedNames;
+    for (const char* tag :
+         {"3-100-1-seed-8", "3-100-1-seed-9", "4-100-1-seed-8", "4-100-1-seed-9"}) {
+        expectedNames << QStringLiteral("out-%1.png").arg(QLatin1StringView(tag));
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name), expectedNames);
+
+    const QString single = folder.filePath("single.png");
+    QCOMPARE(runKristallRun({"--speed", "4", "--seed", "8", "--png", single}).exitCode, 0);
+    QCOMPARE(QImage(folder.filePath("out-4-100-1-seed-8.png")), QImage(single));
+}
+
+void KristallRunTablesTest::movieFramesArePicturesOfTheirSteps_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QList<int>>("frameSteps"); // one entry per frame
+    QTest::addColumn<int>("centiseconds");
+
+    QTest::newRow("every step of a short cut run")
+        << QStringList{"--stop-after", "6"} << QList<int>{0, 1, 2, 3, 4, 5, 6} << 4;
+    QTest::newRow("every 7th step and the last, slower")
+        << QStringList{"--stop-after", "30", "--every", "7", "--frame-ms", "120"}
+        << QList<int>{0, 7, 14, 21, 28, 30} << 12;
+    QTest::newRow("last step is a multiple: no second frame of it")
+        << QStringList{"--stop-after", "20", "--every", "10"} << QList<int>{0, 10, 20} << 4;
+}
+
+void KristallRunTablesTest::movieFramesArePicturesOfTheirSteps() {
+    QFETCH(QStringList, options);
+    QFETCH(QList<int>, frameSteps);
+    QFETCH(int, centiseconds);
+
+    QTemporaryDir folder;
+    const QString movie = folder.filePath("movie.gif");
+    QCOMPARE(runKristallRun(options + QStringList{"--gif", movie, "--speed", "3"}).exitCode, 0);
+
+    QProcess decoder;
+    decoder.start(QStringLiteral(KRISTALL_CONVERT),
+                  {movie, "-coalesce", "-depth", "8", "gray:" + folder.filePath("frames.gray")});
+    QVERIFY(decoder.waitForFinished(120'000));
+    QCOMPARE(decoder.exitCode(), 0);
+    const QByteArray frames = readFile(folder.filePath("frames.gray"));
+    constexpr qsizetype FRAME_BYTES = qsizetype{GROESSE} * GROESSE;
+    QCOMPARE(frames.size(), FRAME_BYTES * frameSteps.size());
+
+    QProcess identify;
+    identify.start(QStringLiteral(KRISTALL_IDENTIFY), {"-format", "%T ", movie});
+    QVERIFY(identify.waitForFinished(120'000));
+    const QByteArray delays = identify.readAllStandardOutput().trimmed();
+    QCOMPARE(delays.split(' ').size(), frameSteps.size());
+    QVERIFY(delays.split(' ').count(QByteArray::number(centiseconds)) == frameSteps.size());
+
+    for (qsizetype i = 0; i < frameSteps.size(); ++i) {
+        const QString png = folder.filePath(QStringLiteral("step-%1.png").arg(frameSteps[i]));
+        QCOMPARE(runKristallRun(
+                     {"--speed", "3", "--stop-after", QString::number(frameSteps[i]), "--png", png})
+                     .exitCode,
+                 0);
+        const QImage picture(png);
+        QByteArray greys;
+        for (int y = 0; y < GROESSE; ++y) {
+            for (int x = 0; x < GROESSE; ++x) {
+                greys += char(qBlue(picture.pixel(x, y)));
+            }
+        }
+        QVERIFY2(frames.mid(i * FRAME_BYTES, FRAME_BYTES) == greys,
+                 qPrintable(QStringLiteral("frame %1").arg(i)));
+    }
+}
+
+void KristallRunTablesTest::framesFolderHoldsTheSameFramesAsPngFiles() {
+    QTemporaryDir folder;
+    QCOMPARE(runKristallRun(
+                 {"--runs", "2", "--stop-after", "12", "--every", "5", "--frames", folder.path()})
+                 .exitCode,
+             0);
+    QStringList expected;
+    for (const char* run : {"1", "2"}) {
+        for (const char* step : {"000000", "000005", "000010", "000012"}) {
+            expected << QStringLiteral("run-%1-step-%2.png")
+                            .arg(QLatin1StringView(run), QLatin1StringView(step));
+        }
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name), expected);
+
+    QTemporaryDir other;
+    const QString second = other.filePath("second.png");
+    QCOMPARE(runKristallRun({"--runs", "2", "--stop-after", "12", "--png", second}).exitCode, 0);
+    QCOMPARE(QImage(folder.filePath("run-2-step-000012.png")), QImage(second));
+    QCOMPARE(runKristallRun({"--stop-after", "5", "--png", other.filePath("five.png")}).exitCode,
+             0);
+    QCOMPARE(QImage(folder.filePath("run-1-step-000005.png")), QImage(other.filePath("five.png")));
+}
+
+void KristallRunTablesTest::plotIsDrawnInTheFormatOfItsExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("svg") << "plot.svg";
+    QTest::newRow("png, in capitals") << "plot.PNG";
+}
+
+void KristallRunTablesTest::plotIsDrawnInTheFormatOfItsExtension() {
+    QFETCH(QString, name);
+    QTemporaryDir folder;
+    const QString plot = folder.filePath(name);
+    const Outcome outcome = runKristallRun(
+        {"--speed", "5..6", "--seed", "1..2", "--stop-after", "300", "--plot", plot});
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.err, QByteArray());
+    const QByteArray bytes = readFile(plot);
+    if (name.endsWith(".svg")) {
+        QVERIFY(bytes.startsWith("<?xml"));
+        for (const char* label : {"5/100/1 seed 1", "6/100/1 seed 2"}) {
+            QVERIFY2(bytes.contains(label), label);
+        }
+    } else {
+        QVERIFY(bytes.startsWith("\x89PNG"));
+        QVERIFY(!QImage::fromData(bytes).isNull());
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+QTEST_GUILESS_MAIN(KristallRunTablesTest)
+#include "tst_kristall_run_tables.moc"
