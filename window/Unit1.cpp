@@ -2,13 +2,23 @@
 
 #include "auto_size_label.h"
 #include "clamping_spin_box.h"
+#include "output/checked_file.h"
 #include "picture_control.h"
 #include "simulation/simulation.h"
 #include "ui_Unit1.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFont>
+#include <QImageWriter>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QShortcut>
+
+#include <string>
 
 // The icon's resource is compiled into this static library; a static library's resources must
 // be registered by hand before their first use. Outside any namespace, as Qt requires.
@@ -24,6 +34,24 @@ constexpr const char* FONT_FAMILY = "Liberation Sans";
 constexpr int FONT_PIXEL_SIZE = 11;
 constexpr int TIMER_INTERVAL_MS = 1;
 constexpr const char* NO_TIMER_MESSAGE = "No timers available";
+constexpr QKeyCombination SAVE_KEYS = Qt::CTRL | Qt::Key_S;
+constexpr const char* SAVE_DIALOG_TITLE = "Save picture";
+constexpr const char* PNG_FILTER = "PNG (*.png)";
+
+// Encodes picture as a lossless PNG in memory and writes it to path as one checked output.
+// Returns why that failed, or an empty text.
+std::string savePng(const QImage& picture, const QString& path) {
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "png");
+    if (!writer.write(picture)) {
+        return writer.errorString().toStdString();
+    }
+    const QByteArray& bytes = encoded.data();
+    return kristall::output::writeWholeFile(QFile::encodeName(path).toStdString(),
+                                            bytes.constData(),
+                                            static_cast<std::size_t>(bytes.size()));
+}
 
 } // namespace
 
@@ -55,6 +83,11 @@ TKristallForm::TKristallForm(kristall::SimulationState& simulation, QWidget* par
     KristallTimer->setTimerType(Qt::PreciseTimer);
     connect(KristallTimer, &QTimer::timeout, this, &TKristallForm::KristallTimerTimer);
 
+    // A shortcut, not a visible control: the form's controls stay as they are.
+    auto* save = new QShortcut(QKeySequence(SAVE_KEYS), this);
+    save->setObjectName(QStringLiteral("SaveShortcut"));
+    connect(save, &QShortcut::activated, this, &TKristallForm::savePicture);
+
     StartanzSpinEdit->setFocus();
 }
 
@@ -66,6 +99,28 @@ void TKristallForm::WachsenButtonClick() {
 void TKristallForm::KristallTimerTimer() {
     kristall::growthStep(simulation_, *this);
     KristallImage->repaintChanges();
+}
+
+void TKristallForm::savePicture() {
+    if (!KristallImage->hasPicture()) {
+        return;
+    }
+    // The picture as it is at the request; the run goes on while the dialog is open, and the
+    // dialog's event loop keeps the timer ticking.
+    const QImage picture = KristallImage->image().copy();
+    const QString path = QFileDialog::getSaveFileName(this, QString::fromLatin1(SAVE_DIALOG_TITLE),
+                                                      QString(), QString::fromLatin1(PNG_FILTER));
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::string error = savePng(picture, path);
+    if (!error.empty()) {
+        QMessageBox::critical(
+            this, QString::fromLatin1(SAVE_DIALOG_TITLE),
+            QStringLiteral("%1 could not be saved: %2")
+                .arg(QDir::toNativeSeparators(path),
+                     QString::fromLocal8Bit(error.data(), static_cast<qsizetype>(error.size()))));
+    }
 }
 
 kristall::Settings TKristallForm::readSettings() {

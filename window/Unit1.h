@@ -45,6 +45,10 @@ public slots:
     void WachsenButtonClick();
     // A tick of KristallTimer: one growth step.
     void KristallTimerTimer();
+    // Ctrl+S: asks for a file name and saves the picture as it is now as a PNG, while the run,
+    // if any, goes on. Before the first run there is no picture and it does nothing. A failed
+    // save is reported in a message box naming the file and the reason.
+    void savePicture();
 
 private:
     kristall::Settings readSettings() override;

@@ -11,11 +11,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QProperty>
 #include <QPushButton>
@@ -26,7 +30,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using kristall::SimulationState;
 
@@ -190,6 +196,57 @@ protected:
     }
 };
 
+// Answers the dialogs that the window opens, which run event loops of their own, as a user
+// would: a file dialog through the given handler, which returns true once it has closed the
+// dialog, and a message box by noting its text and closing it.
+class DialogAnswerer {
+public:
+    using FileDialogHandler = std::function<bool(QFileDialog*)>;
+
+    explicit DialogAnswerer(FileDialogHandler handler)
+        : handler_(std::move(handler)) {
+        timer_.setInterval(POLL_INTERVAL_MS);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start();
+    }
+
+    int fileDialogsSeen() const { return fileDialogsSeen_; }
+    const QStringList& messages() const { return messages_; }
+
+private:
+    static constexpr int POLL_INTERVAL_MS = 10;
+
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (dialog != current_) {
+                current_ = dialog;
+                ++fileDialogsSeen_;
+            }
+            handler_(dialog);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            messages_ << box->text();
+            box->accept();
+        }
+    }
+
+    FileDialogHandler handler_;
+    QTimer timer_;
+    QPointer<QFileDialog> current_;
+    int fileDialogsSeen_ = 0;
+    QStringList messages_;
+};
+
+// Types path into the file dialog's name field, as a user does.
+void typeFileName(QFileDialog* dialog, const QString& path) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name != nullptr);
+    name->setText(path);
+}
+
+// Presses Ctrl+S in the window, which must be active for its shortcuts to work.
+void pressCtrlS(TKristallForm& form) { QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier); }
+
 struct RunnerResult {
     int steps = -1;
     QImage picture;
@@ -245,6 +302,10 @@ private slots:
     void clickDuringARunStartsAgainWithoutRestartingTheTimer();
     void clickAfterTheEndSwitchesTheTimerOnAndKeepsTheOldNumber();
     void timerThatCannotStartIsReportedAndTheProgramGoesOn();
+    void ctrlSBeforeTheFirstRunOpensNoDialog();
+    void ctrlSSavesThePictureAsPng_data();
+    void ctrlSSavesThePictureAsPng();
+    void failedSaveNamesTheFileAndTheReason();
     void closingTheWindowDuringARunEndsTheEventLoopWithZero();
 };
 
@@ -753,6 +814,114 @@ void KristallFormTest::timerThatCannotStartIsReportedAndTheProgramGoesOn() {
     elsewhere.quit();
     elsewhere.wait();
     form.KristallTimer = nullptr;
+}
+
+void KristallFormTest::ctrlSBeforeTheFirstRunOpensNoDialog() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    QVERIFY(activate(form));
+    // Closes any dialog at once; one that opened would have held up the key press until then.
+    DialogAnswerer answerer([](QFileDialog* dialog) {
+        dialog->reject();
+        return true;
+    });
+    pressCtrlS(form);
+    QCOMPARE(answerer.fileDialogsSeen(), 0);
+    QVERIFY(answerer.messages().isEmpty());
+    QVERIFY(!form.KristallImage->hasPicture());
+}
+
+void KristallFormTest::ctrlSSavesThePictureAsPng_data() {
+    QTest::addColumn<bool>("duringTheRun"); // else after its end
+
+    QTest::newRow("after the run") << false;
+    QTest::newRow("during the run, which goes on") << true;
+}
+
+void KristallFormTest::ctrlSSavesThePictureAsPng() {
+    QFETCH(bool, duringTheRun);
+    // Steps the run must make while the dialog is open.
+    constexpr std::int32_t STEPS_WHILE_ASKING = 20;
+
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    QVERIFY(activate(form));
+    // One crystal: at speed 1 a run of 570 steps; at speed 20 one of thousands, long enough to
+    // go on while the dialog is open.
+    replaceText(form.SpeedSpinEdit, duringTheRun ? QStringLiteral("20") : QStringLiteral("1"),
+                false);
+    replaceText(form.StartanzSpinEdit, QStringLiteral("1"), false);
+    clickWachsen(form);
+    if (duringTheRun) {
+        QTRY_VERIFY_WITH_TIMEOUT(program.simulation->SCHRITT >= 5, RUN_TIMEOUT_MS);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!form.KristallTimer->isActive(), RUN_TIMEOUT_MS);
+    }
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    std::int32_t stepAtOpening = -1;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    DialogAnswerer answerer([&](QFileDialog* dialog) {
+        if (stepAtOpening < 0) {
+            stepAtOpening = program.simulation->SCHRITT;
+            filters = dialog->nameFilters();
+            mode = dialog->acceptMode();
+        }
+        if (duringTheRun && form.KristallTimer->isActive() &&
+            program.simulation->SCHRITT < stepAtOpening + STEPS_WHILE_ASKING) {
+            return false;
+        }
+        typeFileName(dialog, path);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept(), as its button does
+        return true;
+    });
+    // A copy: the window's image shares the picture's memory, which the run goes on changing.
+    const QImage expected = form.KristallImage->image().copy();
+    pressCtrlS(form);
+
+    QCOMPARE(answerer.fileDialogsSeen(), 1);
+    QCOMPARE(filters, QStringList{QStringLiteral("PNG (*.png)")});
+    QCOMPARE(mode, QFileDialog::AcceptSave);
+    QVERIFY2(answerer.messages().isEmpty(), qPrintable(answerer.messages().join(u'\n')));
+    if (duringTheRun) {
+        QVERIFY(program.simulation->SCHRITT >= stepAtOpening + STEPS_WHILE_ASKING);
+        QVERIFY(form.KristallTimer->isActive());
+    }
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage saved = reader.read();
+    QCOMPARE(saved.size(), QSize(500, 500));
+    QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), expected);
+}
+
+void KristallFormTest::failedSaveNamesTheFileAndTheReason() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    QVERIFY(activate(form));
+    clickWachsen(form);
+    form.KristallTimer->stop();
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("no such folder/picture.png"));
+    DialogAnswerer answerer([&path](QFileDialog* dialog) {
+        typeFileName(dialog, path);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept(), as its button does
+        return true;
+    });
+    pressCtrlS(form);
+
+    QCOMPARE(answerer.fileDialogsSeen(), 1);
+    QCOMPARE(answerer.messages().size(), 1);
+    const QString message = answerer.messages().constFirst();
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("No such file or directory")), qPrintable(message));
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(form.isVisible());
 }
 
 // Last: it runs the application's event loop to its end.
