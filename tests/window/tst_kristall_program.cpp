@@ -111,7 +111,8 @@ void KristallProgramTest::closingTheWindowDuringARunEndsTheProcessWithZero() {
     QTRY_VERIFY_WITH_TIMEOUT(x11.isViewable(window), START_TIMEOUT_MS);
     const QPoint origin = x11.screenPosition(window);
     QCOMPARE(origin, QPoint(813, 144));
-    // Input is taken once the window has painted itself: its bare part shows the window colour.
+    // Input is taken once the window has painted itself: away from its controls it shows the
+    // window colour.
     const QRgb windowColour = QGuiApplication::palette().color(QPalette::Window).rgb();
     QTRY_COMPARE_WITH_TIMEOUT(grabWindowPixel(window, BARE_WINDOW), windowColour, START_TIMEOUT_MS);
 
