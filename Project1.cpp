@@ -1,9 +1,13 @@
 // The program entry: the application, its one window, the event loop.
 
 #include "window/Unit1.h"
+#include "window/desktop_session.h"
 
 #include <QApplication>
 #include <QIcon>
+
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -14,11 +18,16 @@ kristall::SimulationState simulation;
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (!desktopSessionNamed()) {
+        std::fputs(NO_DESKTOP_SESSION_MESSAGE, stderr);
+        return NO_DESKTOP_SESSION_EXIT_CODE;
+    }
+    std::optional<DisplayOpeningGuard> displayOpening(std::in_place);
     QApplication application(argc, argv);
+    displayOpening.reset();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kristall.xpm")));
 
     TKristallForm window(simulation);
-    KristallForm = &window; // before show(): no event can reach the window earlier
     window.show();
 
     // Closing the window ends the event loop; a run in progress is dropped and nothing is saved.

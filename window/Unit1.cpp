@@ -1,12 +1,24 @@
 #include "Unit1.h"
 
+#include "auto_size_label.h"
+#include "clamping_spin_box.h"
+#include "output/checked_file.h"
+#include "picture_control.h"
 #include "simulation/simulation.h"
+#include "ui_Unit1.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFont>
+#include <QImageWriter>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QShortcut>
 
-TKristallForm* KristallForm = nullptr;
+#include <string>
 
 // The icon's resource is compiled into this static library; a static library's resources must
 // be registered by hand before their first use. Outside any namespace, as Qt requires.
@@ -14,13 +26,32 @@ static void initialiseIconResource() { Q_INIT_RESOURCE(kristall); }
 
 namespace {
 
-// Where the window's client area starts on the screen.
-constexpr QPoint CLIENT_POSITION{813, 144};
+// The form's property that holds where the window's client area starts on the screen: uic keeps
+// only the size of a top-level form's geometry, so the form states its position apart.
+constexpr const char* CLIENT_POSITION_PROPERTY = "clientPosition";
 // "MS Sans Serif" at 11 pixels is not on Linux; Liberation Sans is the nearest free face.
 constexpr const char* FONT_FAMILY = "Liberation Sans";
 constexpr int FONT_PIXEL_SIZE = 11;
 constexpr int TIMER_INTERVAL_MS = 1;
 constexpr const char* NO_TIMER_MESSAGE = "No timers available";
+constexpr QKeyCombination SAVE_KEYS = Qt::CTRL | Qt::Key_S;
+constexpr const char* SAVE_DIALOG_TITLE = "Save picture";
+constexpr const char* PNG_FILTER = "PNG (*.png)";
+
+// Encodes picture as a lossless PNG in memory and writes it to path as one checked output.
+// Returns why that failed, or an empty text.
+std::string savePng(const QImage& picture, const QString& path) {
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "png");
+    if (!writer.write(picture)) {
+        return writer.errorString().toStdString();
+    }
+    const QByteArray& bytes = encoded.data();
+    return kristall::output::writeWholeFile(QFile::encodeName(path).toStdString(),
+                                            bytes.constData(),
+                                            static_cast<std::size_t>(bytes.size()));
+}
 
 } // namespace
 
@@ -29,11 +60,21 @@ TKristallForm::TKristallForm(kristall::SimulationState& simulation, QWidget* par
     , KristallTimer(new QTimer(this))
     , simulation_(simulation) {
     initialiseIconResource();
-    setupUi(this);
+    Ui::TKristallForm form;
+    form.setupUi(this);
+    KristallImage = form.KristallImage;
+    Label1 = form.Label1;
+    SpeedSpinEdit = form.SpeedSpinEdit;
+    Label2 = form.Label2;
+    StartanzSpinEdit = form.StartanzSpinEdit;
+    Label3 = form.Label3;
+    PauseSpinEdit = form.PauseSpinEdit;
+    WachsenButton = form.WachsenButton;
+    SchrittLabel = form.SchrittLabel;
 
-    // What a form description cannot hold: the client area's screen position (uic keeps only the
-    // size of a top-level form), a font size in pixels, and the timer, which is no widget.
-    setGeometry(QRect(CLIENT_POSITION, size()));
+    // What a form description cannot hold as such: the client area's screen position, a font
+    // size in pixels, and the timer, which is no widget.
+    setGeometry(QRect(property(CLIENT_POSITION_PROPERTY).toPoint(), size()));
     QFont font(QString::fromLatin1(FONT_FAMILY));
     font.setPixelSize(FONT_PIXEL_SIZE);
     setFont(font);
@@ -41,6 +82,11 @@ TKristallForm::TKristallForm(kristall::SimulationState& simulation, QWidget* par
     KristallTimer->setInterval(TIMER_INTERVAL_MS);
     KristallTimer->setTimerType(Qt::PreciseTimer);
     connect(KristallTimer, &QTimer::timeout, this, &TKristallForm::KristallTimerTimer);
+
+    // A shortcut, not a visible control: the form's controls stay as they are.
+    auto* save = new QShortcut(QKeySequence(SAVE_KEYS), this);
+    save->setObjectName(QStringLiteral("SaveShortcut"));
+    connect(save, &QShortcut::activated, this, &TKristallForm::savePicture);
 
     StartanzSpinEdit->setFocus();
 }
@@ -53,6 +99,28 @@ void TKristallForm::WachsenButtonClick() {
 void TKristallForm::KristallTimerTimer() {
     kristall::growthStep(simulation_, *this);
     KristallImage->repaintChanges();
+}
+
+void TKristallForm::savePicture() {
+    if (!KristallImage->hasPicture()) {
+        return;
+    }
+    // The picture as it is at the request; the run goes on while the dialog is open, and the
+    // dialog's event loop keeps the timer ticking.
+    const QImage picture = KristallImage->image().copy();
+    const QString path = QFileDialog::getSaveFileName(this, QString::fromLatin1(SAVE_DIALOG_TITLE),
+                                                      QString(), QString::fromLatin1(PNG_FILTER));
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::string error = savePng(picture, path);
+    if (!error.empty()) {
+        QMessageBox::critical(
+            this, QString::fromLatin1(SAVE_DIALOG_TITLE),
+            QStringLiteral("%1 could not be saved: %2")
+                .arg(QDir::toNativeSeparators(path),
+                     QString::fromLocal8Bit(error.data(), static_cast<qsizetype>(error.size()))));
+    }
 }
 
 kristall::Settings TKristallForm::readSettings() {

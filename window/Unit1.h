@@ -4,24 +4,38 @@
 
 #include "simulation/state.h"
 #include "simulation/surroundings.h"
-#include "ui_Unit1.h"
 
 #include <QTimer>
 #include <QWidget>
 
+class AutoSizeLabel;
+class ClampingSpinBox;
+class PictureControl;
+class QPushButton;
+
 // The window KristallForm: the picture, the three number fields, the button "Wachsen!", the
 // step display and the timer whose ticks are the growth steps. Its look, its components, their
 // settings, the tab order and the button's binding come from Unit1.ui; the components are its
-// public fields, under the names the form gives them.
+// public fields, under the names the form gives them, and are its children.
 //
 // The window is the simulation's surroundings: the picture control is the picture, the number
 // fields give the settings, SchrittLabel shows the step text and KristallTimer is the timer.
 // The simulation state belongs to the caller and must outlive the window.
-class TKristallForm : public QWidget, public Ui::TKristallForm, private kristall::Surroundings {
+class TKristallForm : public QWidget, private kristall::Surroundings {
     Q_OBJECT
 
 public:
     explicit TKristallForm(kristall::SimulationState& simulation, QWidget* parent = nullptr);
+
+    PictureControl* KristallImage;
+    AutoSizeLabel* Label1;
+    ClampingSpinBox* SpeedSpinEdit;
+    AutoSizeLabel* Label2;
+    ClampingSpinBox* StartanzSpinEdit;
+    AutoSizeLabel* Label3;
+    ClampingSpinBox* PauseSpinEdit;
+    QPushButton* WachsenButton;
+    AutoSizeLabel* SchrittLabel;
 
     // Ticks every millisecond while on; off until the first run start.
     QTimer* KristallTimer;
@@ -31,6 +45,10 @@ public slots:
     void WachsenButtonClick();
     // A tick of KristallTimer: one growth step.
     void KristallTimerTimer();
+    // Ctrl+S: asks for a file name and saves the picture as it is now as a PNG, while the run,
+    // if any, goes on. Before the first run there is no picture and it does nothing. A failed
+    // save is reported in a message box naming the file and the reason.
+    void savePicture();
 
 private:
     kristall::Settings readSettings() override;
@@ -40,6 +58,3 @@ private:
 
     kristall::SimulationState& simulation_;
 };
-
-// The one window of the program, set before any of its events can come.
-extern TKristallForm* KristallForm;

@@ -3,9 +3,6 @@
 #include <QEvent>
 
 void AutoSizeLabel::setCaption(const QString& text) {
-    if (text == this->text()) {
-        return;
-    }
     setText(text);
     adjustSize();
 }

@@ -12,7 +12,7 @@ class AutoSizeLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
-    // Shows text; setting the text already shown does nothing.
+    // Shows text in a size that fits it.
     void setCaption(const QString& text);
 
 protected:

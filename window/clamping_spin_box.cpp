@@ -43,3 +43,7 @@ int ClampingSpinBox::valueFromText(const QString& text) const {
     }
     return static_cast<int>(std::clamp<long long>(*number, minimum(), maximum()));
 }
+
+QString ClampingSpinBox::textFromValue(int value) const { return QString::number(value); }
+
+void ClampingSpinBox::fixup(QString& /*text*/) const {}

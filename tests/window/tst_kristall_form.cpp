@@ -2,18 +2,27 @@
 // its timer, and whole runs compared with kristall-run.
 
 #include "Unit1.h"
+#include "auto_size_label.h"
+#include "clamping_spin_box.h"
+#include "picture_control.h"
 #include "simulation/colour.h"
 #include "spin_box_arrow.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QProperty>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
@@ -21,13 +30,20 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using kristall::SimulationState;
 
 namespace {
 
 constexpr int RUN_TIMEOUT_MS = 180'000;
+// How long a window manager may take to carry out a request before the test takes it that none
+// is there.
+constexpr int WINDOW_MANAGER_TIMEOUT_MS = 2'000;
+// Steps the window makes before it is closed during a run; a run takes hundreds.
+constexpr std::int32_t STEPS_BEFORE_CLOSE = 20;
 
 // A fresh simulation with its window: what a freshly started process has.
 struct Program {
@@ -40,9 +56,17 @@ bool showAndWaitForExposure(QWidget& window) {
     return QTest::qWaitForWindowExposed(&window);
 }
 
-// The window's client area as the X server shows it, once pending repaints are done.
+// Gives the window the keyboard focus, as a click on it would; without a window manager no
+// window gets it otherwise.
+bool activate(QWidget& window) {
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// The window's client area as the X server shows it, once the window has painted itself anew.
+// The paint reaches the server before the grab's request, on the one connection to it.
 QImage grabFromScreen(QWidget& window) {
-    QTest::qWait(100);
+    window.repaint();
     return window.screen()
         ->grabWindow(window.winId())
         .toImage()
@@ -71,9 +95,54 @@ void replaceText(QWidget* field, const QString& text, bool paste) {
     }
 }
 
+// How a test puts text into a number field.
+enum class Entry {
+    Typed,        // key by key, then the field is left by a click on "Wachsen!"
+    Pasted,       // all at once from the clipboard, then left by a click
+    TypedThenTab, // key by key, then left by Tab before the click
+};
+
+// Makes locale the default of every widget made while it lives, as the user's settings would.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(previous_); }
+    DefaultLocale(const DefaultLocale&) = delete;
+    DefaultLocale& operator=(const DefaultLocale&) = delete;
+
+private:
+    QLocale previous_;
+};
+
 void clickWachsen(TKristallForm& form) { QTest::mouseClick(form.WachsenButton, Qt::LeftButton); }
 
 QRgb grey(int level) { return qRgb(level, level, level); }
+
+// The picture a run start of a fresh program with the initial settings shows: the black frame,
+// white inside, and the first seed at (274, 296) in grey 133.
+QImage firstRunStart() {
+    QImage picture(500, 500, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 0, 0));
+    for (int y = 1; y < 499; ++y) {
+        for (int x = 1; x < 499; ++x) {
+            picture.setPixel(x, y, qRgb(255, 255, 255));
+        }
+    }
+    picture.setPixel(274, 296, grey(133));
+    return picture;
+}
+
+// Where the picture control lies in the window.
+constexpr QRect PICTURE_AREA(8, 8, 500, 500);
+// A point of the bare window, away from every control.
+constexpr QPoint BARE_WINDOW(620, 540);
+
+// How the window comes back on the screen before its picture area is looked at.
+enum class Return {
+    None,             // just shown
+    HiddenAndShown,   // unmapped and mapped again
+    MinimisedAndBack, // minimised and restored, through the window manager
+};
 
 // Records, at the first tick after it is made, what the step display shows.
 class FirstTickProbe {
@@ -127,6 +196,57 @@ protected:
     }
 };
 
+// Answers the dialogs that the window opens, which run event loops of their own, as a user
+// would: a file dialog through the given handler, which returns true once it has closed the
+// dialog, and a message box by noting its text and closing it.
+class DialogAnswerer {
+public:
+    using FileDialogHandler = std::function<bool(QFileDialog*)>;
+
+    explicit DialogAnswerer(FileDialogHandler handler)
+        : handler_(std::move(handler)) {
+        timer_.setInterval(POLL_INTERVAL_MS);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start();
+    }
+
+    int fileDialogsSeen() const { return fileDialogsSeen_; }
+    const QStringList& messages() const { return messages_; }
+
+private:
+    static constexpr int POLL_INTERVAL_MS = 10;
+
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (dialog != current_) {
+                current_ = dialog;
+                ++fileDialogsSeen_;
+            }
+            handler_(dialog);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            messages_ << box->text();
+            box->accept();
+        }
+    }
+
+    FileDialogHandler handler_;
+    QTimer timer_;
+    QPointer<QFileDialog> current_;
+    int fileDialogsSeen_ = 0;
+    QStringList messages_;
+};
+
+// Types path into the file dialog's name field, as a user does.
+void typeFileName(QFileDialog* dialog, const QString& path) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name != nullptr);
+    name->setText(path);
+}
+
+// Presses Ctrl+S in the window, which must be active for its shortcuts to work.
+void pressCtrlS(TKristallForm& form) { QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier); }
+
 struct RunnerResult {
     int steps = -1;
     QImage picture;
@@ -153,6 +273,9 @@ RunnerResult runKristallRun(const QStringList& settings) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Entry)
+Q_DECLARE_METATYPE(Return)
+
 class KristallFormTest : public QObject {
     Q_OBJECT
 
@@ -164,20 +287,25 @@ private slots:
     void windowHasItsTitleSizePositionFontAndTimer();
     void iconIs32By32InAtMost16Colours();
     void focusStartsInStartanzAndTabFollowsTheOrder();
+    void componentsStayPutWhenTheWindowIsResized_data();
     void componentsStayPutWhenTheWindowIsResized();
     void stepLabelGrowsWithItsText();
     void typedNumbersAreLimitedToTheRange_data();
     void typedNumbersAreLimitedToTheRange();
     void arrowsStepWithinTheRange_data();
     void arrowsStepWithinTheRange();
-    void pictureAreaShowsTheWindowColourBeforeTheFirstRun();
-    void firstClickShowsTheFrameAndTheFirstSeed();
+    void pictureAreaShowsWhatTheRunDrew_data();
+    void pictureAreaShowsWhatTheRunDrew();
     void stepsRepaintOnlyWhatChanged();
     void wholeRunMatchesKristallRun_data();
     void wholeRunMatchesKristallRun();
     void clickDuringARunStartsAgainWithoutRestartingTheTimer();
     void clickAfterTheEndSwitchesTheTimerOnAndKeepsTheOldNumber();
     void timerThatCannotStartIsReportedAndTheProgramGoesOn();
+    void ctrlSBeforeTheFirstRunOpensNoDialog();
+    void ctrlSSavesThePictureAsPng_data();
+    void ctrlSSavesThePictureAsPng();
+    void failedSaveNamesTheFileAndTheReason();
     void closingTheWindowDuringARunEndsTheEventLoopWithZero();
 };
 
@@ -281,7 +409,6 @@ void KristallFormTest::windowHasItsTitleSizePositionFontAndTimer() {
     QCOMPARE(form.KristallTimer->parent(), &form);
     QCOMPARE(form.KristallTimer->interval(), 1);
     QVERIFY(!form.KristallTimer->isActive());
-    QCOMPARE(KristallForm, nullptr); // only the program entry sets the global
 }
 
 void KristallFormTest::iconIs32By32InAtMost16Colours() {
@@ -311,7 +438,16 @@ void KristallFormTest::focusStartsInStartanzAndTabFollowsTheOrder() {
     }
 }
 
+void KristallFormTest::componentsStayPutWhenTheWindowIsResized_data() {
+    QTest::addColumn<bool>("maximise"); // else resized to 1000 x 800
+
+    QTest::newRow("resized") << false;
+    QTest::newRow("maximised") << true;
+}
+
 void KristallFormTest::componentsStayPutWhenTheWindowIsResized() {
+    QFETCH(bool, maximise);
+
     Program program;
     TKristallForm& form = program.form;
     QVERIFY(showAndWaitForExposure(form));
@@ -320,10 +456,21 @@ void KristallFormTest::componentsStayPutWhenTheWindowIsResized() {
         before[child->objectName()] = child->geometry();
     }
 
-    form.resize(1000, 800);
-    QTest::qWait(50);
-    form.showMaximized();
-    QTest::qWait(50);
+    const QSize normalSize = form.size();
+    if (maximise) {
+        form.showMaximized();
+        // Only a window manager maximises a window; bare X leaves it as it was.
+        if (!QTest::qWaitFor([&form, normalSize] { return form.size() != normalSize; },
+                             WINDOW_MANAGER_TIMEOUT_MS)) {
+            QSKIP("No window manager here maximises windows");
+        }
+        QVERIFY(form.isMaximized());
+        QVERIFY(form.width() > normalSize.width());
+        QVERIFY(form.height() > normalSize.height());
+    } else {
+        form.resize(1000, 800);
+        QTRY_COMPARE(form.size(), QSize(1000, 800));
+    }
     for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         QCOMPARE(child->geometry(), before[child->objectName()]);
     }
@@ -343,50 +490,77 @@ void KristallFormTest::stepLabelGrowsWithItsText() {
 void KristallFormTest::typedNumbersAreLimitedToTheRange_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("paste");
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QLocale>("locale"); // the program's locale while the field is in use
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("0 in pause gives 1") << "PauseSpinEdit"
-                                        << "0" << false << 1;
-    QTest::newRow("250 in crystals gives 200") << "StartanzSpinEdit"
-                                               << "250" << false << 200;
-    QTest::newRow("-5 in speed gives 1") << "SpeedSpinEdit"
-                                         << "-5" << false << 1;
-    QTest::newRow("number in range is taken") << "SpeedSpinEdit"
-                                              << "17" << false << 17;
-    QTest::newRow("blanks around a number") << "PauseSpinEdit"
-                                            << " 12 " << false << 12;
-    QTest::newRow("huge number gives the maximum") << "StartanzSpinEdit"
-                                                   << "99999999999999999999" << false << 200;
-    QTest::newRow("empty keeps the value") << "SpeedSpinEdit"
-                                           << "" << false << 10;
-    QTest::newRow("lone minus keeps the value") << "StartanzSpinEdit"
-                                                << "-" << false << 100;
-    QTest::newRow("lone plus keeps the value") << "SpeedSpinEdit"
-                                               << "+" << false << 10;
-    QTest::newRow("letters keep the value") << "StartanzSpinEdit"
-                                            << "abc" << false << 100;
-    QTest::newRow("letter after digits keeps the number typed before it") << "SpeedSpinEdit"
-                                                                          << "17x" << false << 17;
-    QTest::newRow("pasted letters keep the value") << "StartanzSpinEdit"
-                                                   << "xyz" << true << 100;
-    QTest::newRow("pasted 250 gives 200") << "StartanzSpinEdit"
-                                          << "250" << true << 200;
+    const QLocale c = QLocale::c();                          // groups digits with ","
+    const QLocale german(QLocale::German, QLocale::Germany); // groups digits with "."
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);   // writes its own digits
+    const auto row = [](const char* name, const char* field, const char* text, Entry entry,
+                        const QLocale& locale, int expected) {
+        QTest::newRow(name) << QString::fromLatin1(field) << QString::fromLatin1(text) << entry
+                            << locale << expected;
+    };
+    row("0 in pause gives 1", "PauseSpinEdit", "0", Entry::Typed, c, 1);
+    row("250 in crystals gives 200", "StartanzSpinEdit", "250", Entry::Typed, c, 200);
+    row("-5 in speed gives 1", "SpeedSpinEdit", "-5", Entry::Typed, c, 1);
+    row("number in range is taken", "SpeedSpinEdit", "17", Entry::Typed, c, 17);
+    row("blanks around a number", "PauseSpinEdit", " 12 ", Entry::Typed, c, 12);
+    row("huge number gives the maximum", "StartanzSpinEdit", "99999999999999999999", Entry::Typed,
+        c, 200);
+    row("empty keeps the value", "SpeedSpinEdit", "", Entry::Typed, c, 10);
+    row("lone minus keeps the value", "StartanzSpinEdit", "-", Entry::Typed, c, 100);
+    row("lone plus keeps the value", "SpeedSpinEdit", "+", Entry::Typed, c, 10);
+    row("letters keep the value", "StartanzSpinEdit", "abc", Entry::Typed, c, 100);
+    row("letter after digits keeps the number typed before it", "SpeedSpinEdit", "17x",
+        Entry::Typed, c, 17);
+    row("pasted letters keep the value", "StartanzSpinEdit", "xyz", Entry::Pasted, c, 100);
+    row("pasted 250 gives 200", "StartanzSpinEdit", "250", Entry::Pasted, c, 200);
+    // A group separator makes no number, in any locale: the digits are never joined up.
+    row("1,5 keeps the 1 typed before the comma", "SpeedSpinEdit", "1,5", Entry::Typed, c, 1);
+    row("2,00 keeps the 2 typed before the comma", "StartanzSpinEdit", "2,00", Entry::Typed, c, 2);
+    row("pasted 1,5 keeps the value", "SpeedSpinEdit", "1,5", Entry::Pasted, c, 10);
+    row("1.5 in German keeps the 1 typed before the point", "SpeedSpinEdit", "1.5", Entry::Typed,
+        german, 1);
+    row("pasted 2.00 in German keeps the value", "StartanzSpinEdit", "2.00", Entry::Pasted, german,
+        100);
+    // Locales with digits of their own still show and take 0 to 9.
+    row("17 in Arabic is taken", "SpeedSpinEdit", "17", Entry::Typed, arabic, 17);
+    row("1,5 left by Tab keeps the 1", "SpeedSpinEdit", "1,5", Entry::TypedThenTab, c, 1);
+    row("1.5 in German left by Tab keeps the 1", "SpeedSpinEdit", "1.5", Entry::TypedThenTab,
+        german, 1);
+    row("250 left by Tab gives 200", "StartanzSpinEdit", "250", Entry::TypedThenTab, c, 200);
+    row("letters left by Tab keep the value", "PauseSpinEdit", "abc", Entry::TypedThenTab, c, 1);
 }
 
 void KristallFormTest::typedNumbersAreLimitedToTheRange() {
     QFETCH(QString, field);
     QFETCH(QString, text);
-    QFETCH(bool, paste);
+    QFETCH(Entry, entry);
+    QFETCH(QLocale, locale);
     QFETCH(int, expected);
 
+    const DefaultLocale programLocale(locale);
     Program program;
     TKristallForm& form = program.form;
     QVERIFY(showAndWaitForExposure(form));
     auto* spinBox = form.findChild<QSpinBox*>(field);
     QVERIFY(spinBox != nullptr);
-    replaceText(spinBox, text, paste);
+    QCOMPARE(spinBox->locale(), locale);
+    // Only a field that had the focus is read again when it loses it, and only an active window
+    // moves the focus.
+    QVERIFY(activate(form));
+    spinBox->setFocus(Qt::OtherFocusReason);
+    QVERIFY(spinBox->hasFocus());
+    replaceText(spinBox, text, entry == Entry::Pasted);
+    if (entry == Entry::TypedThenTab) {
+        QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+        QVERIFY(!spinBox->hasFocus());
+        QCOMPARE(spinBox->value(), expected);
+    }
     clickWachsen(form);
+    QVERIFY(!spinBox->hasFocus());
 
     const SimulationState& simulation = *program.simulation;
     const int settingRead = field == "SpeedSpinEdit"      ? simulation.SPEEDANZ
@@ -394,6 +568,7 @@ void KristallFormTest::typedNumbersAreLimitedToTheRange() {
                                                           : simulation.PAUSE;
     QCOMPARE(settingRead, expected);
     QCOMPARE(spinBox->value(), expected);
+    QCOMPARE(spinBox->text(), QString::number(expected)); // a field left shows its value
 }
 
 void KristallFormTest::arrowsStepWithinTheRange_data() {
@@ -427,58 +602,67 @@ void KristallFormTest::arrowsStepWithinTheRange() {
     QCOMPARE(spinBox->value(), expected);
 }
 
-void KristallFormTest::pictureAreaShowsTheWindowColourBeforeTheFirstRun() {
+void KristallFormTest::pictureAreaShowsWhatTheRunDrew_data() {
+    QTest::addColumn<bool>("click"); // a click on "Wachsen!" before looking
+    QTest::addColumn<Return>("comeBack");
+
+    QTest::newRow("before the first run: window colour") << false << Return::None;
+    QTest::newRow("before the first run, hidden and shown") << false << Return::HiddenAndShown;
+    QTest::newRow("before the first run, minimised and restored")
+        << false << Return::MinimisedAndBack;
+    QTest::newRow("first click: frame and first seed") << true << Return::None;
+    QTest::newRow("first click, hidden and shown") << true << Return::HiddenAndShown;
+    QTest::newRow("first click, minimised and restored") << true << Return::MinimisedAndBack;
+}
+
+void KristallFormTest::pictureAreaShowsWhatTheRunDrew() {
+    QFETCH(bool, click);
+    QFETCH(Return, comeBack);
+
     Program program;
     TKristallForm& form = program.form;
     QVERIFY(showAndWaitForExposure(form));
-    QVERIFY(!form.KristallImage->hasPicture());
-
-    for (const char* moment : {"after showing", "after minimising and restoring"}) {
-        const QImage screen = grabFromScreen(form);
-        const QRgb background = screen.pixel(620, 540); // bare window, away from every control
-        QVERIFY2(background != qRgb(255, 255, 255), moment);
-        for (int y = 8; y < 508; ++y) {
-            for (int x = 8; x < 508; ++x) {
-                if (screen.pixel(x, y) != background) {
-                    QFAIL(qPrintable(QStringLiteral("%1: pixel %2, %3 is not the window's colour")
-                                         .arg(QLatin1StringView(moment))
-                                         .arg(x)
-                                         .arg(y)));
+    QImage expected;
+    if (click) {
+        clickWachsen(form);
+        QVERIFY(form.KristallTimer->isActive());
+        QCOMPARE(form.SchrittLabel->text(), QString());
+        form.KristallTimer->stop(); // hold the picture as the click left it
+        expected = firstRunStart();
+        const QImage& picture = form.KristallImage->image();
+        QCOMPARE(picture.size(), QSize(500, 500));
+        for (int y = 0; y < 500; ++y) {
+            for (int x = 0; x < 500; ++x) {
+                if (picture.pixel(x, y) != expected.pixel(x, y)) {
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
                 }
             }
         }
+    } else {
+        QVERIFY(!form.KristallImage->hasPicture());
+        const QRgb background = grabFromScreen(form).pixel(BARE_WINDOW);
+        QVERIFY(background != qRgb(255, 255, 255));
+        expected = QImage(PICTURE_AREA.size(), QImage::Format_RGB32);
+        expected.fill(background);
+    }
+
+    if (comeBack == Return::HiddenAndShown) {
+        form.hide();
+        QTRY_VERIFY(!form.windowHandle()->isExposed());
+        QVERIFY(showAndWaitForExposure(form));
+    } else if (comeBack == Return::MinimisedAndBack) {
         form.showMinimized();
-        QTest::qWait(100);
+        // Only a window manager minimises a window; bare X leaves it on the screen.
+        if (!QTest::qWaitFor([&form] { return !form.windowHandle()->isExposed(); },
+                             WINDOW_MANAGER_TIMEOUT_MS)) {
+            QSKIP("No window manager here minimises windows");
+        }
         form.showNormal();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
     }
-    QVERIFY(!form.KristallImage->hasPicture());
-}
-
-void KristallFormTest::firstClickShowsTheFrameAndTheFirstSeed() {
-    Program program;
-    TKristallForm& form = program.form;
-    QVERIFY(showAndWaitForExposure(form));
-    clickWachsen(form);
-    QVERIFY(form.KristallTimer->isActive());
-    QCOMPARE(form.SchrittLabel->text(), QString());
-    form.KristallTimer->stop(); // hold the picture as the click left it
-
-    const QImage& picture = form.KristallImage->image();
-    QCOMPARE(picture.size(), QSize(500, 500));
-    for (int y = 0; y < 500; ++y) {
-        for (int x = 0; x < 500; ++x) {
-            const bool frame = x == 0 || y == 0 || x == 499 || y == 499;
-            const QRgb expected = (x == 274 && y == 296) ? grey(133)
-                                  : frame                ? qRgb(0, 0, 0)
-                                                         : qRgb(255, 255, 255);
-            if (picture.pixel(x, y) != expected) {
-                QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
-            }
-        }
-    }
-    const QImage screen = grabFromScreen(form);
-    QCOMPARE(screen.copy(8, 8, 500, 500), picture.convertToFormat(QImage::Format_RGB32));
+    // A window manager may still be drawing its effects over the window for a moment.
+    QTRY_COMPARE(grabFromScreen(form).copy(PICTURE_AREA), expected);
+    QCOMPARE(form.KristallImage->hasPicture(), click);
 }
 
 void KristallFormTest::stepsRepaintOnlyWhatChanged() {
@@ -487,17 +671,19 @@ void KristallFormTest::stepsRepaintOnlyWhatChanged() {
     QVERIFY(showAndWaitForExposure(form));
     replaceText(form.SpeedSpinEdit, QStringLiteral("20"), false);
     replaceText(form.StartanzSpinEdit, QStringLiteral("1"), false);
+    PaintRecorder recorder(form.KristallImage);
     clickWachsen(form);
-    QTest::qWait(50); // the run start's full repaint
+    // The run start repaints the whole picture, the steps made until then included.
+    const QRect wholePicture(QPoint(0, 0), PICTURE_AREA.size());
+    QTRY_VERIFY(recorder.rects.contains(wholePicture));
+    recorder.rects.clear();
 
     // The lone crystal grows slowly around its seed at (274, 296): every repaint of the steps
     // stays near it, in control coordinates.
-    PaintRecorder recorder(form.KristallImage);
     QTRY_VERIFY_WITH_TIMEOUT(program.simulation->SCHRITT >= 40, RUN_TIMEOUT_MS);
     form.KristallTimer->stop();
-    QTest::qWait(50);
+    QTRY_VERIFY(!recorder.rects.isEmpty());
     const QRect nearTheSeed(274 - 20, 296 - 20, 41, 41);
-    QVERIFY(!recorder.rects.isEmpty());
     for (const QRect& rect : recorder.rects) {
         QVERIFY2(nearTheSeed.contains(rect), qPrintable(QStringLiteral("repainted %1,%2 %3x%4")
                                                             .arg(rect.x())
@@ -538,8 +724,8 @@ void KristallFormTest::wholeRunMatchesKristallRun() {
     const QImage picture = form.KristallImage->image().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture, runner.picture);
 
+    QTRY_COMPARE(grabFromScreen(form).copy(PICTURE_AREA), runner.picture);
     const QImage screen = grabFromScreen(form);
-    QCOMPARE(screen.copy(8, 8, 500, 500), runner.picture);
     if (QTest::currentDataTag() == QStringLiteral("initial settings")) {
         QVERIFY(QDir().mkpath(QStringLiteral(SCREENSHOT_DIR)));
         QVERIFY(screen.save(QStringLiteral(SCREENSHOT_DIR "/kristall-window.png")));
@@ -630,18 +816,138 @@ void KristallFormTest::timerThatCannotStartIsReportedAndTheProgramGoesOn() {
     form.KristallTimer = nullptr;
 }
 
+void KristallFormTest::ctrlSBeforeTheFirstRunOpensNoDialog() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    QVERIFY(activate(form));
+    // Closes any dialog at once; one that opened would have held up the key press until then.
+    DialogAnswerer answerer([](QFileDialog* dialog) {
+        dialog->reject();
+        return true;
+    });
+    pressCtrlS(form);
+    QCOMPARE(answerer.fileDialogsSeen(), 0);
+    QVERIFY(answerer.messages().isEmpty());
+    QVERIFY(!form.KristallImage->hasPicture());
+}
+
+void KristallFormTest::ctrlSSavesThePictureAsPng_data() {
+    QTest::addColumn<bool>("duringTheRun"); // else after its end
+
+    QTest::newRow("after the run") << false;
+    QTest::newRow("during the run, which goes on") << true;
+}
+
+void KristallFormTest::ctrlSSavesThePictureAsPng() {
+    QFETCH(bool, duringTheRun);
+    // Steps the run must make while the dialog is open.
+    constexpr std::int32_t STEPS_WHILE_ASKING = 20;
+
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    QVERIFY(activate(form));
+    // One crystal: at speed 1 a run of 570 steps; at speed 20 one of thousands, long enough to
+    // go on while the dialog is open.
+    replaceText(form.SpeedSpinEdit, duringTheRun ? QStringLiteral("20") : QStringLiteral("1"),
+                false);
+    replaceText(form.StartanzSpinEdit, QStringLiteral("1"), false);
+    clickWachsen(form);
+    if (duringTheRun) {
+        QTRY_VERIFY_WITH_TIMEOUT(program.simulation->SCHRITT >= 5, RUN_TIMEOUT_MS);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!form.KristallTimer->isActive(), RUN_TIMEOUT_MS);
+    }
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    std::int32_t stepAtOpening = -1;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    DialogAnswerer answerer([&](QFileDialog* dialog) {
+        if (stepAtOpening < 0) {
+            stepAtOpening = program.simulation->SCHRITT;
+            filters = dialog->nameFilters();
+            mode = dialog->acceptMode();
+        }
+        if (duringTheRun && form.KristallTimer->isActive() &&
+            program.simulation->SCHRITT < stepAtOpening + STEPS_WHILE_ASKING) {
+            return false;
+        }
+        typeFileName(dialog, path);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept(), as its button does
+        return true;
+    });
+    // A copy: the window's image shares the picture's memory, which the run goes on changing.
+    const QImage expected = form.KristallImage->image().copy();
+    pressCtrlS(form);
+
+    QCOMPARE(answerer.fileDialogsSeen(), 1);
+    QCOMPARE(filters, QStringList{QStringLiteral("PNG (*.png)")});
+    QCOMPARE(mode, QFileDialog::AcceptSave);
+    QVERIFY2(answerer.messages().isEmpty(), qPrintable(answerer.messages().join(u'\n')));
+    if (duringTheRun) {
+        QVERIFY(program.simulation->SCHRITT >= stepAtOpening + STEPS_WHILE_ASKING);
+        QVERIFY(form.KristallTimer->isActive());
+    }
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage saved = reader.read();
+    QCOMPARE(saved.size(), QSize(500, 500));
+    QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), expected);
+}
+
+void KristallFormTest::failedSaveNamesTheFileAndTheReason() {
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    QVERIFY(activate(form));
+    clickWachsen(form);
+    form.KristallTimer->stop();
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("no such folder/picture.png"));
+    DialogAnswerer answerer([&path](QFileDialog* dialog) {
+        typeFileName(dialog, path);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept(), as its button does
+        return true;
+    });
+    pressCtrlS(form);
+
+    QCOMPARE(answerer.fileDialogsSeen(), 1);
+    QCOMPARE(answerer.messages().size(), 1);
+    const QString message = answerer.messages().constFirst();
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("No such file or directory")), qPrintable(message));
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(form.isVisible());
+}
+
 // Last: it runs the application's event loop to its end.
 void KristallFormTest::closingTheWindowDuringARunEndsTheEventLoopWithZero() {
     Program program;
     TKristallForm& form = program.form;
     QVERIFY(showAndWaitForExposure(form));
     clickWachsen(form);
-    QTimer::singleShot(200, &form, [&form] {
-        QVERIFY(form.KristallTimer->isActive());
-        form.close();
+    // The window is closed from within the event loop, at a tick of a run under way; what is
+    // checked waits until the loop has ended, so that no failed check can keep the window open.
+    bool runningWhenClosed = false;
+    std::int32_t stepWhenClosed = 0;
+    QMetaObject::Connection closer = connect(form.KristallTimer, &QTimer::timeout, &form, [&] {
+        if (program.simulation->SCHRITT >= STEPS_BEFORE_CLOSE) {
+            QObject::disconnect(closer);
+            runningWhenClosed = form.KristallTimer->isActive();
+            stepWhenClosed = program.simulation->SCHRITT;
+            form.close();
+        }
     });
+    // Ends the loop with another code should the window never be closed.
+    QTimer::singleShot(RUN_TIMEOUT_MS, qApp, [] { QApplication::exit(1); });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!form.isVisible());
+    QVERIFY(runningWhenClosed);
+    QCOMPARE(stepWhenClosed, STEPS_BEFORE_CLOSE);
 }
 
 QTEST_MAIN(KristallFormTest)

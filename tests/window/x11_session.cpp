@@ -44,14 +44,23 @@ std::uint32_t X11Session::atom(const char* name) {
 }
 
 X11Session::Window X11Session::findWindow(std::int64_t pid, const QByteArray& title) {
-    const std::uint32_t pidAtom = atom("_NET_WM_PID");
+    return findWindowBelow(root_, atom("_NET_WM_PID"), pid, title, 0);
+}
+
+X11Session::Window X11Session::findWindowBelow(Window parent, std::uint32_t pidAtom,
+                                               std::int64_t pid, const QByteArray& title,
+                                               int depth) {
+    // A top-level window is a child of the root, or of the frame around it that a window
+    // manager makes, which may itself sit in a further window or two.
+    constexpr int MAX_DEPTH = 3;
     const auto tree =
-        owned(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+        owned(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, parent), nullptr));
     if (!tree) {
         return 0;
     }
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    const int count = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < count; ++i) {
         const auto pidProperty = owned(xcb_get_property_reply(
             connection_,
             xcb_get_property(connection_, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1),
@@ -69,7 +78,21 @@ X11Session::Window X11Session::findWindow(std::int64_t pid, const QByteArray& ti
             return children[i];
         }
     }
+    if (depth == MAX_DEPTH) {
+        return 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (const Window found = findWindowBelow(children[i], pidAtom, pid, title, depth + 1)) {
+            return found;
+        }
+    }
     return 0;
+}
+
+bool X11Session::isViewable(Window window) {
+    const auto reply = owned(xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 QPoint X11Session::screenPosition(Window window) {
@@ -87,6 +110,39 @@ void X11Session::click(QPoint screenPosition) {
     xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, LEFT_BUTTON, XCB_CURRENT_TIME, XCB_NONE, 0,
                         0, 0);
     xcb_flush(connection_);
+}
+
+bool X11Session::focus(Window window) {
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    const auto reply =
+        owned(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    return reply && reply->focus == window;
+}
+
+bool X11Session::typeKey(std::uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const xcb_keycode_t first = setup->min_keycode;
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
+    const auto mapping = owned(xcb_get_keyboard_mapping_reply(
+        connection_, xcb_get_keyboard_mapping(connection_, first, count), nullptr));
+    if (!mapping) {
+        return false;
+    }
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int perKeycode = mapping->keysyms_per_keycode;
+    for (int key = 0; key < count; ++key) {
+        if (keysyms[key * perKeycode] != keysym) { // typed without modifiers
+            continue;
+        }
+        const auto keycode = static_cast<std::uint8_t>(first + key);
+        xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                            0);
+        xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                            0);
+        xcb_flush(connection_);
+        return true;
+    }
+    return false;
 }
 
 void X11Session::requestClose(Window window) {
