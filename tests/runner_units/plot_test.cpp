@@ -14,6 +14,7 @@
 #include <QtTest/QtTest>
 
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -192,7 +193,7 @@ void PlotTest::edgeCasesStillMakeValidFiles_data() {
     QTest::newRow("one Avrami point")
         << std::vector<PlotField>{{label, {{1, 5, CELL_COUNT}}, TYPICAL_FIT}};
     QTest::newRow("unusable fit") << std::vector<PlotField>{
-        {label, {{1, 5, 100, CELL_COUNT}}, AvramiLine{NAN, -1.0}}};
+        {label, {{1, 5, 100, CELL_COUNT}}, AvramiLine{std::numeric_limits<double>::quiet_NaN(), -1.0}}};
 }
 
 void PlotTest::edgeCasesStillMakeValidFiles() {
