@@ -572,7 +572,9 @@ void KristallRunOutputsTest::progressLineOnlyOnATerminal() {
     QVERIFY(screen.contains(" fields "));
     QVERIFY2(screen.lastIndexOf(" fields ") < screen.lastIndexOf("\r\x1b[K"),
              "the last bar drawn is erased");
-    QVERIFY2(!screen.mid(screen.lastIndexOf('\n') + 1).contains(" fields "),
+    // What the last line shows: whatever follows its last carriage return, erases removed.
+    const QByteArray lastLine = screen.mid(screen.lastIndexOf('\n') + 1);
+    QVERIFY2(lastLine.mid(lastLine.lastIndexOf('\r') + 1).replace("\x1b[K", "").isEmpty(),
              "no bar is left standing at the end");
     QCOMPARE(screen.count("run 1: "), 251);
 
