@@ -72,7 +72,7 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
 
     FieldText text;
     for (std::int32_t run = 1; run <= options_.runs && !ordered.stopping(); ++run) {
-        playRun(run, field, text, frames ? &*frames : nullptr);
+        playRun(run, text, frames ? &*frames : nullptr);
         ordered.progress(index, text);
         onRunDone();
         if (frames && !frames->error.empty()) {
@@ -104,7 +104,7 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
     return {};
 }
 
-void FieldPlayer::playRun(std::int32_t run, const Field& field, FieldText& text, Frames* frames) {
+void FieldPlayer::playRun(std::int32_t run, FieldText& text, Frames* frames) {
     SimulationState& state = *state_;
     HeadlessSurroundings& surroundings = *surroundings_;
     cells_.clear();
@@ -157,7 +157,7 @@ void FieldPlayer::playRun(std::int32_t run, const Field& field, FieldText& text,
         text[RUN_LINES] += linePrefix_;
         text[RUN_LINES] += line;
     }
-    appendRunRows(run, result, field, text);
+    appendRunRows(run, result, text);
     if (!options_.plotPath.empty()) {
         curves_.cellsAfterStep.push_back(cells_);
     }
@@ -205,9 +205,7 @@ void FieldPlayer::addFrame(std::int32_t run, Frames& frames) {
     }
 }
 
-void FieldPlayer::appendRunRows(std::int32_t run, const RunResult& result, const Field& field,
-                                FieldText& text) {
-    (void)field;
+void FieldPlayer::appendRunRows(std::int32_t run, const RunResult& result, FieldText& text) {
     const SimulationState& state = *state_;
     if (!options_.runsCsvPath.empty()) {
         std::string& row = text[RUNS_TABLE];

@@ -54,11 +54,10 @@ private:
         std::string error;
     };
 
-    void playRun(std::int32_t run, const Field& field, FieldText& text, Frames* frames);
+    void playRun(std::int32_t run, FieldText& text, Frames* frames);
     void recordStep(std::int32_t run, FieldText& text);
     void addFrame(std::int32_t run, Frames& frames);
-    void appendRunRows(std::int32_t run, const RunResult& result, const Field& field,
-                       FieldText& text);
+    void appendRunRows(std::int32_t run, const RunResult& result, FieldText& text);
 
     RunnerOptions options_;
     std::unique_ptr<SimulationState> state_;
