@@ -87,7 +87,6 @@ std::string openTextOutputs(const RunnerOptions& options, TextOutputs& outputs) 
             }
             outputs.channels[channel] = &outputs.files[channel];
         }
-        outputs.channels[channel]->write(tableHeader(static_cast<Channel>(channel)));
     }
     if (!standardOutputTaken) {
         outputs.channels[RUN_LINES] = &outputs.standardOutput;
@@ -155,6 +154,12 @@ int playSweep(const RunnerOptions& options) {
     if (!options.plotPath.empty()) {
         if (std::string error = plotFile.open(options.plotPath); !error.empty()) {
             return refuse("--plot cannot write " + quoted(options.plotPath) + ": " + error);
+        }
+    }
+    // Only now, with every refusal behind, does anything reach an output.
+    for (std::size_t channel = RUNS_TABLE; channel < CHANNEL_COUNT; ++channel) {
+        if (text.channels[channel] != nullptr) {
+            text.channels[channel]->write(tableHeader(static_cast<Channel>(channel)));
         }
     }
 

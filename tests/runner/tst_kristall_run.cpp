@@ -242,6 +242,9 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
         << QStringList{"--runs-csv", "-", "--crystals-csv", "-"}
         << "kristall-run: --runs-csv and --crystals-csv both ask for the standard output (-); at "
            "most one output may be -";
+    QTest::newRow("table on standard output, picture refused")
+        << QStringList{"--runs-csv", "-", "--png", "DIR/missing/out.png"}
+        << "kristall-run: --png cannot write \"DIR/missing/out.png\": No such file or directory";
     QTest::newRow("two outputs under one name")
         << QStringList{"--runs-csv", "DIR/t.csv", "--steps-csv", "DIR/t.csv"}
         << "kristall-run: --runs-csv and --steps-csv both write \"DIR/t.csv\"; give each output "
