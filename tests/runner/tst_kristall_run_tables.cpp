@@ -212,6 +212,7 @@ private slots:
     void movieFramesArePicturesOfTheirSteps_data();
     void movieFramesArePicturesOfTheirSteps();
     void framesFolderHoldsTheSameFramesAsPngFiles();
+    void sweepNamesEachFieldsMovieAndFrames();
     void plotIsDrawnInTheFormatOfItsExtension_data();
     void plotIsDrawnInTheFormatOfItsExtension();
 };
@@ -439,6 +440,31 @@ void KristallRunTablesTest::framesFolderHoldsTheSameFramesAsPngFiles() {
     QCOMPARE(runKristallRun({"--stop-after", "5", "--png", other.filePath("five.png")}).exitCode,
              0);
     QCOMPARE(QImage(folder.filePath("run-1-step-000005.png")), QImage(other.filePath("five.png")));
+}
+
+void KristallRunTablesTest::sweepNamesEachFieldsMovieAndFrames() {
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir("frames"));
+    const QString frames = folder.filePath("frames");
+    QCOMPARE(runKristallRun({"--seed", "1..2", "--stop-after", "3", "--every", "2", "--frames",
+                             frames, "--gif", folder.filePath("movie.gif")})
+                 .exitCode,
+             0);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{"movie-10-100-1-seed-1.gif", "movie-10-100-1-seed-2.gif"}));
+    QStringList expected;
+    for (const char* seed : {"1", "2"}) {
+        for (const char* step : {"000000", "000002", "000003"}) {
+            expected << QStringLiteral("10-100-1-seed-%1-run-1-step-%2.png")
+                            .arg(QLatin1StringView(seed), QLatin1StringView(step));
+        }
+    }
+    QCOMPARE(QDir(frames).entryList(QDir::Files, QDir::Name), expected);
+
+    const QString single = folder.filePath("single.png");
+    QCOMPARE(runKristallRun({"--seed", "2", "--stop-after", "3", "--png", single}).exitCode, 0);
+    QCOMPARE(QImage(QDir(frames).filePath("10-100-1-seed-2-run-1-step-000003.png")),
+             QImage(single));
 }
 
 void KristallRunTablesTest::plotIsDrawnInTheFormatOfItsExtension_data() {
