@@ -29,6 +29,8 @@ constexpr std::size_t CONTROL_EXTENSION_BYTES = 4;
 
 constexpr PixelRect WHOLE_PICTURE{0, 0, Picture::SIDE, Picture::SIDE};
 constexpr PixelRect FIRST_PIXEL{0, 0, 1, 1};
+// The index of the free field's white, the commonest pixel of a picture at a run's start.
+constexpr int FREE_FIELD_INDEX = 255;
 
 PixelRect clippedToPicture(const PixelRect& rect) {
     return {std::max(rect.left, WHOLE_PICTURE.left), std::max(rect.top, WHOLE_PICTURE.top),
@@ -481,7 +483,9 @@ bool GifMovie::putOpaqueFrame(const Picture& picture, const PixelRect& area) {
     if (!startFrame(area, NO_TRANSPARENT_COLOR)) {
         return false;
     }
-    coder_->begin(LzwCoder::NO_RUN_INDEX);
+    // A whole picture is mostly the free field: its long stretches go through the coder's short
+    // cut for runs.
+    coder_->begin(FREE_FIELD_INDEX);
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
         const std::size_t rowStart = Picture::offset(area.left, y);
         const std::size_t rowEnd = rowStart + static_cast<std::size_t>(area.width());
