@@ -112,4 +112,10 @@ std::string quotedForMessage(const std::string& text) {
     return quoted;
 }
 
+std::string quotedPath(const std::string& path) { return "\"" + quotedForMessage(path) + "\""; }
+
+std::string cannotWrite(const std::string& path, const std::string& reason) {
+    return "cannot write " + quotedPath(path) + ": " + reason;
+}
+
 } // namespace kristall::runner

@@ -21,4 +21,10 @@ std::string encodeArgument(const QString& text);
 // quotes it never spans several lines or moves the cursor.
 std::string quotedForMessage(const std::string& text);
 
+// path in double quotes, as quotedForMessage gives it.
+std::string quotedPath(const std::string& path);
+
+// The one way a failed write names its file: cannot write "PATH": REASON.
+std::string cannotWrite(const std::string& path, const std::string& reason);
+
 } // namespace kristall::runner

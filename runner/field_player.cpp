@@ -18,11 +18,6 @@ bool writesToStandardOutput(const RunnerOptions& options) {
            options.crystalsCsvPath == "-";
 }
 
-// The path of one of a field's files: as given for a single field, tagged in a sweep.
-std::string fieldPath(const RunnerOptions& options, const std::string& path, const Field& field) {
-    return options.sweep ? withFieldTag(path, field.fileTag()) : path;
-}
-
 void appendCount(std::string& out, std::int64_t value) {
     appendInteger(out, value);
     out += ',';
@@ -53,9 +48,9 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
     if (!options_.gifPath.empty() || !options_.framesFolder.empty()) {
         frames.emplace();
         if (!options_.gifPath.empty()) {
-            const std::string path = fieldPath(options_, options_.gifPath, field);
+            const std::string path = fieldFilePath(options_, options_.gifPath, field);
             if (std::string error = frames->gifFile.open(path); !error.empty()) {
-                return "cannot write \"" + quotedForMessage(path) + "\": " + error;
+                return cannotWrite(path, error);
             }
             output::OutputFile* file = &frames->gifFile;
             frames->movie = std::make_unique<GifMovie>(
@@ -85,20 +80,20 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
     }
 
     if (frames && frames->movie) {
-        const std::string path = fieldPath(options_, options_.gifPath, field);
+        const std::string path = fieldFilePath(options_, options_.gifPath, field);
         frames->movie->finish();
         std::string error = frames->gifFile.commit();
         if (error.empty() && !frames->movie->error().empty()) {
             error = frames->movie->error();
         }
         if (!error.empty()) {
-            return "cannot write \"" + quotedForMessage(path) + "\": " + error;
+            return cannotWrite(path, error);
         }
     }
     if (!options_.pngPath.empty()) {
-        const std::string path = fieldPath(options_, options_.pngPath, field);
+        const std::string path = fieldFilePath(options_, options_.pngPath, field);
         if (std::string error = writePng(surroundings_->picture(), path); !error.empty()) {
-            return "cannot write \"" + quotedForMessage(path) + "\": " + error;
+            return cannotWrite(path, error);
         }
     }
     return {};
@@ -191,8 +186,7 @@ void FieldPlayer::addFrame(std::int32_t run, Frames& frames) {
         // The file's own reason (a full disk, a size limit) says more than the movie's.
         const std::string& reason =
             frames.gifFile.error().empty() ? frames.movie->error() : frames.gifFile.error();
-        frames.error =
-            "cannot write \"" + quotedForMessage(frames.gifFile.path()) + "\": " + reason;
+        frames.error = cannotWrite(frames.gifFile.path(), reason);
         return;
     }
     if (!frames.framesPrefix.empty()) {
@@ -200,7 +194,7 @@ void FieldPlayer::addFrame(std::int32_t run, Frames& frames) {
         std::snprintf(name, sizeof name, "run-%d-step-%06d.png", run, state_->SCHRITT);
         const std::string path = frames.framesPrefix + name;
         if (std::string error = writePng(picture, path); !error.empty()) {
-            frames.error = "cannot write \"" + quotedForMessage(path) + "\": " + error;
+            frames.error = cannotWrite(path, error);
         }
     }
 }

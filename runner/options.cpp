@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "argument_text.h"
+#include "plot.h"
 
 #include <QCommandLineParser>
 
@@ -211,20 +212,6 @@ UsageError parseFailure(const QCommandLineParser& parser, const QStringList& arg
                           .arg(dashes, name, listOfOptions()));
 }
 
-bool hasExtension(const std::string& path, std::string_view extension) {
-    if (path.size() < extension.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < extension.size(); ++i) {
-        const char c = path[path.size() - extension.size() + i];
-        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != extension[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 ParsedCommandLine parseCommandLine(const QStringList& arguments, int defaultJobs) {
@@ -338,8 +325,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, int defaultJobs
         }
         options.*pathOption.member = encodeArgument(text);
     }
-    if (!options.plotPath.empty() && !hasExtension(options.plotPath, ".svg") &&
-        !hasExtension(options.plotPath, ".png")) {
+    if (!options.plotPath.empty() && !plotFormatForPath(options.plotPath)) {
         return usageError(QStringLiteral("--plot accepts a file name ending in .svg or .png, not "
                                          "\"%1\"")
                               .arg(parser.value(pathOptions[PLOT])));

@@ -46,4 +46,9 @@ std::string withFieldTag(const std::string& path, const std::string& tag) {
     return path.substr(0, dot) + "-" + tag + path.substr(dot);
 }
 
+std::string fieldFilePath(const RunnerOptions& options, const std::string& path,
+                          const Field& field) {
+    return options.sweep ? withFieldTag(path, field.fileTag()) : path;
+}
+
 } // namespace kristall::runner

@@ -40,4 +40,8 @@ private:
 // is a dot in the last path component that does not start it.
 std::string withFieldTag(const std::string& path, const std::string& tag);
 
+// Where one of field's files goes: path as given for a single field, tagged in a sweep.
+std::string fieldFilePath(const RunnerOptions& options, const std::string& path,
+                          const Field& field);
+
 } // namespace kristall::runner

@@ -51,8 +51,6 @@ int writeFailed(const std::string& message) {
     return EXIT_WRITE_FAILED;
 }
 
-std::string quoted(const std::string& path) { return "\"" + quotedForMessage(path) + "\""; }
-
 // The tables and the run lines, opened before the first run so that every refusal comes first.
 struct TextOutputs {
     output::OutputFile standardOutput;
@@ -82,8 +80,7 @@ std::string openTextOutputs(const RunnerOptions& options, TextOutputs& outputs) 
             standardOutputTaken = true;
         } else {
             if (std::string error = outputs.files[channel].open(path); !error.empty()) {
-                return std::string(tables[channel].first) + " cannot write " + quoted(path) + ": " +
-                       error;
+                return std::string(tables[channel].first) + " " + cannotWrite(path, error);
             }
             outputs.channels[channel] = &outputs.files[channel];
         }
@@ -97,7 +94,7 @@ std::string openTextOutputs(const RunnerOptions& options, TextOutputs& outputs) 
 // Checks that a field's file can be written where it will be, without leaving anything there.
 std::string checkWritable(const char* option, const std::string& path) {
     if (std::string error = output::OutputFile::check(path); !error.empty()) {
-        return std::string(option) + " cannot write " + quoted(path) + ": " + error;
+        return std::string(option) + " " + cannotWrite(path, error);
     }
     return {};
 }
@@ -105,31 +102,32 @@ std::string checkWritable(const char* option, const std::string& path) {
 std::string checkFolder(const std::string& folder) {
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) {
-        return "--frames accepts the path of an existing folder, not " + quoted(folder) + ": " +
+        return "--frames accepts the path of an existing folder, not " + quotedPath(folder) + ": " +
                std::strerror(errno);
     }
     if (!S_ISDIR(status.st_mode)) {
-        return "--frames accepts the path of an existing folder, not " + quoted(folder) +
+        return "--frames accepts the path of an existing folder, not " + quotedPath(folder) +
                ": it is not a folder";
     }
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        return "--frames cannot write into " + quoted(folder) + ": " + std::strerror(errno);
+        return "--frames cannot write into " + quotedPath(folder) + ": " + std::strerror(errno);
     }
     return {};
 }
 
 // Every refusal a sweep can meet before its first run.
 std::string checkFieldFiles(const RunnerOptions& options, const Field& firstField) {
-    const auto pathFor = [&](const std::string& path) {
-        return options.sweep ? withFieldTag(path, firstField.fileTag()) : path;
-    };
     if (!options.pngPath.empty()) {
-        if (std::string error = checkWritable("--png", pathFor(options.pngPath)); !error.empty()) {
+        if (std::string error =
+                checkWritable("--png", fieldFilePath(options, options.pngPath, firstField));
+            !error.empty()) {
             return error;
         }
     }
     if (!options.gifPath.empty()) {
-        if (std::string error = checkWritable("--gif", pathFor(options.gifPath)); !error.empty()) {
+        if (std::string error =
+                checkWritable("--gif", fieldFilePath(options, options.gifPath, firstField));
+            !error.empty()) {
             return error;
         }
     }
@@ -153,7 +151,7 @@ int playSweep(const RunnerOptions& options) {
     output::OutputFile plotFile;
     if (!options.plotPath.empty()) {
         if (std::string error = plotFile.open(options.plotPath); !error.empty()) {
-            return refuse("--plot cannot write " + quoted(options.plotPath) + ": " + error);
+            return refuse("--plot " + cannotWrite(options.plotPath, error));
         }
     }
     // Only now, with every refusal behind, does anything reach an output.
@@ -236,8 +234,7 @@ int playSweep(const RunnerOptions& options) {
         }
         for (std::size_t channel = RUNS_TABLE; channel < CHANNEL_COUNT; ++channel) {
             if (!text.files[channel].error().empty()) {
-                return writeFailed("cannot write " + quoted(text.paths[channel]) + ": " +
-                                   text.files[channel].error());
+                return writeFailed(cannotWrite(text.paths[channel], text.files[channel].error()));
             }
         }
     }
@@ -247,7 +244,7 @@ int playSweep(const RunnerOptions& options) {
             continue;
         }
         if (std::string error = file.commit(); !error.empty()) {
-            return writeFailed("cannot write " + quoted(text.paths[channel]) + ": " + error);
+            return writeFailed(cannotWrite(text.paths[channel], error));
         }
     }
     if (std::string error = text.standardOutput.commit(); !error.empty()) {
@@ -255,7 +252,7 @@ int playSweep(const RunnerOptions& options) {
     }
     if (plotFile.isOpen()) {
         if (std::string error = writePlot(plotFields, options.plotPath, plotFile); !error.empty()) {
-            return writeFailed("cannot write " + quoted(options.plotPath) + ": " + error);
+            return writeFailed(cannotWrite(options.plotPath, error));
         }
     }
     return 0;
