@@ -81,10 +81,14 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
 
     if (frames && frames->movie) {
         const std::string path = fieldFilePath(options_, options_.gifPath, field);
-        frames->movie->finish();
-        std::string error = frames->gifFile.commit();
-        if (error.empty() && !frames->movie->error().empty()) {
-            error = frames->movie->error();
+        // A movie that could not be finished is never committed: the old file stays.
+        std::string error;
+        if (!frames->movie->finish()) {
+            error =
+                frames->gifFile.error().empty() ? frames->movie->error() : frames->gifFile.error();
+            frames->gifFile.discard();
+        } else {
+            error = frames->gifFile.commit();
         }
         if (!error.empty()) {
             return cannotWrite(path, error);
