@@ -1,7 +1,7 @@
 // Cost and size of a run's GIF movie: a whole default run without a movie, with a frame after
 // every step and with one after every tenth step, measured side by side in one process.
 
-#include "gif_movie.h"
+#include "media/gif_movie.h"
 #include "simulation/headless_surroundings.h"
 #include "simulation/simulation.h"
 
@@ -15,7 +15,7 @@
 namespace {
 
 using namespace kristall;
-using kristall::runner::GifMovie;
+using kristall::media::GifMovie;
 using Clock = std::chrono::steady_clock;
 
 constexpr Settings DEFAULT_SETTINGS{10, 100, 1};

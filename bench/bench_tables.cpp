@@ -2,7 +2,7 @@
 // side in each iteration, so that the ratio is measured on one machine in one run.
 
 #include "field_player.h"
-#include "ordered_output.h"
+#include "study/ordered_output.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,6 @@
 #include "argument_text.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace kristall::runner {
@@ -88,34 +87,6 @@ std::string encodeArgument(const QString& text) {
     }
     flush(text.size());
     return encoded;
-}
-
-std::string quotedForMessage(const std::string& text) {
-    std::string quoted;
-    quoted.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '\t') {
-            quoted += "\\t";
-        } else if (c == '\r') {
-            quoted += "\\r";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted;
-}
-
-std::string quotedPath(const std::string& path) { return "\"" + quotedForMessage(path) + "\""; }
-
-std::string cannotWrite(const std::string& path, const std::string& reason) {
-    return "cannot write " + quotedPath(path) + ": " + reason;
 }
 
 } // namespace kristall::runner

@@ -17,14 +17,4 @@ QString decodeArgument(const char* bytes);
 QStringList decodeArguments(int argc, char** argv);
 std::string encodeArgument(const QString& text);
 
-// text as one printable line: control characters become \n, \t, \r or \xHH, so a message that
-// quotes it never spans several lines or moves the cursor.
-std::string quotedForMessage(const std::string& text);
-
-// path in double quotes, as quotedForMessage gives it.
-std::string quotedPath(const std::string& path);
-
-// The one way a failed write names its file: cannot write "PATH": REASON.
-std::string cannotWrite(const std::string& path, const std::string& reason);
-
 } // namespace kristall::runner

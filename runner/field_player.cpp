@@ -1,7 +1,7 @@
 #include "field_player.h"
 
 #include "argument_text.h"
-#include "png_file.h"
+#include "media/png_file.h"
 
 #include "simulation/simulation.h"
 

@@ -4,20 +4,31 @@
 // the outputs: its run lines and table rows (handed to the ordered output), and its own files
 // (picture, movie, frames), which it writes itself.
 
-#include "gif_movie.h"
+#include "media/gif_movie.h"
 #include "options.h"
-#include "ordered_output.h"
 #include "plot.h"
-#include "run_statistics.h"
+#include "study/ordered_output.h"
+#include "study/run_statistics.h"
 #include "sweep.h"
 
 #include "simulation/play.h"
+
+#include "media/gif_movie.h"
+#include "media/png_file.h"
+#include "output/messages.h"
+#include "progress/progress_line.h"
+#include "study/run_statistics.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace kristall::runner {
+
+using namespace kristall::study;
+using namespace kristall::media;
+using namespace kristall::progress;
+using namespace kristall::output;
 
 // A field's curves for the plot.
 struct FieldCurves {

@@ -6,6 +6,7 @@
 #include "sweep_runner.h"
 
 #include "output/checked_file.h"
+#include "output/messages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -48,7 +49,7 @@ int printHelp(const QString& help) {
     standardOutput.openStandardOutput();
     standardOutput.write(help.toStdString());
     if (std::string error = standardOutput.commit(); !error.empty()) {
-        printError("kristall-run: cannot write standard output: " + error);
+        output::printError("kristall-run: cannot write standard output: " + error);
         return EXIT_WRITE_FAILED;
     }
     return 0;
@@ -64,7 +65,7 @@ int main(int argc, char* argv[]) {
         return printHelp(help->text);
     }
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
-        printError(error->message);
+        output::printError(error->message);
         return EXIT_USAGE;
     }
     return playSweep(std::get<RunnerOptions>(parsed));

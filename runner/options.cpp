@@ -3,6 +3,8 @@
 #include "argument_text.h"
 #include "plot.h"
 
+#include "output/messages.h"
+
 #include <QCommandLineParser>
 
 #include <array>
@@ -136,7 +138,7 @@ const char* const OUTPUT_FORMAT =
     "and each line starts with its field, as in '10/100/1 seed 7 run 1: ...'.";
 
 UsageError usageError(const QString& message) {
-    return UsageError{"kristall-run: " + quotedForMessage(encodeArgument(message))};
+    return UsageError{"kristall-run: " + output::quotedForMessage(encodeArgument(message))};
 }
 
 QString listOfOptions() {

@@ -1,6 +1,7 @@
 #include "plot.h"
 
 #include "simulation/field.h"
+#include "study/run_statistics.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -169,10 +170,7 @@ QChart* fractionChart(const std::vector<PlotField>& fields) {
     return chart;
 }
 
-// ln(-ln(1 - X)), Avrami's ordinate; -ln(1 - X) is taken as -log1p(-X) to keep small X exact.
-double avramiOrdinate(double fraction) { return std::log(-std::log1p(-fraction)); }
-
-QString fitName(const PlotField& field, const AvramiLine& fit) {
+QString fitName(const PlotField& field, const study::AvramiFit& fit) {
     return QStringLiteral("%1: n = %2, k = %3")
         .arg(field.label, QString::number(fit.n, 'g', 3), QString::number(fit.k, 'g', 3));
 }
@@ -198,7 +196,8 @@ QChart* avramiChart(const std::vector<PlotField>& fields) {
                 if (fraction <= 0 || fraction >= 1) {
                     continue;
                 }
-                const QPointF point(std::log(static_cast<double>(t)), avramiOrdinate(fraction));
+                const QPointF point(std::log(static_cast<double>(t)),
+                                    study::avramiOrdinate(fraction));
                 points.append(point);
                 fieldX.add(point.x());
                 yExtent.add(point.y());

@@ -3,6 +3,8 @@
 // Plots of how fast runs fill the field: the transformed fraction over the steps, and the same
 // runs in Avrami's coordinates, drawn with Qt Charts into an SVG or PNG file's bytes.
 
+#include "study/run_statistics.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,12 +15,6 @@
 
 namespace kristall::runner {
 
-// Avrami's law X(t) = 1 - exp(-k t^n), which is the line ln(-ln(1 - X)) = ln k + n ln t.
-struct AvramiLine {
-    double n;
-    double k;
-};
-
 // The runs of one choice of settings and seed, drawn in one colour and named once in the legend.
 struct PlotField {
     QString label; // for instance "10/100/1 seed 7"
@@ -26,7 +22,7 @@ struct PlotField {
     // step. The transformed fraction X is cells / CELL_COUNT.
     std::vector<std::vector<std::int32_t>> runs;
     // Drawn over the ln t range of the field's points when set.
-    std::optional<AvramiLine> fit;
+    std::optional<study::AvramiFit> fit;
 };
 
 enum class PlotFormat { Svg, Png };

@@ -22,7 +22,7 @@ PlotField plotFieldOf(const Field& field, FieldCurves curves) {
     std::vector<std::span<const std::int32_t>> runs(curves.cellsAfterStep.begin(),
                                                     curves.cellsAfterStep.end());
     if (const std::optional<AvramiFit> fit = fitAvrami(runs)) {
-        plotField.fit = AvramiLine{fit->n, fit->k};
+        plotField.fit = *fit;
     }
     plotField.runs = std::move(curves.cellsAfterStep);
     return plotField;

@@ -2,14 +2,20 @@
 
 #include "argument_text.h"
 #include "field_player.h"
-#include "ordered_output.h"
 #include "plot_output.h"
-#include "progress_line.h"
+#include "progress/progress_line.h"
+#include "study/ordered_output.h"
+#include "study/table_headers.h"
 #include "sweep.h"
-#include "table_headers.h"
 
 #include "output/checked_file.h"
 #include "output/temporary_files.h"
+
+#include "media/gif_movie.h"
+#include "media/png_file.h"
+#include "output/messages.h"
+#include "progress/progress_line.h"
+#include "study/run_statistics.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +30,11 @@
 
 namespace kristall::runner {
 
+using namespace kristall::study;
+using namespace kristall::media;
+using namespace kristall::progress;
+using namespace kristall::output;
+
 namespace {
 
 constexpr int STANDARD_OUTPUT = 1;
@@ -32,12 +43,6 @@ constexpr int STANDARD_ERROR = 2;
 constexpr std::int64_t FIELDS_AHEAD_PER_JOB = 2;
 
 } // namespace
-
-void printError(const std::string& line) {
-    const std::string text = line + "\n";
-    // Nothing is left to report a failure of the error stream to.
-    [[maybe_unused]] const ssize_t written = ::write(STANDARD_ERROR, text.data(), text.size());
-}
 
 namespace {
 

@@ -16,7 +16,4 @@ inline constexpr int EXIT_USAGE = 2;
 // refused before the first run, EXIT_WRITE_FAILED when a write failed. Reports on standard error.
 int playSweep(const RunnerOptions& options);
 
-// Writes line and a newline to standard error, unbuffered.
-void printError(const std::string& line);
-
 } // namespace kristall::runner

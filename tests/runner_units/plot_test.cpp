@@ -44,7 +44,7 @@ std::vector<std::int32_t> cellsPerStep(std::uint32_t seed) {
 }
 
 // A plausible fit, so that the fitted lines lie among the points.
-constexpr AvramiLine TYPICAL_FIT{3.0, 1e-7};
+constexpr study::AvramiFit TYPICAL_FIT{3.0, 1e-7};
 
 std::vector<PlotField> realFields() {
     return {
@@ -193,7 +193,7 @@ void PlotTest::edgeCasesStillMakeValidFiles_data() {
     QTest::newRow("one Avrami point")
         << std::vector<PlotField>{{label, {{1, 5, CELL_COUNT}}, TYPICAL_FIT}};
     QTest::newRow("unusable fit") << std::vector<PlotField>{
-        {label, {{1, 5, 100, CELL_COUNT}}, AvramiLine{std::numeric_limits<double>::quiet_NaN(), -1.0}}};
+        {label, {{1, 5, 100, CELL_COUNT}}, study::AvramiFit{std::numeric_limits<double>::quiet_NaN(), -1.0}}};
 }
 
 void PlotTest::edgeCasesStillMakeValidFiles() {

@@ -1,4 +1,4 @@
-#include "gif_movie.h"
+#include "media/gif_movie.h"
 
 #include <gif_lib.h>
 
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-namespace kristall::runner {
+namespace kristall::media {
 
 namespace {
 
@@ -599,4 +599,4 @@ bool GifMovie::finish() {
     return flush();
 }
 
-} // namespace kristall::runner
+} // namespace kristall::media

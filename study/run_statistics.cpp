@@ -1,4 +1,4 @@
-#include "run_statistics.h"
+#include "study/run_statistics.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <system_error>
 
-namespace kristall::runner {
+namespace kristall::study {
 namespace {
 
 // The fraction range whose steps take part in a fit, both ends included.
@@ -40,7 +40,7 @@ public:
         for (std::size_t t = 1; t < cellsAfterStep.size(); ++t) {
             const double fraction = cellsAfterStep[t] / static_cast<double>(CELL_COUNT);
             if (SMALLEST_FITTED_FRACTION <= fraction && fraction <= LARGEST_FITTED_FRACTION) {
-                add(std::log(static_cast<double>(t)), std::log(-std::log(1.0 - fraction)));
+                add(std::log(static_cast<double>(t)), avramiOrdinate(fraction));
             }
         }
     }
@@ -72,6 +72,8 @@ constexpr std::uint8_t NO_CRYSTAL = 0;
 std::uint8_t crystalOf(const TFELD& cell) { return cell.KRISTALL ? cell.NR : NO_CRYSTAL; }
 
 } // namespace
+
+double avramiOrdinate(double fraction) { return std::log(-std::log1p(-fraction)); }
 
 std::optional<AvramiFit> fitAvrami(std::span<const std::int32_t> cellsAfterStep) {
     LineFit fit;
@@ -134,4 +136,4 @@ void measureCrystals(const SimulationState& state, CrystalExtents& extents) {
     }
 }
 
-} // namespace kristall::runner
+} // namespace kristall::study

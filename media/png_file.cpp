@@ -1,4 +1,4 @@
-#include "png_file.h"
+#include "media/png_file.h"
 
 #include "output/checked_file.h"
 
@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QImageWriter>
 
-namespace kristall::runner {
+namespace kristall::media {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::string writePng(const Picture& picture, const std::string& path) {
     return output::writeWholeFile(path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-} // namespace kristall::runner
+} // namespace kristall::media

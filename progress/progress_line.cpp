@@ -1,4 +1,4 @@
-#include "progress_line.h"
+#include "progress/progress_line.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-namespace kristall::runner {
+namespace kristall::progress {
 namespace {
 
 constexpr auto FIRST_DRAWING_DELAY = std::chrono::seconds{1};
@@ -196,4 +196,4 @@ void ProgressLine::writeAll(const char* text, std::size_t size) {
     }
 }
 
-} // namespace kristall::runner
+} // namespace kristall::progress

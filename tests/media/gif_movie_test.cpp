@@ -2,7 +2,7 @@
 // every frame it composes must be the picture that was added.
 
 #include "fixtures.h"
-#include "gif_movie.h"
+#include "media/gif_movie.h"
 #include "simulation/simulation.h"
 
 #include <QByteArray>
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace kristall::runner {
+namespace kristall::media {
 namespace {
 
 constexpr std::size_t PIXELS = static_cast<std::size_t>(CELL_COUNT);
@@ -367,4 +367,4 @@ TEST(GifMovieWithRefusingSink, FinishFailsWhenTheLastBytesAreRefused) {
 }
 
 } // namespace
-} // namespace kristall::runner
+} // namespace kristall::media

@@ -1,4 +1,4 @@
-#include "progress_line.h"
+#include "progress/progress_line.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace kristall::runner {
+namespace kristall::progress {
 namespace {
 
 using std::chrono::milliseconds;
@@ -284,4 +284,4 @@ TEST(ProgressLineOnAPipe, LeavesErrnoAlone) {
 }
 
 } // namespace
-} // namespace kristall::runner
+} // namespace kristall::progress

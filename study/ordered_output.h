@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-namespace kristall::runner {
+namespace kristall::study {
 
 // The text streams a field produces, each bound for one output (or none).
 enum Channel : std::size_t { RUN_LINES, RUNS_TABLE, STEPS_TABLE, CRYSTALS_TABLE, CHANNEL_COUNT };
@@ -66,4 +66,4 @@ private:
     std::string failure_;
 };
 
-} // namespace kristall::runner
+} // namespace kristall::study

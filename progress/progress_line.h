@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace kristall::runner {
+namespace kristall::progress {
 
 // Shows how far a sweep has come on one line of a terminal, for example
 //
@@ -70,4 +70,4 @@ private:
     std::array<char, TEXT_CAPACITY> text_{};
 };
 
-} // namespace kristall::runner
+} // namespace kristall::progress

@@ -14,7 +14,7 @@
 
 struct GifFileType;
 
-namespace kristall::runner {
+namespace kristall::media {
 
 // Takes the next bytes of the output; returns false when they could not be written. It must not
 // throw: giflib, a C library, calls it.
@@ -111,4 +111,4 @@ private:
     std::unique_ptr<LzwCoder> coder_;
 };
 
-} // namespace kristall::runner
+} // namespace kristall::media

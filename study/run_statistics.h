@@ -12,13 +12,17 @@
 #include <span>
 #include <string>
 
-namespace kristall::runner {
+namespace kristall::study {
 
 // The Avrami law X(t) = 1 - exp(-k t^n) for the crystallised fraction X after step t.
 struct AvramiFit {
     double n; // the exponent
     double k; // the rate constant
 };
+
+// Avrami's ordinate ln(-ln(1 - X)) of a fraction 0 < X < 1; -ln(1 - X) is taken as -log1p(-X),
+// which keeps small fractions exact.
+double avramiOrdinate(double fraction);
 
 // Fits the Avrami law to one run. cellsAfterStep[t] is the number of crystallised cells after
 // step t, with t = 0 the run start. Only steps t >= 1 whose fraction X = cells / 250000 lies in
@@ -54,4 +58,4 @@ using CrystalExtents = std::array<CrystalExtent, MAXSTART + 1>;
 // were. Allocates nothing.
 void measureCrystals(const SimulationState& state, CrystalExtents& extents);
 
-} // namespace kristall::runner
+} // namespace kristall::study

@@ -1,6 +1,6 @@
-#include "ordered_output.h"
+#include "study/ordered_output.h"
 
-namespace kristall::runner {
+namespace kristall::study {
 
 namespace {
 
@@ -99,4 +99,4 @@ void OrderedOutput::advanceHead() {
     }
 }
 
-} // namespace kristall::runner
+} // namespace kristall::study

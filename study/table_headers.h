@@ -2,11 +2,11 @@
 
 // The first line of each table: the names of its columns.
 
-#include "ordered_output.h"
+#include "study/ordered_output.h"
 
 #include <string>
 
-namespace kristall::runner {
+namespace kristall::study {
 
 inline std::string tableHeader(Channel channel) {
     switch (channel) {
@@ -23,4 +23,4 @@ inline std::string tableHeader(Channel channel) {
     }
 }
 
-} // namespace kristall::runner
+} // namespace kristall::study

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace kristall::runner {
+namespace kristall::media {
 
 // The bytes of a lossless 500 x 500 PNG of picture, encoded in memory; empty if encoding failed.
 QByteArray encodePng(const Picture& picture);
@@ -17,4 +17,4 @@ QByteArray encodePng(const Picture& picture);
 // failed, or an empty text.
 std::string writePng(const Picture& picture, const std::string& path);
 
-} // namespace kristall::runner
+} // namespace kristall::media

@@ -1,4 +1,4 @@
-#include "run_statistics.h"
+#include "study/run_statistics.h"
 
 #include "simulation/play.h"
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace kristall::runner {
+namespace kristall::study {
 
 void PrintTo(const CrystalExtent& extent, std::ostream* out) {
     *out << "{area " << extent.area << ", columns " << extent.minX << ".." << extent.maxX
@@ -296,4 +296,4 @@ TEST(MeasureCrystals, FinishedRunIsCoveredByTightBoxes) {
 }
 
 } // namespace
-} // namespace kristall::runner
+} // namespace kristall::study
