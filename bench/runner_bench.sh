@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Times kristall-run's command lines side by side with hyperfine: every figure is a ratio of two
 # commands measured in the same run on the same machine. Run by hand after a release build:
-#   bench/runner_bench.sh [build/release/runner/kristall-run]
+#   bench/runner_bench.sh [build/release/bin/kristall-run]
 set -euo pipefail
 
-RUNNER="${1:-$(dirname "${BASH_SOURCE[0]}")/../build/release/runner/kristall-run}"
+RUNNER="${1:-$(dirname "${BASH_SOURCE[0]}")/../build/release/bin/kristall-run}"
 OUT="$(mktemp -d)"
 trap 'rm -rf "$OUT"' EXIT
 

@@ -7,4 +7,4 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing_packages
 cd "$PROJECT_ROOT"
 build_preset release
-exec "$PROJECT_ROOT/build/release/kristall" "$@"
+exec "$PROJECT_ROOT/build/release/bin/kristall" "$@"
