@@ -1,9 +1,9 @@
 // Cost and size of a run's GIF movie: a whole default run without a movie, with a frame after
-// every step and with one after every tenth step, measured side by side in one process.
+// every step and with one after every tenth step, measured side by side in one process. The
+// runs are played by the study's field player, so the frames come on kristall-run's schedule.
 
 #include "media/gif_movie.h"
-#include "simulation/headless_surroundings.h"
-#include "simulation/simulation.h"
+#include "study/field_player.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,54 +15,51 @@
 namespace {
 
 using namespace kristall;
+using namespace kristall::study;
 using kristall::media::GifMovie;
 using Clock = std::chrono::steady_clock;
 
-constexpr Settings DEFAULT_SETTINGS{10, 100, 1};
 constexpr int FRAME_CENTISECONDS = 4;
 constexpr std::int64_t NO_MOVIE = 0;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Plays the default run of seed 0 and, when every > 0, adds a frame after the run start, after
-// every every-th step and after the last step, as kristall-run --gif --every does. Returns the
-// bytes the movie wrote (0 without a movie).
-std::size_t playDefaultRun(SimulationState& state, HeadlessSurroundings& surroundings,
-                           std::int64_t every) {
-    state.random = Random(0);
-    std::size_t bytes = 0;
-    std::unique_ptr<GifMovie> movie;
-    if (every != NO_MOVIE) {
-        movie = std::make_unique<GifMovie>(
-            [&bytes](const void*, std::size_t size) {
-                bytes += size;
+// A field's movie whose bytes are only counted.
+class CountedMovie : public FieldFiles {
+public:
+    bool wantsFrames() const override { return true; }
+    std::string beginField(const Field&) override {
+        bytes_ = 0;
+        movie_ = std::make_unique<GifMovie>(
+            [this](const void*, std::size_t size) {
+                bytes_ += size;
                 return true;
             },
             FRAME_CENTISECONDS);
+        return {};
     }
-    Picture& picture = surroundings.picture();
-    startRun(state, surroundings);
-    if (movie) {
-        movie->addFrame(picture, picture.takeChanged());
+    std::string addFrame(Picture& picture, std::int32_t, std::int32_t) override {
+        movie_->addFrame(picture, picture.takeChanged());
+        return {};
     }
-    bool lastStepHasFrame = true;
-    while (surroundings.timerEnabled) {
-        growthStep(state, surroundings);
-        lastStepHasFrame = false;
-        if (movie && state.SCHRITT % every == 0) {
-            movie->addFrame(picture, picture.takeChanged());
-            lastStepHasFrame = true;
-        }
+    std::string endField(const Picture&) override {
+        movie_->finish();
+        return {};
     }
-    if (movie) {
-        if (!lastStepHasFrame) {
-            movie->addFrame(picture, picture.takeChanged());
-        }
-        movie->finish();
-    }
-    return bytes;
+    void abandonField() override { movie_.reset(); }
+
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    std::unique_ptr<GifMovie> movie_;
+    std::size_t bytes_ = 0;
+};
+
+// Plays the default field (seed 0, one run) and returns the seconds it took.
+double playDefaultField(FieldPlayer& player) {
+    OrderedOutput discarded({}, 1, {}, {});
+    const Field field{Settings{}, Random::DEFAULT_SEED};
+    const Clock::time_point start = Clock::now();
+    player.play(0, field, discarded, [] {});
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Argument: frames after every this many steps; 0 for no movie. Each iteration plays the run
@@ -70,28 +67,25 @@ std::size_t playDefaultRun(SimulationState& state, HeadlessSurroundings& surroun
 // both times, the movie's share as a ratio to the bare run, and the GIF's size.
 void BM_DefaultRunMovie(benchmark::State& bench) {
     const std::int64_t every = bench.range(0);
-    auto state = std::make_unique<SimulationState>();
-    auto surroundings = std::make_unique<HeadlessSurroundings>(DEFAULT_SETTINGS);
+    StudyPlan plan;
+    plan.every = every == NO_MOVIE ? 1 : static_cast<std::int32_t>(every);
+    CountedMovie movie;
+    FieldPlayer bare(plan, nullptr);
+    FieldPlayer filmed(plan, every == NO_MOVIE ? nullptr : &movie);
     double bareSeconds = 0;
     double movieSeconds = 0;
-    std::size_t gifBytes = 0;
     for (auto _ : bench) {
-        const Clock::time_point bareStart = Clock::now();
-        playDefaultRun(*state, *surroundings, NO_MOVIE);
-        const double bare = secondsSince(bareStart);
-
-        const Clock::time_point movieStart = Clock::now();
-        gifBytes = playDefaultRun(*state, *surroundings, every);
-        const double withMovie = secondsSince(movieStart);
-        bareSeconds += bare;
-        movieSeconds += withMovie;
-        bench.SetIterationTime(withMovie);
+        const double without = playDefaultField(bare);
+        const double with = playDefaultField(filmed);
+        bareSeconds += without;
+        movieSeconds += with;
+        bench.SetIterationTime(with);
     }
     const auto runs = static_cast<double>(bench.iterations());
     bench.counters["run_ms"] = 1000 * bareSeconds / runs;
     bench.counters["with_movie_ms"] = 1000 * movieSeconds / runs;
     bench.counters["movie/run"] = (movieSeconds - bareSeconds) / bareSeconds;
-    bench.counters["gif_kB"] = static_cast<double>(gifBytes) / 1000;
+    bench.counters["gif_kB"] = static_cast<double>(movie.bytes()) / 1000;
 }
 
 BENCHMARK(BM_DefaultRunMovie)

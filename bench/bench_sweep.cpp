@@ -1,54 +1,28 @@
 // A sweep of 40 default fields on one thread and on two, side by side in each iteration, inside
 // one process: the rate of playing fields, without the program's start-up.
 
-#include "options.h"
-#include "sweep_runner.h"
+#include "study/sweep_player.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
-using namespace kristall::runner;
+using namespace kristall::study;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int64_t FIELDS = 40;
-constexpr int STANDARD_OUTPUT = 1;
-
-// The run lines go to an anonymous file in memory while a sweep plays.
-class RunLinesAside {
-public:
-    RunLinesAside()
-        : saved_(::dup(STANDARD_OUTPUT))
-        , aside_(::memfd_create("run-lines", 0)) {
-        ::dup2(aside_, STANDARD_OUTPUT);
-    }
-    ~RunLinesAside() {
-        ::dup2(saved_, STANDARD_OUTPUT);
-        ::close(saved_);
-        ::close(aside_);
-    }
-    RunLinesAside(const RunLinesAside&) = delete;
-    RunLinesAside& operator=(const RunLinesAside&) = delete;
-
-private:
-    int saved_;
-    int aside_;
-};
 
 double playSweepOn(int jobs) {
-    RunnerOptions options;
-    options.seed = {0, FIELDS - 1};
-    options.sweep = true;
-    options.jobs = jobs;
-    const RunLinesAside aside;
+    StudyPlan plan;
+    plan.sweep.seed = {0, FIELDS - 1};
+    plan.sweep.namesFields = true;
+    plan.jobs = jobs;
+    // The run lines are made and ordered, and go nowhere.
+    plan.produces[RUN_LINES] = true;
     const Clock::time_point start = Clock::now();
-    benchmark::DoNotOptimize(playSweep(options));
+    benchmark::DoNotOptimize(playSweep(plan, {}, {}));
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 

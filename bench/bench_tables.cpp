@@ -1,7 +1,7 @@
 // What the runner's tables cost: the same default field played with and without them, side by
 // side in each iteration, so that the ratio is measured on one machine in one run.
 
-#include "field_player.h"
+#include "study/field_player.h"
 #include "study/ordered_output.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +11,7 @@
 namespace {
 
 using namespace kristall;
-using namespace kristall::runner;
+using namespace kristall::study;
 using Clock = std::chrono::steady_clock;
 
 enum Tables : std::int64_t { RUNS_AND_CRYSTALS = 0, STEPS = 1 };
@@ -27,16 +27,16 @@ double playField(FieldPlayer& player) {
 }
 
 void BM_TablesAgainstNone(benchmark::State& bench) {
-    RunnerOptions plain;
-    RunnerOptions withTables;
+    StudyPlan plain;
+    StudyPlan withTables;
     if (bench.range(0) == RUNS_AND_CRYSTALS) {
-        withTables.runsCsvPath = "runs.csv";
-        withTables.crystalsCsvPath = "crystals.csv";
+        withTables.produces[RUNS_TABLE] = true;
+        withTables.produces[CRYSTALS_TABLE] = true;
     } else {
-        withTables.stepsCsvPath = "steps.csv";
+        withTables.produces[STEPS_TABLE] = true;
     }
-    FieldPlayer plainPlayer(plain);
-    FieldPlayer tablePlayer(withTables);
+    FieldPlayer plainPlayer(plain, nullptr);
+    FieldPlayer tablePlayer(withTables, nullptr);
     double plainSeconds = 0;
     double tableSeconds = 0;
     for (auto _ : bench) {

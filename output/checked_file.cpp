@@ -1,6 +1,6 @@
-#include "checked_file.h"
+#include "output/checked_file.h"
 
-#include "temporary_files.h"
+#include "output/messages.h"
 
 #include <cerrno>
 #include <climits>
@@ -74,8 +74,10 @@ int writeAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
-// The file a write to path replaces: path itself, or the file its symbolic link leads to. A
-// name too long for its folder is refused here, before anything is created.
+// The file a write to path replaces: path itself, or the file its symbolic link leads to. A link
+// to something that is no regular file or folder (a device, a pipe: /dev/stdout in a pipeline)
+// is kept as it is, since that is written in place through the link. A name too long for its
+// folder is refused here, before anything is created.
 std::string resolveTarget(const std::string& path, std::string& error) {
     struct stat link {};
     if (::lstat(path.c_str(), &link) != 0) {
@@ -91,6 +93,14 @@ std::string resolveTarget(const std::string& path, std::string& error) {
         return path;
     }
     if (!S_ISLNK(link.st_mode)) {
+        return path;
+    }
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) {
+        error = errno == ENOENT ? "it is a symbolic link to a missing file" : reasonOf(errno);
+        return {};
+    }
+    if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
         return path;
     }
     char resolved[PATH_MAX];
@@ -109,8 +119,11 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
     , finalPath_(std::move(other.finalPath_))
     , temporaryPath_(std::move(other.temporaryPath_))
     , error_(std::move(other.error_))
+    , errorNumber_(std::exchange(other.errorNumber_, 0))
     , ownsDescriptor_(std::exchange(other.ownsDescriptor_, false))
-    , temporarySlot_(std::exchange(other.temporarySlot_, -1)) {}
+    , finished_(std::exchange(other.finished_, false))
+    , isStandardOutput_(std::exchange(other.isStandardOutput_, false))
+    , ticket_(std::exchange(other.ticket_, Cleanup::NO_TICKET)) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     if (this != &other) {
@@ -120,8 +133,11 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
         finalPath_ = std::move(other.finalPath_);
         temporaryPath_ = std::move(other.temporaryPath_);
         error_ = std::move(other.error_);
+        errorNumber_ = std::exchange(other.errorNumber_, 0);
         ownsDescriptor_ = std::exchange(other.ownsDescriptor_, false);
-        temporarySlot_ = std::exchange(other.temporarySlot_, -1);
+        finished_ = std::exchange(other.finished_, false);
+        isStandardOutput_ = std::exchange(other.isStandardOutput_, false);
+        ticket_ = std::exchange(other.ticket_, Cleanup::NO_TICKET);
     }
     return *this;
 }
@@ -167,28 +183,27 @@ std::string OutputFile::open(const std::string& path) {
 
     std::string temporary = folderOf(target);
     temporary.append("/").append(TEMPORARY_NAME);
-    const int slot = TemporaryFiles::reserve();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        const int failure = errno;
-        TemporaryFiles::release(slot);
-        return reasonOf(failure);
-    }
-    TemporaryFiles::record(slot, temporary.c_str());
-    const mode_t mode = exists ? (existing.st_mode & 07777) : (NEW_FILE_MODE & ~currentUmask());
-    if (::fchmod(fd, mode) != 0) {
-        const int failure = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        TemporaryFiles::release(slot);
-        return reasonOf(failure);
+    int fd = -1;
+    {
+        // Made and recorded with no interrupt in between.
+        const std::unique_lock held = Cleanup::hold();
+        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return reasonOf(errno);
+        }
+        ticket_ = Cleanup::recordFile(temporary, held);
     }
     fd_ = fd;
     ownsDescriptor_ = true;
-    temporarySlot_ = slot;
     path_ = path;
     finalPath_ = std::move(target);
     temporaryPath_ = std::move(temporary);
+    const mode_t mode = exists ? (existing.st_mode & 07777) : (NEW_FILE_MODE & ~currentUmask());
+    if (::fchmod(fd, mode) != 0) {
+        const int failure = errno;
+        discard();
+        return reasonOf(failure);
+    }
     return {};
 }
 
@@ -217,8 +232,16 @@ std::string OutputFile::openStandardOutput() {
     }
     fd_ = STANDARD_OUTPUT;
     ownsDescriptor_ = false;
+    isStandardOutput_ = true;
     path_.assign(1, '-');
     return {};
+}
+
+void OutputFile::fail(int number) {
+    if (error_.empty()) {
+        error_ = reasonOf(number);
+        errorNumber_ = number;
+    }
 }
 
 bool OutputFile::write(const void* data, std::size_t size) {
@@ -226,38 +249,54 @@ bool OutputFile::write(const void* data, std::size_t size) {
         return false;
     }
     if (fd_ < 0) {
-        error_ = reasonOf(EBADF);
+        fail(EBADF);
         return false;
     }
     if (const int failure = writeAll(fd_, static_cast<const char*>(data), size); failure != 0) {
-        error_ = reasonOf(failure);
+        fail(failure);
         return false;
     }
     return true;
 }
 
-std::string OutputFile::commit() {
-    if (fd_ < 0 && error_.empty()) {
-        error_ = reasonOf(EBADF);
+std::string OutputFile::finish() {
+    if (finished_) {
+        return error_;
+    }
+    if (fd_ < 0) {
+        fail(EBADF);
     }
     if (error_.empty() && !temporaryPath_.empty() && ::fsync(fd_) != 0) {
-        error_ = reasonOf(errno);
+        fail(errno);
     }
     if (ownsDescriptor_) {
         const int fd = std::exchange(fd_, -1);
         ownsDescriptor_ = false;
-        if (::close(fd) != 0 && error_.empty()) {
-            error_ = reasonOf(errno);
+        if (::close(fd) != 0) {
+            fail(errno);
         }
     }
     fd_ = -1;
-    if (error_.empty() && !temporaryPath_.empty()) {
+    finished_ = error_.empty();
+    return error_;
+}
+
+void OutputFile::rename(const std::unique_lock<std::mutex>& held) {
+    if (!temporaryPath_.empty()) {
         if (::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) {
-            error_ = reasonOf(errno);
-        } else {
-            TemporaryFiles::release(std::exchange(temporarySlot_, -1));
-            temporaryPath_.clear();
+            fail(errno);
+            return;
         }
+        Cleanup::forget(std::exchange(ticket_, Cleanup::NO_TICKET), held);
+        temporaryPath_.clear();
+    }
+    finished_ = false;
+}
+
+std::string OutputFile::commit() {
+    if (finish().empty()) {
+        const std::unique_lock held = Cleanup::hold();
+        rename(held);
     }
     std::string error = error_;
     discard();
@@ -270,12 +309,45 @@ void OutputFile::discard() {
     }
     fd_ = -1;
     ownsDescriptor_ = false;
-    if (!temporaryPath_.empty()) {
-        ::unlink(temporaryPath_.c_str());
-        temporaryPath_.clear();
+    finished_ = false;
+    isStandardOutput_ = false;
+    if (!temporaryPath_.empty() || ticket_ != Cleanup::NO_TICKET) {
+        const std::unique_lock held = Cleanup::hold();
+        if (!temporaryPath_.empty()) {
+            ::unlink(temporaryPath_.c_str());
+            temporaryPath_.clear();
+        }
+        Cleanup::forget(std::exchange(ticket_, Cleanup::NO_TICKET), held);
     }
-    TemporaryFiles::release(std::exchange(temporarySlot_, -1));
     error_.clear();
+    errorNumber_ = 0;
+}
+
+std::string OutputFile::failureLine() const {
+    return isStandardOutput_ ? cannotWriteStandardOutput(error_) : cannotWrite(path_, error_);
+}
+
+std::string OutputFile::commitTogether(std::span<OutputFile* const> outputs) {
+    std::string failure;
+    for (OutputFile* output : outputs) {
+        if (failure.empty() && !output->finish().empty()) {
+            failure = output->failureLine();
+        }
+    }
+    if (failure.empty()) {
+        const std::unique_lock held = Cleanup::hold();
+        for (OutputFile* output : outputs) {
+            output->rename(held);
+            if (!output->error().empty()) {
+                failure = output->failureLine();
+                break;
+            }
+        }
+    }
+    for (OutputFile* output : outputs) {
+        output->discard();
+    }
+    return failure;
 }
 
 std::string writeWholeFile(const std::string& path, const void* data, std::size_t size) {

@@ -1,9 +1,12 @@
 #pragma once
 
 // Writing files so that a failed write is never taken for a success and never destroys what was
-// there before. Plain POSIX, no Qt: the window, the runner and the tests share it.
+// there before. Plain POSIX, no Qt: the window and the command-line programs share it.
+
+#include "output/cleanup.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 namespace kristall::output {
@@ -12,10 +15,11 @@ namespace kristall::output {
 // - a regular file or a name that does not exist yet: the bytes go to a new temporary file in
 //   the same folder, which commit() flushes to the disk and renames over the target in one
 //   step; until then, and after any failure, the old file stays untouched and the temporary
-//   file is removed. A symbolic link is followed and the file it names is replaced; a dangling
-//   link or a loop is refused. A replaced file keeps its permission bits.
-// - an existing target that is not a regular file (a character device, a FIFO): written in
-//   place, never renamed over.
+//   file is removed (also when the program is interrupted: see Cleanup). A symbolic link is
+//   followed and the file it names is replaced; a dangling link or a loop is refused. A
+//   replaced file keeps its permission bits.
+// - an existing target that is not a regular file (a character device, a FIFO, a socket, also
+//   reached through a link such as /dev/stdout): written in place, never renamed over.
 // - openStandardOutput(): the process's standard output.
 // Every write is checked to its last byte; the first failure is remembered, and commit() reports
 // it. Errors are one line of text (the operating system's reason), empty on success.
@@ -36,29 +40,52 @@ public:
     static std::string check(const std::string& path);
     std::string openStandardOutput();
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0 || finished_; }
     const std::string& path() const { return path_; }
     // Why a write failed; empty while every write has succeeded.
     const std::string& error() const { return error_; }
+    // The operating system's number for that failure (EPIPE, ENOSPC, ...); 0 while none.
+    int errorNumber() const { return errorNumber_; }
+    bool isStandardOutput() const { return isStandardOutput_; }
+    // The failure as the one line that reports it: cannotWrite(path, error) or, for the standard
+    // output, cannotWriteStandardOutput(error) (see messages.h).
+    std::string failureLine() const;
 
     // Writes all size bytes or remembers why not; false once any write has failed.
     bool write(const void* data, std::size_t size);
     bool write(const std::string& text) { return write(text.data(), text.size()); }
 
+    // Flushes the bytes to the disk and closes the file, so that only the last step of a commit
+    // is left: the rename. Returns why that failed, or an empty text; the output stays to be
+    // committed or discarded.
+    std::string finish();
     // Finishes the output: the target now holds exactly the bytes written. Returns why that
     // failed (the target then keeps its old contents), or an empty text.
     std::string commit();
     // Gives the output up: a temporary file is removed, the target keeps its old contents.
     void discard();
 
+    // Commits outputs one after the other once all of them are finished, the renames with no
+    // interrupt between them: an interrupt leaves either every old file or every new one. On a
+    // failure the outputs not yet committed are discarded. Returns the first failure's
+    // failureLine(), or an empty text.
+    static std::string commitTogether(std::span<OutputFile* const> outputs);
+
 private:
+    // The last step of a commit, with Cleanup held.
+    void rename(const std::unique_lock<std::mutex>& held);
+    void fail(int number);
+
     int fd_ = -1;
     std::string path_;          // the target as given
     std::string finalPath_;     // the file a commit replaces (a link's target)
     std::string temporaryPath_; // empty when written in place
     std::string error_;         // the first failure
+    int errorNumber_ = 0;
     bool ownsDescriptor_ = false;
-    int temporarySlot_ = -1; // where a signal handler finds the temporary file
+    bool finished_ = false; // flushed and closed, not yet renamed
+    bool isStandardOutput_ = false;
+    Cleanup::Ticket ticket_ = Cleanup::NO_TICKET;
 };
 
 // Writes size bytes to path as one checked output. Returns why that failed, or an empty text.

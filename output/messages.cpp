@@ -41,6 +41,10 @@ std::string cannotWrite(const std::string& path, const std::string& reason) {
     return "cannot write " + quotedPath(path) + ": " + reason;
 }
 
+std::string cannotWriteStandardOutput(const std::string& reason) {
+    return "cannot write standard output: " + reason;
+}
+
 void printError(const std::string& line) {
     const std::string text = line + "\n";
     [[maybe_unused]] const ssize_t written = ::write(STANDARD_ERROR, text.data(), text.size());

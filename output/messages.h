@@ -15,6 +15,8 @@ std::string quotedPath(const std::string& path);
 
 // The one way a failed write names its file: cannot write "PATH": REASON.
 std::string cannotWrite(const std::string& path, const std::string& reason);
+// The same for the standard output: cannot write standard output: REASON.
+std::string cannotWriteStandardOutput(const std::string& reason);
 
 // Writes line and a newline to standard error in one unbuffered write. Nothing is left to
 // report a failure of the error stream to, so none is reported.

@@ -1,12 +1,12 @@
 // kristall-run: plays crystal growth runs without a window: one field or a sweep of many, on
 // every core, with run lines, tables, pictures, movies and plots.
 
-#include "argument_text.h"
-#include "options.h"
-#include "sweep_runner.h"
-
 #include "output/checked_file.h"
+#include "output/interrupts.h"
 #include "output/messages.h"
+#include "runner/command_line.h"
+#include "runner/exit_status.h"
+#include "runner/run_command.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,12 +44,12 @@ int processorCount() {
     return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 }
 
-int printHelp(const QString& help) {
+int printHelp(const std::string& help) {
     output::OutputFile standardOutput;
     standardOutput.openStandardOutput();
-    standardOutput.write(help.toStdString());
+    standardOutput.write(help);
     if (std::string error = standardOutput.commit(); !error.empty()) {
-        output::printError("kristall-run: cannot write standard output: " + error);
+        output::printError("kristall-run: " + output::cannotWriteStandardOutput(error));
         return EXIT_WRITE_FAILED;
     }
     return 0;
@@ -58,15 +58,18 @@ int printHelp(const QString& help) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (!output::Interrupts::install()) {
+        output::printError("kristall-run: cannot start the thread that handles interrupts");
+        return EXIT_WRITE_FAILED;
+    }
     keepStandardStreamsOccupied();
-    const ParsedCommandLine parsed =
-        parseCommandLine(decodeArguments(argc, argv), processorCount());
+    const ParsedCommandLine parsed = parseCommandLine(argc, argv, processorCount());
     if (const auto* help = std::get_if<HelpRequest>(&parsed)) {
         return printHelp(help->text);
     }
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
-        output::printError(error->message);
+        output::printError("kristall-run: " + output::quotedForMessage(error->message));
         return EXIT_USAGE;
     }
-    return playSweep(std::get<RunnerOptions>(parsed));
+    return runCommand(std::get<RunnerCommand>(parsed));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Playing whole runs without a window, as fast as the simulation goes.
+// Playing whole runs without a window, as fast as the simulation goes: the one run loop that the
+// runner, the tests and the benchmarks share.
 
 #include "headless_surroundings.h"
 #include "state.h"
@@ -19,9 +20,30 @@ struct RunResult {
 
 inline constexpr std::int32_t NO_STEP_LIMIT = std::numeric_limits<std::int32_t>::max();
 
-// Starts a run and makes steps while the timer is on, at most stepLimit of them. A run that is
-// cut stays as it is, so the next startRun behaves like a click during a run.
+// Watches a run while playRun plays it, on the playing thread. Every call sees the state as it
+// is at that moment and must not change it; the default of each call does nothing.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+
+    // Before the run start and before each step: what the next entry point will do is still
+    // to come (its random draws too).
+    virtual void beforeStep(const SimulationState& /*state*/) {}
+    // After the run start (SCHRITT is 0) and after each step.
+    virtual void afterStep(const SimulationState& /*state*/) {}
+    // After the last step, once the run has ended or been cut.
+    virtual void runEnded(const SimulationState& /*state*/, const RunResult& /*result*/) {}
+
+protected:
+    RunObserver() = default;
+    RunObserver(const RunObserver&) = default;
+    RunObserver& operator=(const RunObserver&) = default;
+};
+
+// Starts a run and makes steps while the timer is on, at most stepLimit of them, telling
+// observer (when given) about each. A run that is cut stays as it is, so the next startRun
+// behaves like a click during a run.
 RunResult playRun(SimulationState& state, HeadlessSurroundings& surroundings,
-                  std::int32_t stepLimit = NO_STEP_LIMIT);
+                  std::int32_t stepLimit = NO_STEP_LIMIT, RunObserver* observer = nullptr);
 
 } // namespace kristall

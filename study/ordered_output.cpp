@@ -17,10 +17,10 @@ std::size_t sizeOf(const FieldText& text) {
 
 } // namespace
 
-OrderedOutput::OrderedOutput(std::array<output::OutputFile*, CHANNEL_COUNT> outputs,
-                             std::int64_t fieldsAhead, std::function<void()> beforeWrite,
+OrderedOutput::OrderedOutput(ChannelOutputs outputs, std::int64_t fieldsAhead,
+                             std::function<void()> beforeWrite,
                              std::function<void(std::int64_t)> onFieldWritten)
-    : outputs_(outputs)
+    : outputs_(std::move(outputs))
     , fieldsAhead_(fieldsAhead)
     , beforeWrite_(std::move(beforeWrite))
     , onFieldWritten_(std::move(onFieldWritten)) {}
@@ -81,12 +81,13 @@ void OrderedOutput::write(FieldText& text) {
     }
     for (std::size_t channel = 0; channel < CHANNEL_COUNT; ++channel) {
         std::string& part = text[channel];
-        output::OutputFile* output = outputs_[channel];
-        if (!part.empty() && output != nullptr && !stopping_ && !output->write(part)) {
-            stopping_ = true;
-            // The caller that commits this output reports the reason with its name.
-            failure_.clear();
-            turn_.notify_all();
+        for (output::OutputFile* output : outputs_[channel]) {
+            if (!part.empty() && !stopping_ && !output->write(part)) {
+                stopping_ = true;
+                // The caller that commits this output reports the reason with its name.
+                failure_.clear();
+                turn_.notify_all();
+            }
         }
         part.clear();
     }

@@ -4,6 +4,7 @@
 // threads finish their fields in, with bounded memory.
 
 #include "output/checked_file.h"
+#include "study/field_text.h"
 
 #include <array>
 #include <condition_variable>
@@ -15,11 +16,6 @@
 
 namespace kristall::study {
 
-// The text streams a field produces, each bound for one output (or none).
-enum Channel : std::size_t { RUN_LINES, RUNS_TABLE, STEPS_TABLE, CRYSTALS_TABLE, CHANNEL_COUNT };
-
-using FieldText = std::array<std::string, CHANNEL_COUNT>;
-
 // Fields are numbered 0, 1, 2, ... and written in that order. The field next in line (the head)
 // writes through; any other field keeps its text until its turn, up to a cap per field, and then
 // waits for its turn. A thread may start a field only a few fields ahead of the head, so the
@@ -28,10 +24,10 @@ using FieldText = std::array<std::string, CHANNEL_COUNT>;
 // All members may be called from any thread.
 class OrderedOutput {
 public:
-    // outputs[c] receives channel c; nullptr discards it. fieldsAhead is how far beyond the head
+    // Each output of outputs[c] receives channel c. fieldsAhead is how far beyond the head
     // a field may start. Both callbacks are called under the lock: beforeWrite before any text
     // is written, onFieldWritten after each field's text is written.
-    OrderedOutput(std::array<output::OutputFile*, CHANNEL_COUNT> outputs, std::int64_t fieldsAhead,
+    OrderedOutput(ChannelOutputs outputs, std::int64_t fieldsAhead,
                   std::function<void()> beforeWrite,
                   std::function<void(std::int64_t fieldsWritten)> onFieldWritten);
 
@@ -53,7 +49,7 @@ private:
     void write(FieldText& text);
     void advanceHead();
 
-    std::array<output::OutputFile*, CHANNEL_COUNT> outputs_;
+    ChannelOutputs outputs_;
     std::int64_t fieldsAhead_;
     std::function<void()> beforeWrite_;
     std::function<void(std::int64_t)> onFieldWritten_;

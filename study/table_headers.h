@@ -2,7 +2,7 @@
 
 // The first line of each table: the names of its columns.
 
-#include "study/ordered_output.h"
+#include "study/field_text.h"
 
 #include <string>
 

@@ -2,23 +2,24 @@
 
 #include "auto_size_label.h"
 #include "clamping_spin_box.h"
+#include "media/png_encoder.h"
 #include "output/checked_file.h"
 #include "picture_control.h"
 #include "simulation/simulation.h"
 #include "ui_Unit1.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
-#include <QImageWriter>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QShortcut>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The icon's resource is compiled into this static library; a static library's resources must
 // be registered by hand before their first use. Outside any namespace, as Qt requires.
@@ -37,21 +38,6 @@ constexpr const char* NO_TIMER_MESSAGE = "No timers available";
 constexpr QKeyCombination SAVE_KEYS = Qt::CTRL | Qt::Key_S;
 constexpr const char* SAVE_DIALOG_TITLE = "Save picture";
 constexpr const char* PNG_FILTER = "PNG (*.png)";
-
-// Encodes picture as a lossless PNG in memory and writes it to path as one checked output.
-// Returns why that failed, or an empty text.
-std::string savePng(const QImage& picture, const QString& path) {
-    QBuffer encoded;
-    encoded.open(QIODevice::WriteOnly);
-    QImageWriter writer(&encoded, "png");
-    if (!writer.write(picture)) {
-        return writer.errorString().toStdString();
-    }
-    const QByteArray& bytes = encoded.data();
-    return kristall::output::writeWholeFile(QFile::encodeName(path).toStdString(),
-                                            bytes.constData(),
-                                            static_cast<std::size_t>(bytes.size()));
-}
 
 } // namespace
 
@@ -105,15 +91,18 @@ void TKristallForm::savePicture() {
     if (!KristallImage->hasPicture()) {
         return;
     }
-    // The picture as it is at the request; the run goes on while the dialog is open, and the
-    // dialog's event loop keeps the timer ticking.
-    const QImage picture = KristallImage->image().copy();
+    // The picture as it is at the request, encoded at once: the run goes on while the dialog is
+    // open, and the dialog's event loop keeps the timer ticking.
+    const std::vector<std::uint8_t> png = kristall::media::encodePng(KristallImage->picture());
     const QString path = QFileDialog::getSaveFileName(this, QString::fromLatin1(SAVE_DIALOG_TITLE),
                                                       QString(), QString::fromLatin1(PNG_FILTER));
     if (path.isEmpty()) {
         return;
     }
-    const std::string error = savePng(picture, path);
+    const std::string error =
+        png.empty() ? std::string(kristall::media::PNG_NOT_ENCODED)
+                    : kristall::output::writeWholeFile(QFile::encodeName(path).toStdString(),
+                                                       png.data(), png.size());
     if (!error.empty()) {
         QMessageBox::critical(
             this, QString::fromLatin1(SAVE_DIALOG_TITLE),

@@ -149,7 +149,7 @@ void KristallRunTest::helpPrintsTheUsageAndTheOutputFormat() {
          {"Usage: kristall-run [options]", "--speed <N>", "--crystals <N>", "--pause <N>",
           "--runs <N>", "--stop-after <S>", "--seed <N>", "--jobs <N>", "--png <FILE>",
           "--runs-csv <FILE>", "--steps-csv <FILE>", "--crystals-csv <FILE>", "--gif <FILE>",
-          "--every <N>", "--frame-ms <M>", "--frames <DIR>", "--plot <FILE>",
+          "--every <N>", "--frame-ms <M>", "--part <K/N>", "--frames <DIR>", "--plot <FILE>",
           "run R: steps S, crystals K, cells C, finished"}) {
         QVERIFY2(outcome.out.contains(QLatin1StringView(expected)), expected);
     }
@@ -161,7 +161,8 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
 
     const QString options = QStringLiteral(
         "the options are --speed, --crystals, --pause, --runs, --stop-after, --seed, --jobs, "
-        "--every, --frame-ms, --png, --runs-csv, --steps-csv, --crystals-csv, --gif, --frames, "
+        "--every, --frame-ms, --part, --png, --runs-csv, --steps-csv, --crystals-csv, --gif, "
+        "--frames, "
         "--plot, --help");
     const auto speed = [](const char* value) {
         return QStringLiteral("kristall-run: --speed accepts a whole number from 1 to 20 or a "

@@ -1,6 +1,16 @@
-#include "sweep.h"
+#include "study/sweep.h"
 
-namespace kristall::runner {
+namespace kristall::study {
+
+namespace {
+
+// The number of the whole sweep's fields, 0 to total - 1, that fall into part.
+std::int64_t fieldsInPart(std::int64_t total, const Part& part) {
+    const std::int64_t first = part.number - 1;
+    return total <= first ? 0 : (total - first + part.count - 1) / part.count;
+}
+
+} // namespace
 
 std::string Field::label() const {
     return std::to_string(settings.speed) + "/" + std::to_string(settings.crystalCount) + "/" +
@@ -12,24 +22,26 @@ std::string Field::fileTag() const {
            std::to_string(settings.pause) + "-seed-" + std::to_string(seed);
 }
 
-Sweep::Sweep(const RunnerOptions& options)
-    : speed_(options.speed)
-    , crystals_(options.crystals)
-    , pause_(options.pause)
-    , seed_(options.seed)
+Sweep::Sweep(const SweepPlan& plan)
+    : speed_(plan.speed)
+    , crystals_(plan.crystals)
+    , pause_(plan.pause)
+    , seed_(plan.seed)
+    , part_(plan.part)
     ,
     // At most 20 * 200 * 20 * 2^32 fields: well within 64 bits.
-    count_(speed_.size() * crystals_.size() * pause_.size() * seed_.size()) {}
+    count_(fieldsInPart(speed_.size() * crystals_.size() * pause_.size() * seed_.size(), part_)) {}
 
 Field Sweep::fieldAt(std::int64_t index) const {
-    const std::int64_t seed = index % seed_.size();
-    index /= seed_.size();
-    const std::int64_t pause = index % pause_.size();
-    index /= pause_.size();
-    const std::int64_t crystals = index % crystals_.size();
-    index /= crystals_.size();
+    std::int64_t whole = part_.number - 1 + index * part_.count;
+    const std::int64_t seed = whole % seed_.size();
+    whole /= seed_.size();
+    const std::int64_t pause = whole % pause_.size();
+    whole /= pause_.size();
+    const std::int64_t crystals = whole % crystals_.size();
+    whole /= crystals_.size();
     Field field;
-    field.settings = {static_cast<int>(speed_.first + index),
+    field.settings = {static_cast<int>(speed_.first + whole),
                       static_cast<int>(crystals_.first + crystals),
                       static_cast<int>(pause_.first + pause)};
     field.seed = static_cast<std::uint32_t>(seed_.first + seed);
@@ -46,9 +58,8 @@ std::string withFieldTag(const std::string& path, const std::string& tag) {
     return path.substr(0, dot) + "-" + tag + path.substr(dot);
 }
 
-std::string fieldFilePath(const RunnerOptions& options, const std::string& path,
-                          const Field& field) {
-    return options.sweep ? withFieldTag(path, field.fileTag()) : path;
+std::string fieldFilePath(const SweepPlan& plan, const std::string& path, const Field& field) {
+    return plan.namesFields ? withFieldTag(path, field.fileTag()) : path;
 }
 
-} // namespace kristall::runner
+} // namespace kristall::study

@@ -1,20 +1,21 @@
 #pragma once
 
-// The fields of a sweep: every combination of the settings and seeds asked for, in a fixed order.
+// The fields of a sweep: every combination of the settings and seeds asked for, in a fixed order,
+// or one part of them.
 
-#include "options.h"
+#include "study/plan.h"
 
 #include <cstdint>
 #include <string>
 
-namespace kristall::runner {
+namespace kristall::study {
 
 // One field: three settings and the seed of its random sequence.
 struct Field {
     Settings settings;
     std::uint32_t seed = 0;
 
-    // "10/100/1 seed 7": how run lines and plots name the field.
+    // "10/100/1 seed 7": how run lines name the field.
     std::string label() const;
     // "10-100-1-seed-7": how file names carry the field.
     std::string fileTag() const;
@@ -22,9 +23,10 @@ struct Field {
 
 class Sweep {
 public:
-    explicit Sweep(const RunnerOptions& options);
+    explicit Sweep(const SweepPlan& plan);
 
-    // Speed varies slowest, then crystals, then pause; the seed fastest.
+    // The fields of the plan's part, numbered 0 to fieldCount() - 1 in the whole sweep's order:
+    // speed varies slowest, then crystals, then pause; the seed fastest.
     std::int64_t fieldCount() const { return count_; }
     Field fieldAt(std::int64_t index) const;
 
@@ -33,6 +35,7 @@ private:
     ValueRange crystals_;
     ValueRange pause_;
     ValueRange seed_;
+    Part part_;
     std::int64_t count_;
 };
 
@@ -40,8 +43,8 @@ private:
 // is a dot in the last path component that does not start it.
 std::string withFieldTag(const std::string& path, const std::string& tag);
 
-// Where one of field's files goes: path as given for a single field, tagged in a sweep.
-std::string fieldFilePath(const RunnerOptions& options, const std::string& path,
-                          const Field& field);
+// Where one of field's files goes: path as given for a single field, tagged when the plan names
+// its fields.
+std::string fieldFilePath(const SweepPlan& plan, const std::string& path, const Field& field);
 
-} // namespace kristall::runner
+} // namespace kristall::study

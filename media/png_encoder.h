@@ -1,0 +1,19 @@
+#pragma once
+
+// The picture as a lossless PNG, encoded in memory.
+
+#include "simulation/picture.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kristall::media {
+
+// Why encodePng gave nothing, as a failed write names it.
+inline constexpr const char* PNG_NOT_ENCODED = "the picture could not be encoded as PNG";
+
+// The bytes of a PNG of picture: SIDE x SIDE pixels, 8-bit red, green and blue, so every pixel
+// comes back exactly. Empty when encoding failed (only memory can run out).
+std::vector<std::uint8_t> encodePng(const Picture& picture);
+
+} // namespace kristall::media

@@ -1,0 +1,41 @@
+#pragma once
+
+// Which file a path names: two outputs under different names can still be one file (a second
+// name through "./", "..", a link, /dev/stdout), and writing both would lose one of them.
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace kristall::output {
+
+// An existing file is known by its device and inode; a name not taken yet by the folder it would
+// be made in (device and inode) and its name there.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name; // empty for an existing file
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// Where a write to a path lands.
+struct FilePlace {
+    FileIdentity file;
+    // The folder it is or would be in and its name there, links followed; both empty for a
+    // device or pipe reached through a link (/dev/stdout in a pipeline).
+    FileIdentity folder;
+    std::string name;
+    // A character device (a terminal, /dev/null): written in place, so any number of outputs
+    // may share it.
+    bool characterDevice = false;
+};
+
+// The place a write to path reaches; nullopt when that cannot be told (the folder is missing, a
+// link dangles: opening the output will say why).
+std::optional<FilePlace> placeOf(const std::string& path);
+
+// The file an open descriptor writes to.
+std::optional<FileIdentity> identityOf(int descriptor);
+
+} // namespace kristall::output

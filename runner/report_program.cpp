@@ -1,0 +1,86 @@
+#include "runner/report_program.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kristall::runner {
+
+namespace {
+
+constexpr const char* REPORT_PROGRAM_NAME = "kristall-report";
+
+// The folder of the running program, from the kernel's own link to it.
+std::string ownFolder(std::string& reason) {
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        reason = std::strerror(errno);
+        return {};
+    }
+    const std::string self(path, static_cast<std::size_t>(length));
+    return self.substr(0, self.rfind('/'));
+}
+
+} // namespace
+
+std::string findReportProgram(std::string& reason) {
+    const std::string folder = ownFolder(reason);
+    if (folder.empty()) {
+        return {};
+    }
+    std::string program = folder + "/" + REPORT_PROGRAM_NAME;
+    if (::access(program.c_str(), X_OK) != 0) {
+        reason = "\"" + program + "\": " + std::strerror(errno);
+        return {};
+    }
+    return program;
+}
+
+std::string runReportProgram(const std::string& program,
+                             const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    std::string name = REPORT_PROGRAM_NAME;
+    argv.push_back(name.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    // The report's standard output would mix with the run lines: it goes nowhere.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int failure =
+        ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failure != 0) {
+        return std::string(REPORT_PROGRAM_NAME) +
+               " could not be started: " + std::strerror(failure);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return std::string(REPORT_PROGRAM_NAME) + " was lost: " + std::strerror(errno);
+        }
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return {};
+    }
+    if (WIFSIGNALED(status)) {
+        return std::string(REPORT_PROGRAM_NAME) + " ended by signal " +
+               std::to_string(WTERMSIG(status));
+    }
+    return std::string(REPORT_PROGRAM_NAME) + " failed with status " +
+           std::to_string(WEXITSTATUS(status));
+}
+
+} // namespace kristall::runner

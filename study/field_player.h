@@ -1,0 +1,73 @@
+#pragma once
+
+// Plays the runs of one field on the calling thread and produces everything that field adds to
+// the outputs: its run lines and table rows (handed to the ordered output), and the moments its
+// own files are due (handed to its FieldFiles).
+
+#include "simulation/play.h"
+#include "study/field_files.h"
+#include "study/field_text.h"
+#include "study/ordered_output.h"
+#include "study/plan.h"
+#include "study/run_statistics.h"
+#include "study/sweep.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kristall::study {
+
+class FieldPlayer : private RunObserver {
+public:
+    // files may be null when the plan asks for no file beside the tables; it must outlive the
+    // player.
+    FieldPlayer(const StudyPlan& plan, FieldFiles* files);
+
+    // Plays field number index of the sweep. Returns why a file of the field could not be
+    // written, or an empty text; the tables' failures are the ordered output's.
+    std::string play(std::int64_t index, const Field& field, OrderedOutput& ordered,
+                     const std::function<void()>& onRunDone);
+
+private:
+    struct SeedRecord {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t step = 0;
+    };
+
+    void beforeStep(const SimulationState& state) override;
+    void afterStep(const SimulationState& state) override;
+    void runEnded(const SimulationState& state, const RunResult& result) override;
+
+    void recordStep(const SimulationState& state);
+    void addFrame(std::int32_t step);
+    void appendRunLine(const RunResult& result);
+    void appendRunRow(const RunResult& result);
+    void appendCrystalRows(const SimulationState& state);
+
+    StudyPlan plan_;
+    FieldFiles* files_;
+    bool wantsFrames_;
+    std::unique_ptr<SimulationState> state_;
+    std::unique_ptr<HeadlessSurroundings> surroundings_;
+
+    // The run being played.
+    std::int32_t run_ = 0;
+    FieldText text_;
+    std::string error_;               // the first failure of the field's files
+    std::string fieldColumns_;        // "S,K,P,seed," at the start of every table row
+    std::string linePrefix_;          // "S/K/P seed N " when fields are named
+    std::vector<std::int32_t> cells_; // cells after each step of the current run
+    std::array<SeedRecord, MAXSTART + 1> seeds_{};
+    SeedRecord due_;                // the seed cell the next seeding takes
+    std::uint8_t seededBefore_ = 0; // KNR before the step under way
+    bool runStarting_ = false;      // the next entry point is the run start
+    bool lastStepHasFrame_ = false;
+    CrystalExtents extents_{};
+};
+
+} // namespace kristall::study

@@ -1,0 +1,54 @@
+#pragma once
+
+// What a study plays: which fields, how many runs each, and what it measures. The command line
+// fills it in; the study never sees the command line itself.
+
+#include "simulation/play.h"
+#include "simulation/random.h"
+#include "simulation/settings.h"
+#include "study/field_text.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kristall::study {
+
+// An inclusive range of whole numbers; a single number is a range of one.
+struct ValueRange {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+
+    constexpr std::int64_t size() const { return last - first + 1; }
+};
+
+// Part number of count of a sweep's fields (1 <= number <= count): the fields whose index in
+// the whole sweep's order leaves the remainder number - 1 when divided by count. The parts
+// together hold every field exactly once, and each part is spread evenly over the settings, so
+// parts that vary speed or pause take about the same time.
+struct Part {
+    std::int64_t number = 1;
+    std::int64_t count = 1;
+};
+
+// Every combination of the four ranges is a field; speed varies slowest, the seed fastest.
+struct SweepPlan {
+    ValueRange speed{SPEED_RANGE.initial, SPEED_RANGE.initial};
+    ValueRange crystals{CRYSTAL_COUNT_RANGE.initial, CRYSTAL_COUNT_RANGE.initial};
+    ValueRange pause{PAUSE_RANGE.initial, PAUSE_RANGE.initial};
+    ValueRange seed{Random::DEFAULT_SEED, Random::DEFAULT_SEED};
+    Part part;
+    // Run lines and per-field files name their field ("10/100/1 seed 7 run 1: ...",
+    // "out-10-100-1-seed-7.png"): the form of a sweep, also for a sweep of one field.
+    bool namesFields = false;
+};
+
+struct StudyPlan {
+    SweepPlan sweep;
+    std::int32_t runs = 1;                      // runs per field, on one random sequence
+    std::int32_t stopAfter = NO_STEP_LIMIT;     // steps after which every run is cut
+    int jobs = 1;                               // threads
+    std::array<bool, CHANNEL_COUNT> produces{}; // the text streams asked for
+    std::int32_t every = 1;                     // a frame after every this many steps
+};
+
+} // namespace kristall::study

@@ -1,0 +1,89 @@
+#include "study/sweep_player.h"
+
+#include "study/field_player.h"
+#include "study/ordered_output.h"
+#include "study/sweep.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace kristall::study {
+
+namespace {
+
+// How many fields a thread may start beyond the oldest field still being played.
+constexpr std::int64_t FIELDS_AHEAD_PER_JOB = 2;
+
+} // namespace
+
+SweepOutcome playSweep(const StudyPlan& plan, const ChannelOutputs& outputs,
+                       const SweepHooks& hooks) {
+    const Sweep sweep(plan.sweep);
+    const std::int64_t fieldCount = sweep.fieldCount();
+    const auto jobs =
+        static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(plan.jobs, fieldCount)));
+
+    std::mutex hookMutex;
+    std::atomic<std::int64_t> runsDone{0};
+    std::atomic<std::int64_t> fieldsDone{0};
+    const auto reportProgress = [&] {
+        if (hooks.onProgress) {
+            const std::lock_guard lock(hookMutex);
+            hooks.onProgress(fieldsDone.load(), runsDone.load());
+        }
+    };
+    OrderedOutput ordered(
+        outputs, FIELDS_AHEAD_PER_JOB * jobs,
+        [&] {
+            if (hooks.beforeTextWrite) {
+                const std::lock_guard lock(hookMutex);
+                hooks.beforeTextWrite();
+            }
+        },
+        [&](std::int64_t written) { fieldsDone.store(written); });
+
+    std::atomic<std::int64_t> nextField{0};
+    const auto work = [&] {
+        const std::unique_ptr<FieldFiles> files =
+            hooks.makeFieldFiles ? hooks.makeFieldFiles() : nullptr;
+        FieldPlayer player(plan, files.get());
+        for (;;) {
+            const std::int64_t index = nextField.fetch_add(1);
+            if (index >= fieldCount || !ordered.beginField(index)) {
+                return;
+            }
+            const std::string error = player.play(index, sweep.fieldAt(index), ordered, [&] {
+                runsDone.fetch_add(1);
+                reportProgress();
+            });
+            if (!error.empty()) {
+                ordered.stop(error);
+                return;
+            }
+        }
+    };
+
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(jobs));
+    try {
+        for (int job = 1; job < jobs; ++job) {
+            threads.emplace_back(work);
+        }
+    } catch (const std::system_error& error) {
+        ordered.stop("cannot start " + std::to_string(jobs) +
+                     " threads: " + error.code().message());
+    }
+    if (!ordered.stopping()) {
+        work();
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return {ordered.stopping(), ordered.failure()};
+}
+
+} // namespace kristall::study
