@@ -189,7 +189,8 @@ std::string OutputFile::open(const std::string& path) {
         const std::unique_lock held = Cleanup::hold();
         fd = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0) {
-            return reasonOf(errno);
+            // The target may well exist (a file in /proc): the folder is what refuses.
+            return exists ? "its folder takes no new file: " + reasonOf(errno) : reasonOf(errno);
         }
         ticket_ = Cleanup::recordFile(temporary, held);
     }

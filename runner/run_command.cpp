@@ -37,6 +37,8 @@ constexpr int STANDARD_OUTPUT = 1;
 constexpr int STANDARD_ERROR = 2;
 constexpr const char* STANDARD_OUTPUT_NAME = "-";
 constexpr std::size_t READ_BLOCK_BYTES = 64 * 1024;
+// A name no frame has, to try making a file in the frames folder.
+constexpr const char* FRAMES_PROBE_NAME = ".kristall-frames-probe";
 
 int refuse(const std::string& message) {
     output::printError("kristall-run: " + message);
@@ -66,9 +68,11 @@ std::string checkFolder(const std::string& folder) {
         return "--frames accepts the path of an existing folder, not " +
                output::quotedPath(folder) + ": it is not a folder";
     }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        return "--frames cannot write into " + output::quotedPath(folder) + ": " +
-               std::strerror(errno);
+    // The operating system's own answer, by making a file there: permissions alone do not tell
+    // (a read-only file system, sysfs).
+    const std::string probe = folder + "/" + FRAMES_PROBE_NAME;
+    if (std::string error = output::OutputFile::check(probe); !error.empty()) {
+        return "--frames cannot write into " + output::quotedPath(folder) + ": " + error;
     }
     return {};
 }

@@ -41,7 +41,9 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
     if (files_ != nullptr) {
         error_ = files_->beginField(field);
     }
-    for (run_ = 1; run_ <= plan_.runs && error_.empty() && !ordered.stopping(); ++run_) {
+    // Counted so that the last run may be the largest 32-bit number.
+    for (std::int64_t run = 1; run <= plan_.runs && error_.empty() && !ordered.stopping(); ++run) {
+        run_ = static_cast<std::int32_t>(run);
         runStarting_ = true;
         playRun(*state_, *surroundings_, plan_.stopAfter, this);
         ordered.progress(index, text_);

@@ -1,5 +1,6 @@
 // kristall-run as a user calls it: its output lines, its PNG, and its answers to bad input.
 
+#include "program_run.h"
 #include "simulation/play.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 namespace {
 
+// kristall-run's answer, its streams as text.
 struct Outcome {
     int exitCode = -1;
     QString out;
@@ -20,13 +22,12 @@ struct Outcome {
 };
 
 Outcome runKristallRun(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(KRISTALL_RUN_PATH), arguments);
-    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit) {
+    const kristall::testing::ProgramOutcome outcome =
+        kristall::testing::runProgram(QStringLiteral(KRISTALL_RUN_PATH), arguments);
+    if (!outcome.finished || outcome.status != QProcess::NormalExit) {
         return {};
     }
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return {outcome.exitCode, QString::fromUtf8(outcome.out), QString::fromUtf8(outcome.err)};
 }
 
 QString runLine(int run, const kristall::RunResult& result) {

@@ -2,6 +2,8 @@
 // refused paths, file names in any bytes, a lost standard output, Ctrl+C, the progress line on a
 // terminal, and sweeps on several threads.
 
+#include "program_run.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -21,7 +23,6 @@
 
 namespace {
 
-constexpr int PROCESS_TIMEOUT_MS = 120'000;
 // How long a process may take to end after it should have; only a guard against hanging tests.
 constexpr int HANG_GUARD_MS = 20'000;
 const QByteArray OLD_CONTENTS = "old contents";
@@ -31,36 +32,15 @@ constexpr std::size_t READ_CHUNK = 65536;
 
 QString program() { return QStringLiteral(KRISTALL_RUN_PATH); }
 
-struct Outcome {
-    bool finished = false;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Outcome = kristall::testing::ProgramOutcome;
 
-Outcome runProcess(const QString& executable, const QStringList& arguments,
-                   int timeoutMs = PROCESS_TIMEOUT_MS) {
-    QProcess process;
-    process.start(executable, arguments);
-    Outcome outcome;
-    outcome.finished = process.waitForFinished(timeoutMs);
-    if (!outcome.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    outcome.status = process.exitStatus();
-    outcome.exitCode = process.exitCode();
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
+Outcome runKristallRun(const QStringList& arguments) {
+    return kristall::testing::runProgram(program(), arguments);
 }
-
-Outcome runKristallRun(const QStringList& arguments) { return runProcess(program(), arguments); }
 
 // Runs script with sh, with $0 the path of kristall-run and $1 the folder.
 Outcome runShell(const QString& script, const QString& folder) {
-    return runProcess(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, program(), folder});
+    return kristall::testing::runShell(script, {program(), folder});
 }
 
 // The names in folder as raw bytes, hidden ones included: Qt would decode names that are not
@@ -111,15 +91,15 @@ class TinyFileSystem {
 public:
     explicit TinyFileSystem(const QString& folder)
         : folder_(folder) {
-        const Outcome mount =
-            runProcess(QStringLiteral("mount"),
-                       {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                        QStringLiteral("size=16k"), QStringLiteral("tmpfs"), folder_});
+        const Outcome mount = kristall::testing::runProgram(
+            QStringLiteral("mount"),
+            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+             QStringLiteral("size=16k"), QStringLiteral("tmpfs"), folder_});
         mounted_ = mount.finished && mount.status == QProcess::NormalExit && mount.exitCode == 0;
     }
     ~TinyFileSystem() {
         if (mounted_) {
-            runProcess(QStringLiteral("umount"), {folder_});
+            kristall::testing::runProgram(QStringLiteral("umount"), {folder_});
         }
     }
     TinyFileSystem(const TinyFileSystem&) = delete;
@@ -233,7 +213,7 @@ void KristallRunOutputsTest::failedWriteKeepsTheOldFile() {
     const Outcome outcome =
         fullDisk
             ? runKristallRun(arguments)
-            : runProcess(
+            : kristall::testing::runProgram(
                   QStringLiteral("/bin/sh"),
                   QStringList{QStringLiteral("-c"),
                               QStringLiteral("ulimit -f 20; trap \"\" XFSZ; exec \"$0\" \"$@\""),
@@ -277,10 +257,11 @@ void KristallRunOutputsTest::nodesAreWrittenInPlace() {
     }
     const mode_t type = fifo ? S_IFIFO : S_IFCHR;
 
-    const Outcome outcome = runProcess(program(),
-                                       {QStringLiteral("--stop-after"), QStringLiteral("20"),
-                                        QStringLiteral("--png"), QFile::decodeName(node)},
-                                       fifo ? HANG_GUARD_MS : PROCESS_TIMEOUT_MS);
+    const Outcome outcome =
+        kristall::testing::runProgram(program(),
+                                      {QStringLiteral("--stop-after"), QStringLiteral("20"),
+                                       QStringLiteral("--png"), QFile::decodeName(node)},
+                                      fifo ? HANG_GUARD_MS : kristall::testing::PROGRAM_TIMEOUT_MS);
     if (fifo && !reader.waitForFinished(HANG_GUARD_MS)) {
         reader.kill();
         reader.waitForFinished();
@@ -542,10 +523,11 @@ void KristallRunOutputsTest::interruptedSweepLeavesNoPartialTable() {
                               dir + "/s.csv", "--png", dir + "/p.png"});
     QVERIFY(process.waitForStarted());
     while (!process.canReadLine()) {
-        QVERIFY2(process.waitForReadyRead(PROCESS_TIMEOUT_MS), "a first run line appears");
+        QVERIFY2(process.waitForReadyRead(kristall::testing::PROGRAM_TIMEOUT_MS),
+                 "a first run line appears");
     }
     QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
-    QVERIFY(process.waitForFinished(PROCESS_TIMEOUT_MS));
+    QVERIFY(process.waitForFinished(kristall::testing::PROGRAM_TIMEOUT_MS));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
 
     const QSet<QByteArray> entries = entriesOf(dir);
@@ -562,10 +544,10 @@ void KristallRunOutputsTest::interruptedSweepLeavesNoPartialTable() {
 void KristallRunOutputsTest::progressLineOnlyOnATerminal() {
     // Long enough on one thread for the bar's first drawing, which waits a second.
     const QStringList sweep{"--jobs", "1", "--seed", "0..250", "--stop-after", "200"};
-    const Outcome onTerminal =
-        runProcess(QStringLiteral("script"),
-                   {QStringLiteral("-qfec"), "'" + program() + "' " + sweep.join(' '),
-                    QStringLiteral("/dev/null")});
+    const Outcome onTerminal = kristall::testing::runProgram(
+        QStringLiteral("script"),
+        {QStringLiteral("-qfec"), "'" + program() + "' " + sweep.join(' '),
+         QStringLiteral("/dev/null")});
     QCOMPARE(onTerminal.exitCode, 0);
     const QByteArray& screen = onTerminal.out;
     QVERIFY2(screen.contains("\r["), "a bar is drawn from the start of its line");

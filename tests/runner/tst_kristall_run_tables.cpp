@@ -1,6 +1,7 @@
 // kristall-run's sweeps as a user calls them: run lines per field, the three tables, pictures per
 // field, the movie, its frames and the plot, each checked against runs played in this process.
 
+#include "program_run.h"
 #include "simulation/play.h"
 #include "simulation/simulation.h"
 
@@ -19,19 +20,10 @@ namespace {
 
 using namespace kristall;
 
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Outcome = kristall::testing::ProgramOutcome;
 
 Outcome runKristallRun(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(KRISTALL_RUN_PATH), arguments);
-    if (!process.waitForFinished(300'000) || process.exitStatus() != QProcess::NormalExit) {
-        return {};
-    }
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return kristall::testing::runProgram(QStringLiteral(KRISTALL_RUN_PATH), arguments);
 }
 
 QList<QByteArray> lines(const QByteArray& text) {
