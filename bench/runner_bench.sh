@@ -4,7 +4,10 @@
 #   bench/runner_bench.sh [build/release/bin/kristall-run]
 set -euo pipefail
 
-RUNNER="${1:-$(dirname "${BASH_SOURCE[0]}")/../build/release/bin/kristall-run}"
+BUILD="$(dirname "${BASH_SOURCE[0]}")/../build/release"
+RUNNER="${1:-$BUILD/bin/kristall-run}"
+REFERENCE="$BUILD/bench/kristall_reference_command"
+ONE_LINE="$BUILD/bench/kristall_one_line"
 OUT="$(mktemp -d)"
 trap 'rm -rf "$OUT"' EXIT
 
@@ -14,6 +17,17 @@ compare() {
     echo "== $title"
     hyperfine --shell=none --warmup 1 --min-runs 5 --style basic "$@" | grep -E "±|faster|slower|^ +[0-9.]+ ±"
 }
+
+# Start-up: the shortest run against a program that only prints a line.
+compare "start-up: --stop-after 1 against a one-line C++ program" \
+    "$ONE_LINE" \
+    "$RUNNER --stop-after 1"
+
+# Whole commands against the literal reference, start-up included.
+compare "default settings x 20 runs" "$REFERENCE 10 100 1 20" "$RUNNER --runs 20"
+compare "20/200/20 x 5 runs" "$REFERENCE 20 200 20 5" "$RUNNER --speed 20 --crystals 200 --pause 20 --runs 5"
+compare "1/1/1 x 20 runs" "$REFERENCE 1 1 1 20" "$RUNNER --speed 1 --crystals 1 --pause 1 --runs 20"
+compare "20/1/1 x 3 runs" "$REFERENCE 20 1 1 3" "$RUNNER --speed 20 --crystals 1 --pause 1 --runs 3"
 
 # Threads: a sweep of 40 default fields on one and on two threads.
 compare "40 default fields, --jobs 1 against --jobs 2" \
@@ -32,7 +46,7 @@ compare "movies on 20 default runs" \
     "$RUNNER --runs 20 --jobs 1 --gif $OUT/every1.gif" \
     "$RUNNER --runs 20 --jobs 1 --gif $OUT/every10.gif --every 10"
 
-# Plots: 100 fields drawn, against the same sweep without the plot.
+# Plots: 100 fields drawn by kristall-report, against the same sweep without the plot.
 compare "a plot of 100 fields" \
     "$RUNNER --seed 0..99" \
     "$RUNNER --seed 0..99 --plot $OUT/plot.svg"

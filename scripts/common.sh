@@ -8,6 +8,7 @@ PROJECT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Everything the build, the program and the tests need, from Debian 12's own packages.
 REQUIRED_PACKAGES=(
     cmake               # the build system (3.25)
+    clang-format        # the layout check that the test command runs first
     ninja-build         # the generator the presets use
     g++                 # C++20 compiler
     qt6-base-dev        # Qt 6 Core, Gui, Widgets, Test and their tools (moc, uic, rcc)
@@ -21,10 +22,12 @@ REQUIRED_PACKAGES=(
     libxcb1-dev         # the end-to-end test drives the program through the X server...
     libxcb-xtest0-dev   # ...with real mouse input (XTEST)
     openbox             # a window manager: the window tests run once more under one
-    qt6-charts-dev      # kristall-run draws its plots with Qt Charts...
+    qt6-charts-dev      # kristall-report draws its plots with Qt Charts...
     libqt6opengl6-dev   # ...whose CMake package requires Qt OpenGL
     qt6-svg-dev         # ...and writes them as SVG
     libgif-dev          # kristall-run writes its movies with giflib
+    libspng-dev         # ...its pictures with libspng
+    libcli11-dev        # ...and reads its command line with CLI11
     parallel            # GNU parallel, for the test that splits a sweep into jobs
     imagemagick         # an independent decoder for the tests of the movies
     hyperfine           # times kristall-run's command lines side by side in bench/

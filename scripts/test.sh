@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the optimised and the sanitizer configuration (warnings are
+# Installs what is missing, checks the layout of the C++ files, builds the optimised and the sanitizer configuration (warnings are
 # errors in both) and runs every test of both, the window tests in an X server of their own:
 # first on the bare server, then once more under the window manager openbox, which moves,
 # decorates, focuses, maximises and minimises windows as a desktop does.
@@ -9,6 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing_packages
 cd "$PROJECT_ROOT"
+"$PROJECT_ROOT/scripts/check_format.sh"
 build_preset release
 build_preset asan
 
