@@ -2,6 +2,7 @@
 // every step and with one after every tenth step, measured side by side in one process. The
 // runs are played by the study's field player, so the frames come on kristall-run's schedule.
 
+#include "default_field.h"
 #include "media/gif_movie.h"
 #include "study/field_player.h"
 
@@ -17,7 +18,6 @@ namespace {
 using namespace kristall;
 using namespace kristall::study;
 using kristall::media::GifMovie;
-using Clock = std::chrono::steady_clock;
 
 constexpr int FRAME_CENTISECONDS = 4;
 constexpr std::int64_t NO_MOVIE = 0;
@@ -53,15 +53,6 @@ private:
     std::size_t bytes_ = 0;
 };
 
-// Plays the default field (seed 0, one run) and returns the seconds it took.
-double playDefaultField(FieldPlayer& player) {
-    OrderedOutput discarded({}, 1, {}, {});
-    const Field field{Settings{}, Random::DEFAULT_SEED};
-    const Clock::time_point start = Clock::now();
-    player.play(0, field, discarded, [] {});
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // Argument: frames after every this many steps; 0 for no movie. Each iteration plays the run
 // twice, without and with the movie, and is timed by the run with the movie; the counters give
 // both times, the movie's share as a ratio to the bare run, and the GIF's size.
@@ -75,8 +66,8 @@ void BM_DefaultRunMovie(benchmark::State& bench) {
     double bareSeconds = 0;
     double movieSeconds = 0;
     for (auto _ : bench) {
-        const double without = playDefaultField(bare);
-        const double with = playDefaultField(filmed);
+        const double without = bench::playDefaultField(bare);
+        const double with = bench::playDefaultField(filmed);
         bareSeconds += without;
         movieSeconds += with;
         bench.SetIterationTime(with);

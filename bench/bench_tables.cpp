@@ -1,6 +1,7 @@
 // What the runner's tables cost: the same default field played with and without them, side by
 // side in each iteration, so that the ratio is measured on one machine in one run.
 
+#include "default_field.h"
 #include "study/field_player.h"
 #include "study/ordered_output.h"
 
@@ -12,19 +13,8 @@ namespace {
 
 using namespace kristall;
 using namespace kristall::study;
-using Clock = std::chrono::steady_clock;
 
 enum Tables : std::int64_t { RUNS_AND_CRYSTALS = 0, STEPS = 1 };
-
-// Plays field 0 (the default settings, seed 0, one run) and returns the seconds it took. The
-// text goes nowhere: what is measured is gathering and formatting the numbers.
-double playField(FieldPlayer& player) {
-    OrderedOutput discarded({}, 1, {}, {});
-    const Field field{Settings{}, Random::DEFAULT_SEED};
-    const Clock::time_point start = Clock::now();
-    player.play(0, field, discarded, [] {});
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void BM_TablesAgainstNone(benchmark::State& bench) {
     StudyPlan plain;
@@ -40,8 +30,8 @@ void BM_TablesAgainstNone(benchmark::State& bench) {
     double plainSeconds = 0;
     double tableSeconds = 0;
     for (auto _ : bench) {
-        const double without = playField(plainPlayer);
-        const double with = playField(tablePlayer);
+        const double without = bench::playDefaultField(plainPlayer);
+        const double with = bench::playDefaultField(tablePlayer);
         plainSeconds += without;
         tableSeconds += with;
         bench.SetIterationTime(with);

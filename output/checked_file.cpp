@@ -1,5 +1,6 @@
 #include "output/checked_file.h"
 
+#include "output/file_identity.h"
 #include "output/messages.h"
 
 #include <cerrno>
@@ -21,19 +22,6 @@ constexpr const char* TEMPORARY_NAME = ".kristall-XXXXXX";
 constexpr mode_t NEW_FILE_MODE = 0666;
 
 std::string reasonOf(int error) { return std::strerror(error); }
-
-std::string folderOf(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The process's file mode mask, read without changing it (umask() would, for every thread).
 mode_t currentUmask() {

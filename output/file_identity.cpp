@@ -10,6 +10,8 @@ namespace {
 
 FileIdentity identityOf(const struct stat& status) { return {status.st_dev, status.st_ino, {}}; }
 
+} // namespace
+
 std::string folderOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos) {
@@ -22,8 +24,6 @@ std::string nameOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-} // namespace
 
 std::optional<FilePlace> placeOf(const std::string& path) {
     std::string target = path;

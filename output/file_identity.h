@@ -19,6 +19,10 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// The folder part of path ("." for a bare name, "/" for a name in the root) and its last part.
+std::string folderOf(const std::string& path);
+std::string nameOf(const std::string& path);
+
 // Where a write to a path lands.
 struct FilePlace {
     FileIdentity file;
