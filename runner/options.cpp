@@ -128,6 +128,50 @@ const std::array<PathOption, PATH_OPTION_COUNT> PATH_OPTIONS{{
      "--plot accepts the path of the .svg or .png file to write", &RunnerOptions::plotPath, false},
 }};
 
+// --part K/N: one share of a sweep's fields, for splitting a sweep over commands or machines.
+const char* const PART_NAME = "part";
+const char* const PART_VALUE_NAME = "K/N";
+const char* const PART_DESCRIPTION =
+    "Play only the K-th of N parts of the sweep's fields (1 <= K <= N <= %1): the fields are "
+    "numbered 0, 1, 2, ... in field order, and field i belongs to part (i mod N) + 1, so the N "
+    "parts together play every field once. Lines and file names name their field, as in a sweep.";
+const char PART_SEPARATOR = '/';
+
+QString partAccepts() {
+    return QStringLiteral("--part accepts K/N, whole numbers with 1 <= K <= N <= %1 (the K-th of "
+                          "N parts)")
+        .arg(MAX_SWEEP_PARTS);
+}
+
+// Decimal digits only, no sign, no spaces: at most this many, so that the number fits 63 bits.
+constexpr qsizetype MAX_PART_DIGITS = 18;
+
+std::optional<std::int64_t> parseDigits(QStringView text) {
+    if (text.isEmpty() || text.size() > MAX_PART_DIGITS) {
+        return std::nullopt;
+    }
+    for (const QChar character : text) {
+        if (character < QLatin1Char('0') || character > QLatin1Char('9')) {
+            return std::nullopt;
+        }
+    }
+    return text.toLongLong();
+}
+
+// K/N with 1 <= K <= N <= MAX_SWEEP_PARTS.
+std::optional<SweepPart> parsePart(const QString& text) {
+    const QStringList numbers = text.split(QLatin1Char(PART_SEPARATOR));
+    if (numbers.size() != 2) {
+        return std::nullopt;
+    }
+    const std::optional<std::int64_t> number = parseDigits(numbers[0]);
+    const std::optional<std::int64_t> count = parseDigits(numbers[1]);
+    if (!number || !count || *number < 1 || *number > *count || *count > MAX_SWEEP_PARTS) {
+        return std::nullopt;
+    }
+    return SweepPart{*number, *count};
+}
+
 const char* const OUTPUT_FORMAT =
     "After each run one line is printed:\n"
     "  run R: steps S, crystals K, cells C, finished\n"
@@ -144,6 +188,7 @@ QString listOfOptions() {
     for (const NumberOption& option : NUMBER_OPTIONS) {
         names << QStringLiteral("--") + QLatin1StringView(option.name);
     }
+    names << QStringLiteral("--") + QLatin1StringView(PART_NAME);
     for (const PathOption& option : PATH_OPTIONS) {
         names << QStringLiteral("--") + QLatin1StringView(option.name);
     }
@@ -190,6 +235,9 @@ UsageError missingValue(const QStringList& arguments, const QString& parserMessa
         if (last == QLatin1StringView(option.name)) {
             return usageError(option.accepts() + QStringLiteral(", and none was given"));
         }
+    }
+    if (last == QLatin1StringView(PART_NAME)) {
+        return usageError(partAccepts() + QStringLiteral(", and none was given"));
     }
     for (const PathOption& option : PATH_OPTIONS) {
         if (last == QLatin1StringView(option.name)) {
@@ -239,6 +287,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, int defaultJobs
                                    QLatin1StringView(numberOption.valueName));
         parser.addOption(numberOptions.back());
     }
+    const QCommandLineOption partOption(QLatin1StringView(PART_NAME),
+                                        QString::fromLatin1(PART_DESCRIPTION).arg(MAX_SWEEP_PARTS),
+                                        QLatin1StringView(PART_VALUE_NAME));
+    parser.addOption(partOption);
     std::vector<QCommandLineOption> pathOptions;
     pathOptions.reserve(PATH_OPTIONS.size());
     for (const PathOption& pathOption : PATH_OPTIONS) {
@@ -280,6 +332,15 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, int defaultJobs
     }
 
     RunnerOptions options;
+    if (parser.isSet(partOption)) {
+        const QString text = parser.value(partOption);
+        const std::optional<SweepPart> part = parsePart(text);
+        if (!part) {
+            return usageError(QStringLiteral("%1, not \"%2\"").arg(partAccepts(), text));
+        }
+        options.part = *part;
+        sweep = true;
+    }
     options.speed = values[SPEED];
     options.crystals = values[CRYSTALS];
     options.pause = values[PAUSE];

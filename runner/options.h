@@ -22,6 +22,15 @@ struct ValueRange {
     constexpr std::int64_t size() const { return last - first + 1; }
 };
 
+// Part number of count parts of a sweep's fields, both counted from 1.
+struct SweepPart {
+    std::int64_t number = 1;
+    std::int64_t count = 1;
+};
+
+// The most parts a sweep may be split into.
+inline constexpr std::int64_t MAX_SWEEP_PARTS = 1'000'000;
+
 // The smallest and largest number of worker threads.
 inline constexpr std::int64_t MIN_JOBS = 1;
 inline constexpr std::int64_t MAX_JOBS = 256;
@@ -31,8 +40,10 @@ struct RunnerOptions {
     ValueRange crystals{CRYSTAL_COUNT_RANGE.initial, CRYSTAL_COUNT_RANGE.initial};
     ValueRange pause{PAUSE_RANGE.initial, PAUSE_RANGE.initial};
     ValueRange seed{Random::DEFAULT_SEED, Random::DEFAULT_SEED};
-    // Any of the four was given as a range A..B: every output names its field.
+    // Any of the four was given as a range A..B, or --part was given: every output names its
+    // field.
     bool sweep = false;
+    SweepPart part; // the fields to play: all of them unless --part K/N says otherwise
     std::int32_t runs = 1;
     std::int32_t stopAfter = NO_STEP_LIMIT; // steps after which every run is cut
     int jobs = 1;

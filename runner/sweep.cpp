@@ -36,6 +36,15 @@ Field Sweep::fieldAt(std::int64_t index) const {
     return field;
 }
 
+std::int64_t partFieldCount(std::int64_t fieldCount, SweepPart part) {
+    const std::int64_t firstIndex = part.number - 1;
+    return fieldCount > firstIndex ? (fieldCount - firstIndex + part.count - 1) / part.count : 0;
+}
+
+std::int64_t partFieldIndex(SweepPart part, std::int64_t k) {
+    return part.number - 1 + k * part.count;
+}
+
 std::string withFieldTag(const std::string& path, const std::string& tag) {
     const std::string::size_type slash = path.rfind('/');
     const std::string::size_type nameStart = slash == std::string::npos ? 0 : slash + 1;

@@ -36,6 +36,13 @@ private:
     std::int64_t count_;
 };
 
+// Field i of a sweep belongs to part (i mod N) + 1 of N: round robin, so that slow and fast
+// settings spread evenly over the parts, and the N parts together hold every field once.
+// How many of fieldCount fields part holds:
+std::int64_t partFieldCount(std::int64_t fieldCount, SweepPart part);
+// The sweep's index of part's field number k (0 <= k < partFieldCount()).
+std::int64_t partFieldIndex(SweepPart part, std::int64_t k);
+
 // path with "-" + tag before its extension: "out.png" -> "out-10-100-1-seed-7.png". An extension
 // is a dot in the last path component that does not start it.
 std::string withFieldTag(const std::string& path, const std::string& tag);

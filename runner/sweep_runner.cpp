@@ -145,7 +145,11 @@ int playSweep(const RunnerOptions& options) {
     if (std::string refusal = openTextOutputs(options, text); !refusal.empty()) {
         return refuse(refusal);
     }
-    if (std::string refusal = checkFieldFiles(options, sweep.fieldAt(0)); !refusal.empty()) {
+    // The fields this command plays, numbered 0, 1, 2, ... among themselves: --part's share.
+    const std::int64_t fieldCount = partFieldCount(sweep.fieldCount(), options.part);
+    const auto sweepIndex = [&](std::int64_t index) { return partFieldIndex(options.part, index); };
+    const Field firstField = sweep.fieldAt(fieldCount > 0 ? sweepIndex(0) : 0);
+    if (std::string refusal = checkFieldFiles(options, firstField); !refusal.empty()) {
         return refuse(refusal);
     }
     output::OutputFile plotFile;
@@ -161,7 +165,6 @@ int playSweep(const RunnerOptions& options) {
         }
     }
 
-    const std::int64_t fieldCount = sweep.fieldCount();
     const auto jobs = static_cast<int>(std::min<std::int64_t>(options.jobs, fieldCount));
     std::int64_t runCount = 0;
     if (__builtin_mul_overflow(fieldCount, std::int64_t{options.runs}, &runCount)) {
@@ -197,7 +200,7 @@ int playSweep(const RunnerOptions& options) {
             if (index >= fieldCount || !ordered.beginField(index)) {
                 return;
             }
-            const Field field = sweep.fieldAt(index);
+            const Field field = sweep.fieldAt(sweepIndex(index));
             const std::string error = player.play(index, field, ordered, [&] {
                 runsDone.fetch_add(1);
                 showProgress();
