@@ -161,8 +161,8 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
 
     const QString options = QStringLiteral(
         "the options are --speed, --crystals, --pause, --runs, --stop-after, --seed, --jobs, "
-        "--every, --frame-ms, --png, --runs-csv, --steps-csv, --crystals-csv, --gif, --frames, "
-        "--plot, --help");
+        "--every, --frame-ms, --part, --png, --runs-csv, --steps-csv, --crystals-csv, --gif, "
+        "--frames, --plot, --help");
     const auto speed = [](const char* value) {
         return QStringLiteral("kristall-run: --speed accepts a whole number from 1 to 20 or a "
                               "range A..B of them with A <= B, not \"%1\"")
