@@ -150,6 +150,13 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
+# Seconds since $1, a value of EPOCHREALTIME, to a tenth.
+seconds_since() {
+    local now=${EPOCHREALTIME/[.,]/} then=${1/[.,]/}
+    local tenths=$(((now - then) / 100000))
+    echo "$((tenths / 10)).$((tenths % 10))"
+}
+
 # A port on which nothing listens here now (bash's /dev/tcp connects; nothing under /dev is read).
 free_port() {
     local port
@@ -165,6 +172,7 @@ free_port() {
 }
 
 # --- munge, with its key, socket, pid, seed and log in $MUNGE ---
+cluster_start=$EPOCHREALTIME
 setpriv --reuid=munge --regid=munge --init-groups -- \
     mungekey --create --keyfile="$MUNGE/munge.key" >/dev/null
 chmod 400 "$MUNGE/munge.key"
@@ -217,6 +225,7 @@ slurmctld_pid=$!
 slurmd -D -f "$SLURM_CONF" >"$WORK/log/slurmd.stderr" 2>&1 &
 slurmd_pid=$!
 wait_until "the node to be idle" "$DAEMON_TIMEOUT" node_idle
+echo "$NAME: the cluster was up $(seconds_since "$cluster_start") s after munged was started"
 
 # --- jobs ---
 # One line per task of job $1, by task: its array index ("-" outside an array), state, exit code.
@@ -261,7 +270,7 @@ PARTS=3
 OUT=$WORK/jobs/sweep
 # A picture name with a space: the script passes its arguments on as they were given.
 PICTURE="field picture.png"
-start=$SECONDS
+jobs_start=$EPOCHREALTIME
 sweep_job=$(submit sweep --array=1-$PARTS -- "$OUT" "${SWEEP[@]}" --png "$OUT/$PICTURE")
 submitted+=("$sweep_job")
 
@@ -271,7 +280,7 @@ FAILING_CASES=(
     "kristall-run refuses an option|--array=1-2|2|--speed 0|kristall-run: --speed accepts"
     "a job that is no array||1|--seed 1..2|$(basename "$JOB_SCRIPT"): not in a Slurm array job"
     "an array that does not start at 1|--array=2-3|2|--seed 1..2|the array's tasks must be 1 to N"
-    "an array with gaps|--array=1-5:2|3|--seed 1..2|the array's tasks must be 1 to N"
+    "an array with gaps|--array=1-3:2|2|--seed 1..2|the array's tasks must be 1 to N"
 )
 failing_jobs=()
 for i in "${!FAILING_CASES[@]}"; do
@@ -285,7 +294,7 @@ for i in "${!FAILING_CASES[@]}"; do
 done
 
 wait_until "every job to end" "$JOBS_TIMEOUT" no_job_left
-echo "$NAME: the jobs ended $((SECONDS - start)) s after the first was submitted"
+echo "$NAME: the jobs ended $(seconds_since "$jobs_start") s after the first was submitted"
 
 # --- the sweep's tasks, their merged tables, lines and pictures ---
 expected_tasks=$(for ((k = 1; k <= PARTS; k++)); do echo "$k COMPLETED 0:0"; done)
