@@ -18,7 +18,8 @@ readonly DAEMON_TIMEOUT=120
 readonly JOBS_TIMEOUT=600
 readonly STOP_TIMEOUT=60
 # States in which a job or array task has ended for good.
-readonly FINAL_STATES='^(COMPLETED|FAILED|CANCELLED|TIMEOUT|NODE_FAIL|OUT_OF_MEMORY|BOOT_FAIL|DEADLINE|PREEMPTED)$'
+readonly FINAL_STATES='^(COMPLETED|FAILED|CANCELLED|TIMEOUT|NODE_FAIL|OUT_OF_MEMORY|BOOT_FAIL|'\
+'DEADLINE|PREEMPTED)$'
 
 KRISTALL_RUN=$(realpath "$1")
 JOB_SCRIPT=$(realpath "$2")
@@ -345,7 +346,8 @@ done
 # --- outside Slurm ---
 status=0
 message=$(bash "$JOB_SCRIPT" "$WORK/jobs/outside" --seed 1..2 2>&1 >/dev/null) || status=$?
-[[ $status -eq $EXIT_USAGE && $message == "$(basename "$JOB_SCRIPT"): not in a Slurm array job; "* ]] ||
+expected="$(basename "$JOB_SCRIPT"): not in a Slurm array job; "
+[[ $status -eq $EXIT_USAGE && $message == "$expected"* ]] ||
     fail "outside Slurm the script ended with status $status and said: $message"
 [[ ! -e $WORK/jobs/outside ]] || fail "outside Slurm the script wrote its folder"
 

@@ -38,8 +38,12 @@ share() {
     awk -v number="$number" -v count="$count" -v kind="$kind" '
         kind == "table" && NR == 1 { print; next }
         {
-            if (kind == "table") { split($0, cell, ","); key = cell[1] "," cell[2] "," cell[3] "," cell[4] }
-            else { key = substr($0, 1, index($0, " run ") - 1) }
+            if (kind == "table") {
+                split($0, cell, ",")
+                key = cell[1] "," cell[2] "," cell[3] "," cell[4]
+            } else {
+                key = substr($0, 1, index($0, " run ") - 1)
+            }
             if (key != last) { field += 1; last = key }
             if ((field - 1) % count == number - 1) print
         }'
