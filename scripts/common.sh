@@ -31,6 +31,10 @@ REQUIRED_PACKAGES=(
     parallel            # GNU parallel, for the test that splits a sweep into jobs
     imagemagick         # an independent decoder for the tests of the movies
     hyperfine           # times kristall-run's command lines side by side in bench/
+    slurmctld           # a one-node Slurm cluster that the cluster test brings up itself:...
+    slurmd              # ...its controller, its node daemon,...
+    slurm-client        # ...sbatch, squeue and scontrol,...
+    munge               # ...and the authentication its daemons and commands share
 )
 
 install_missing_packages() {
@@ -50,8 +54,23 @@ install_missing_packages() {
         sudo=(sudo)
     fi
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    # Services that a package installs (munge, slurmd, slurmctld) stay stopped: the tests start
+    # their own daemons, and one started by the install would hold their ports. A policy-rc.d
+    # that refuses every start does that while the install runs; one already there is kept.
+    local policy=/usr/sbin/policy-rc.d
+    local own_policy=false
+    if [ ! -e "$policy" ]; then
+        printf '#!/bin/sh\nexit 101\n' | "${sudo[@]}" tee "$policy" >/dev/null
+        "${sudo[@]}" chmod 755 "$policy"
+        own_policy=true
+    fi
+    local status=0
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -q --no-install-recommends "${missing[@]}"
+        apt-get install -y -q --no-install-recommends "${missing[@]}" || status=$?
+    if [ "$own_policy" = true ]; then
+        "${sudo[@]}" rm -f "$policy"
+    fi
+    return "$status"
 }
 
 # Configures and builds one of the presets in CMakePresets.json (release or asan).

@@ -1,5 +1,5 @@
 #!/bin/bash
-# A sweep played as one command and the same sweep split by seed ranges into four GNU parallel
+# A sweep played as one command and the same sweep split with --part K/4 into four GNU parallel
 # jobs give the same tables and run lines once the parts are merged: every field depends only on
 # its own settings and seed, never on which process or job played it.
 # Usage: split_sweep_test.sh PATH_TO_KRISTALL_RUN
@@ -10,18 +10,19 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export KRISTALL_RUN WORK
 
-# Plays the sweep's seeds $2 into the folder $WORK/$1.
+# Plays the sweep, with the further options $2..., into the folder $WORK/$1.
 play() {
     local out=$WORK/$1
+    shift
     mkdir -p "$out"
-    "$KRISTALL_RUN" --speed 9..10 --stop-after 150 --seed "$2" \
+    "$KRISTALL_RUN" --speed 9..10 --pause 1..2 --stop-after 150 --seed 0..3 "$@" \
         --runs-csv "$out/runs.csv" --steps-csv "$out/steps.csv" \
         --crystals-csv "$out/crystals.csv" >"$out/lines.txt"
 }
 export -f play
 
-play whole 0..7
-parallel --will-cite --halt now,fail=1 -j4 play 'part-{#}' '{}' ::: 0..1 2..3 4..5 6..7
+play whole
+parallel --will-cite --halt now,fail=1 -j4 play 'part-{}' --part '{}/4' ::: 1 2 3 4
 
 # The columns that name a row: the field, the run, and for the longer tables the step or crystal.
 declare -A KEYS=(
