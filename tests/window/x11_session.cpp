@@ -34,40 +34,47 @@ bool later(X11Session::Timestamp a, X11Session::Timestamp b) {
     return static_cast<std::int32_t>(a - b) > 0;
 }
 
-// Notes what the event tells of the events a session asked for.
-void note(X11Session::EventsSeen& seen, const xcb_generic_event_t& event) {
-    switch (event.response_type & EVENT_TYPE_MASK) {
-    case XCB_KEY_PRESS:
-    case XCB_KEY_RELEASE: {
-        // The same layout for both.
-        const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
-        if (key.event != seen.keysWatched) {
-            return;
-        }
-        if ((event.response_type & EVENT_TYPE_MASK) == XCB_KEY_PRESS) {
-            ++seen.keyPresses;
-        } else {
-            ++seen.keyReleases;
-            seen.lastKeyRelease = key.time;
-        }
-        return;
-    }
-    case XCB_PROPERTY_NOTIFY: {
-        const auto& notice = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-        if (notice.window == seen.clockWindow && notice.atom == seen.clockAtom) {
-            ++seen.clockNotices;
-            seen.lastClockNotice = notice.time;
-        }
-        return;
-    }
-    default:
-        return;
-    }
-}
-
 } // namespace
 
-X11Session::X11Session() {
+struct X11Session::EventsSeen {
+    // Never shown; the notices of changes to its property tell the server's time.
+    Window clockWindow = 0;
+    std::uint32_t clockAtom = 0;
+    std::uint64_t clockNotices = 0;
+    Timestamp lastClockNotice = 0;
+    // The window whose key events the session sees.
+    Window keysWatched = 0;
+    std::uint64_t keyPresses = 0;
+    std::uint64_t keyReleases = 0;
+    Timestamp lastKeyRelease = 0;
+
+    // Notes what the event tells of the events asked for.
+    void note(const xcb_generic_event_t& event) {
+        const auto type = static_cast<std::uint8_t>(event.response_type & EVENT_TYPE_MASK);
+        if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+            // Key presses and releases share one layout.
+            const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
+            if (key.event != keysWatched) {
+                return;
+            }
+            if (type == XCB_KEY_PRESS) {
+                ++keyPresses;
+            } else {
+                ++keyReleases;
+                lastKeyRelease = key.time;
+            }
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto& notice = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            if (notice.window == clockWindow && notice.atom == clockAtom) {
+                ++clockNotices;
+                lastClockNotice = notice.time;
+            }
+        }
+    }
+};
+
+X11Session::X11Session()
+    : seen_(std::make_unique<EventsSeen>()) {
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber_);
     if (xcb_connection_has_error(connection) != 0) {
         xcb_disconnect(connection);
@@ -80,12 +87,12 @@ X11Session::X11Session() {
     }
     root_ = screen.data->root;
 
-    seen_.clockWindow = xcb_generate_id(connection_);
+    seen_->clockWindow = xcb_generate_id(connection_);
     const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(connection_, 0, seen_.clockWindow, root_, 0, 0, 1, 1, 0,
+    xcb_create_window(connection_, 0, seen_->clockWindow, root_, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       &eventMask);
-    seen_.clockAtom = atom("KRISTALL_TEST_CLOCK");
+    seen_->clockAtom = atom("KRISTALL_TEST_CLOCK");
 }
 
 X11Session::~X11Session() {
@@ -254,14 +261,14 @@ bool X11Session::pointerIsFree() {
 }
 
 void X11Session::watchKeys(Window window) {
-    if (seen_.keysWatched == window) {
+    if (seen_->keysWatched == window) {
         return;
     }
     // Each client chooses its own events on a window; the program keeps getting its own.
     const std::uint32_t eventMask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &eventMask);
-    seen_.keysWatched = window;
-    seen_.lastKeyRelease = serverTime(); // also makes sure the choice is in force
+    seen_->keysWatched = window;
+    seen_->lastKeyRelease = serverTime(); // also makes sure the choice is in force
 }
 
 X11Session::KeyResult X11Session::typeKey(Window window, std::uint32_t keysym, int timeoutMs) {
@@ -285,24 +292,25 @@ X11Session::KeyResult X11Session::typeKey(Window window, std::uint32_t keysym, i
     const auto keycode = static_cast<std::uint8_t>(first + key);
 
     watchKeys(window);
-    while (!later(serverTime(), seen_.lastKeyRelease)) {
+    while (!later(serverTime(), seen_->lastKeyRelease)) {
         if (xcb_connection_has_error(connection_) != 0) {
             return KeyResult::NotDelivered;
         }
     }
-    const std::uint64_t pressesBefore = seen_.keyPresses;
-    const std::uint64_t releasesBefore = seen_.keyReleases;
+    const std::uint64_t pressesBefore = seen_->keyPresses;
+    const std::uint64_t releasesBefore = seen_->keyReleases;
     // The server's own repeat would press the key again should it stall between the two events.
     const std::uint32_t repeatOff[] = {keycode, XCB_AUTO_REPEAT_MODE_OFF};
     xcb_change_keyboard_control(connection_, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, repeatOff);
     xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    const std::uint32_t repeatAsBefore[] = {keycode, XCB_AUTO_REPEAT_MODE_DEFAULT};
-    xcb_change_keyboard_control(connection_, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, repeatAsBefore);
+    // Afterwards the key repeats as keys do by default.
+    const std::uint32_t repeatByDefault[] = {keycode, XCB_AUTO_REPEAT_MODE_DEFAULT};
+    xcb_change_keyboard_control(connection_, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, repeatByDefault);
     xcb_flush(connection_);
     return handleEventsUntil(
                [&] {
-                   return seen_.keyPresses > pressesBefore && seen_.keyReleases > releasesBefore;
+                   return seen_->keyPresses > pressesBefore && seen_->keyReleases > releasesBefore;
                },
                timeoutMs)
                ? KeyResult::Delivered
@@ -310,13 +318,13 @@ X11Session::KeyResult X11Session::typeKey(Window window, std::uint32_t keysym, i
 }
 
 X11Session::Timestamp X11Session::serverTime() {
-    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, seen_.clockWindow, seen_.clockAtom,
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, seen_->clockWindow, seen_->clockAtom,
                         XCB_ATOM_INTEGER, 32, 0, nullptr);
     xcb_flush(connection_);
-    const std::uint64_t noticesBefore = seen_.clockNotices;
+    const std::uint64_t noticesBefore = seen_->clockNotices;
     // The server sends a notice for every change, so no limit is needed.
-    handleEventsUntil([&] { return seen_.clockNotices > noticesBefore; }, -1);
-    return seen_.lastClockNotice;
+    handleEventsUntil([&] { return seen_->clockNotices > noticesBefore; }, -1);
+    return seen_->lastClockNotice;
 }
 
 bool X11Session::handleEventsUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -327,7 +335,7 @@ bool X11Session::handleEventsUntil(const std::function<bool()>& done, int timeou
             return false;
         }
         if (const auto event = owned(xcb_poll_for_event(connection_))) {
-            note(seen_, *event);
+            seen_->note(*event);
             continue;
         }
         if (deadline.hasExpired()) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 struct xcb_connection_t;
@@ -90,24 +91,11 @@ private:
     bool handleEventsUntil(const std::function<bool()>& done, int timeoutMs);
     void watchKeys(Window window);
 
-public:
     // What the session has seen of the events it asked for.
-    struct EventsSeen {
-        // Never shown; the notices of changes to its property tell the server's time.
-        Window clockWindow = 0;
-        std::uint32_t clockAtom = 0;
-        std::uint64_t clockNotices = 0;
-        Timestamp lastClockNotice = 0;
-        // The window whose key events the session sees.
-        Window keysWatched = 0;
-        std::uint64_t keyPresses = 0;
-        std::uint64_t keyReleases = 0;
-        Timestamp lastKeyRelease = 0;
-    };
+    struct EventsSeen;
 
-private:
     xcb_connection_t* connection_ = nullptr;
     int screenNumber_ = 0;
     Window root_ = 0;
-    EventsSeen seen_;
+    std::unique_ptr<EventsSeen> seen_;
 };
