@@ -230,6 +230,32 @@ TEST_F(TerminalTest, FinishErasesTheLineAndEndsTheDrawing) {
     EXPECT_EQ(written(), "");
 }
 
+// Other output on the same terminal starts on a clean line: erase() takes a shown line away, and
+// the next update that is due draws it again below that output.
+TEST_F(TerminalTest, EraseClearsOnlyAShownLineAndTheNextDueUpdateDrawsItAgain) {
+    ProgressLine line(terminal(), 40, 120, clock.function());
+    line.erase();
+    EXPECT_EQ(written(), "") << "nothing shown yet";
+
+    clock.now = start + milliseconds{1000};
+    line.update(1, 3);
+    EXPECT_EQ(drawings(written()), 1U);
+    line.erase();
+    EXPECT_EQ(written(), "\r\x1b[K");
+    line.erase();
+    EXPECT_EQ(written(), "") << "the line is already gone";
+
+    clock.now = start + milliseconds{1099};
+    line.update(2, 6);
+    EXPECT_EQ(written(), "") << "an erased line keeps the pace of ten drawings a second";
+    clock.now = start + milliseconds{1100};
+    line.update(2, 6);
+    EXPECT_EQ(drawings(written()), 1U);
+
+    line.finish();
+    EXPECT_EQ(written(), "\r\x1b[K");
+}
+
 TEST_F(TerminalTest, FinishWithoutADrawingWritesNothing) {
     {
         ProgressLine line(terminal(), 40, 120, clock.function());

@@ -7,6 +7,7 @@
 #include "picture_control.h"
 #include "simulation/colour.h"
 #include "spin_box_arrow.h"
+#include "x11_session.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,9 +40,9 @@ using kristall::SimulationState;
 namespace {
 
 constexpr int RUN_TIMEOUT_MS = 180'000;
-// How long a window manager may take to carry out a request before the test takes it that none
-// is there.
-constexpr int WINDOW_MANAGER_TIMEOUT_MS = 2'000;
+// How long an awaited event may take to come: an exposure, a paint, a new size from a window
+// manager, a timer's tick. Generous for a loaded machine; only a failing check waits that long.
+constexpr int EVENT_TIMEOUT_MS = 20'000;
 // Steps the window makes before it is closed during a run; a run takes hundreds.
 constexpr std::int32_t STEPS_BEFORE_CLOSE = 20;
 
@@ -53,14 +54,14 @@ struct Program {
 
 bool showAndWaitForExposure(QWidget& window) {
     window.show();
-    return QTest::qWaitForWindowExposed(&window);
+    return QTest::qWaitForWindowExposed(&window, EVENT_TIMEOUT_MS);
 }
 
 // Gives the window the keyboard focus, as a click on it would; without a window manager no
 // window gets it otherwise.
 bool activate(QWidget& window) {
     window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
+    return QTest::qWaitForWindowActive(&window, EVENT_TIMEOUT_MS);
 }
 
 // The window's client area as the X server shows it, once the window has painted itself anew.
@@ -458,18 +459,17 @@ void KristallFormTest::componentsStayPutWhenTheWindowIsResized() {
 
     const QSize normalSize = form.size();
     if (maximise) {
-        form.showMaximized();
         // Only a window manager maximises a window; bare X leaves it as it was.
-        if (!QTest::qWaitFor([&form, normalSize] { return form.size() != normalSize; },
-                             WINDOW_MANAGER_TIMEOUT_MS)) {
+        if (!X11Session().windowManagerIsRunning()) {
             QSKIP("No window manager here maximises windows");
         }
-        QVERIFY(form.isMaximized());
+        form.showMaximized();
+        QTRY_VERIFY_WITH_TIMEOUT(form.isMaximized() && form.size() != normalSize, EVENT_TIMEOUT_MS);
         QVERIFY(form.width() > normalSize.width());
         QVERIFY(form.height() > normalSize.height());
     } else {
         form.resize(1000, 800);
-        QTRY_COMPARE(form.size(), QSize(1000, 800));
+        QTRY_COMPARE_WITH_TIMEOUT(form.size(), QSize(1000, 800), EVENT_TIMEOUT_MS);
     }
     for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         QCOMPARE(child->geometry(), before[child->objectName()]);
@@ -648,20 +648,20 @@ void KristallFormTest::pictureAreaShowsWhatTheRunDrew() {
 
     if (comeBack == Return::HiddenAndShown) {
         form.hide();
-        QTRY_VERIFY(!form.windowHandle()->isExposed());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.windowHandle()->isExposed(), EVENT_TIMEOUT_MS);
         QVERIFY(showAndWaitForExposure(form));
     } else if (comeBack == Return::MinimisedAndBack) {
-        form.showMinimized();
         // Only a window manager minimises a window; bare X leaves it on the screen.
-        if (!QTest::qWaitFor([&form] { return !form.windowHandle()->isExposed(); },
-                             WINDOW_MANAGER_TIMEOUT_MS)) {
+        if (!X11Session().windowManagerIsRunning()) {
             QSKIP("No window manager here minimises windows");
         }
+        form.showMinimized();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.windowHandle()->isExposed(), EVENT_TIMEOUT_MS);
         form.showNormal();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(QTest::qWaitForWindowExposed(&form, EVENT_TIMEOUT_MS));
     }
     // A window manager may still be drawing its effects over the window for a moment.
-    QTRY_COMPARE(grabFromScreen(form).copy(PICTURE_AREA), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(grabFromScreen(form).copy(PICTURE_AREA), expected, EVENT_TIMEOUT_MS);
     QCOMPARE(form.KristallImage->hasPicture(), click);
 }
 
@@ -675,14 +675,14 @@ void KristallFormTest::stepsRepaintOnlyWhatChanged() {
     clickWachsen(form);
     // The run start repaints the whole picture, the steps made until then included.
     const QRect wholePicture(QPoint(0, 0), PICTURE_AREA.size());
-    QTRY_VERIFY(recorder.rects.contains(wholePicture));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.rects.contains(wholePicture), EVENT_TIMEOUT_MS);
     recorder.rects.clear();
 
     // The lone crystal grows slowly around its seed at (274, 296): every repaint of the steps
     // stays near it, in control coordinates.
     QTRY_VERIFY_WITH_TIMEOUT(program.simulation->SCHRITT >= 40, RUN_TIMEOUT_MS);
     form.KristallTimer->stop();
-    QTRY_VERIFY(!recorder.rects.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.rects.isEmpty(), EVENT_TIMEOUT_MS);
     const QRect nearTheSeed(274 - 20, 296 - 20, 41, 41);
     for (const QRect& rect : recorder.rects) {
         QVERIFY2(nearTheSeed.contains(rect), qPrintable(QStringLiteral("repainted %1,%2 %3x%4")
@@ -724,7 +724,8 @@ void KristallFormTest::wholeRunMatchesKristallRun() {
     const QImage picture = form.KristallImage->image().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture, runner.picture);
 
-    QTRY_COMPARE(grabFromScreen(form).copy(PICTURE_AREA), runner.picture);
+    QTRY_COMPARE_WITH_TIMEOUT(grabFromScreen(form).copy(PICTURE_AREA), runner.picture,
+                              EVENT_TIMEOUT_MS);
     const QImage screen = grabFromScreen(form);
     if (QTest::currentDataTag() == QStringLiteral("initial settings")) {
         QVERIFY(QDir().mkpath(QStringLiteral(SCREENSHOT_DIR)));
@@ -744,7 +745,7 @@ void KristallFormTest::clickDuringARunStartsAgainWithoutRestartingTheTimer() {
     clickWachsen(form);
     QCOMPARE(program.simulation->SCHRITT, 0);
     QCOMPARE(program.simulation->ANZAHL, 1);
-    QTRY_VERIFY(probe.seen());
+    QTRY_VERIFY_WITH_TIMEOUT(probe.seen(), EVENT_TIMEOUT_MS);
     QCOMPARE(probe.textAtFirstTick(), QStringLiteral("1"));
     QCOMPARE(switches.switches(), 0);
     QVERIFY(form.KristallTimer->isActive());
@@ -768,7 +769,7 @@ void KristallFormTest::clickAfterTheEndSwitchesTheTimerOnAndKeepsTheOldNumber() 
     clickWachsen(form);
     QVERIFY(form.KristallTimer->isActive());
     QCOMPARE(form.SchrittLabel->text(), QStringLiteral("570"));
-    QTRY_VERIFY(probe.seen());
+    QTRY_VERIFY_WITH_TIMEOUT(probe.seen(), EVENT_TIMEOUT_MS);
     QCOMPARE(probe.textAtFirstTick(), QStringLiteral("1"));
 }
 
@@ -800,7 +801,7 @@ void KristallFormTest::timerThatCannotStartIsReportedAndTheProgramGoesOn() {
     });
     answerer.start();
     clickWachsen(form);
-    QTRY_COMPARE(shownText, QStringLiteral("No timers available"));
+    QTRY_COMPARE_WITH_TIMEOUT(shownText, QStringLiteral("No timers available"), EVENT_TIMEOUT_MS);
     answerer.stop();
 
     QCOMPARE(program.simulation->ANZAHL, 1); // the run start did its work

@@ -1,85 +1,65 @@
 // The program itself, started as a user starts it and driven through the X server with mouse
-// clicks, keys and a close request.
+// clicks, keys and a close request. Every input waits for its effect on the screen before the
+// next one goes out, and every wait that fails says what did not happen and saves the screen.
 
-#include "Unit1.h"
-#include "clamping_spin_box.h"
-#include "simulation/headless_surroundings.h"
-#include "simulation/simulation.h"
-#include "spin_box_arrow.h"
+#include "field_looks.h"
+#include "picture_control.h"
+#include "run_pictures.h"
 #include "x11_session.h"
 
-#include <QGuiApplication>
+#include "simulation/settings.h"
+
+#include <QDir>
 #include <QImage>
-#include <QPalette>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QTest>
 
-#include <memory>
-#include <utility>
+#include <functional>
+#include <optional>
 
 namespace {
 
+using Field = FieldLooks::Field;
+
 constexpr int START_TIMEOUT_MS = 20'000;
-// The speed field starts at 10 and ends at 20, its maximum; extra steps do no harm.
-constexpr int SPEED_UP_KEYS = 12;
+// How long the program may take to show the effect of one input.
+constexpr int INPUT_TIMEOUT_MS = 20'000;
 constexpr std::uint32_t KEYSYM_UP = 0xff52; // XK_Up
+// A point of the bare window, away from every control.
+constexpr QPoint BARE_WINDOW(620, 540);
 // A step late enough that no run with other settings still shows the same picture.
 constexpr std::int32_t TELLING_STEP = 20;
 
-QImage grabPicture(X11Session::Window window) {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(window, 8, 8, 500, 500)
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
+// The settings the test enters: the speed raised from its start to its maximum, one Up key a
+// step, so that a run is long enough to close the window in the middle of it; the other
+// fields as they start.
+constexpr kristall::Settings ENTERED{kristall::SPEED_RANGE.maximum,
+                                     kristall::CRYSTAL_COUNT_RANGE.initial,
+                                     kristall::PAUSE_RANGE.initial};
+constexpr int UP_KEYS = kristall::SPEED_RANGE.maximum - kristall::SPEED_RANGE.initial;
 
-// A point of the bare window, away from every control.
-constexpr QPoint BARE_WINDOW(620, 540);
-
-QRgb grabWindowPixel(X11Session::Window window, QPoint position) {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(window, position.x(), position.y(), 1, 1)
-        .toImage()
-        .pixel(0, 0);
-}
-
-// Where the speed field's text lies in the window: asked of a window of our own, built from
-// the same form with the same style and font as the program's.
-QPoint speedFieldText() {
-    auto simulation = std::make_unique<kristall::SimulationState>();
-    TKristallForm form(*simulation);
-    QSpinBox* field = form.SpeedSpinEdit;
-    const QRect arrow = spinBoxArrow(field, true);
-    return field->mapTo(&form, QPoint(arrow.left() / 2, field->height() / 2));
-}
-
-// What a fresh process's first run with the given settings shows after each step, replayed in
-// this process.
-struct ShownStep {
-    std::int32_t step = -1; // -1: no step of the run shows the picture
-    bool runGoesOn = false; // the field is not full yet at that step
-};
-
-ShownStep findShownStep(const QImage& shown, const kristall::Settings& settings) {
-    auto simulation = std::make_unique<kristall::SimulationState>();
-    kristall::HeadlessSurroundings surroundings(settings);
-    kristall::startRun(*simulation, surroundings);
-    const kristall::Picture& picture = std::as_const(surroundings).picture();
-    const QImage replayed(reinterpret_cast<const uchar*>(picture.data()), kristall::Picture::SIDE,
-                          kristall::Picture::SIDE,
-                          static_cast<qsizetype>(kristall::Picture::BYTES_PER_LINE),
-                          QImage::Format_RGB32);
-    while (true) {
-        if (replayed == shown) {
-            return {simulation->SCHRITT, surroundings.timerEnabled};
-        }
-        if (!surroundings.timerEnabled) {
-            return {};
-        }
-        kristall::growthStep(*simulation, surroundings);
+// Saves what the whole screen shows beside the test's output and says where it went.
+QString savedScreen(X11Session& x11, const QString& name) {
+    const QString path = QStringLiteral(SCREENSHOT_DIR "/kristall-program-%1.png").arg(name);
+    if (!QDir().mkpath(QStringLiteral(SCREENSHOT_DIR)) || !x11.grabScreen().save(path)) {
+        return QStringLiteral("no screenshot could be saved");
     }
+    return QStringLiteral("screen saved as %1").arg(path);
+}
+
+// Waits up to timeoutMs until done() holds. Returns an empty text then, and otherwise what did
+// not happen, as describe() says it, with a screenshot named name.
+QString waitFor(X11Session& x11, int timeoutMs, const std::function<bool()>& done,
+                const QString& name, const std::function<QString()>& describe) {
+    if (QTest::qWaitFor(done, timeoutMs)) {
+        return {};
+    }
+    return QStringLiteral("%1 (waited %2 ms; %3)")
+        .arg(describe())
+        .arg(timeoutMs)
+        .arg(savedScreen(x11, name));
 }
 
 } // namespace
@@ -92,6 +72,13 @@ private slots:
 };
 
 void KristallProgramTest::closingTheWindowDuringARunEndsTheProcessWithZero() {
+    // Played before the program starts, which then has the processors to itself.
+    const RunPictures run(ENTERED);
+    FieldLooks looks;
+    const QImage speedAsItStarts = looks.unfocused(Field::Speed, kristall::SPEED_RANGE.initial);
+    const QImage crystalsAsTheyStart = looks.unfocused(Field::Crystals, ENTERED.crystalCount);
+    const QImage pauseAsItStarts = looks.unfocused(Field::Pause, ENTERED.pause);
+
     X11Session x11;
     QVERIFY(x11.connected());
     QProcess program;
@@ -111,32 +98,151 @@ void KristallProgramTest::closingTheWindowDuringARunEndsTheProcessWithZero() {
     QTRY_VERIFY_WITH_TIMEOUT(x11.isViewable(window), START_TIMEOUT_MS);
     const QPoint origin = x11.screenPosition(window);
     QCOMPARE(origin, QPoint(813, 144));
-    // Input is taken once the window has painted itself: away from its controls it shows the
-    // window colour.
-    const QRgb windowColour = QGuiApplication::palette().color(QPalette::Window).rgb();
-    QTRY_COMPARE_WITH_TIMEOUT(grabWindowPixel(window, BARE_WINDOW), windowColour, START_TIMEOUT_MS);
 
-    // Speed 20 makes a run long enough to close the window in the middle of it. The window
-    // gets the focus first, or a window manager takes the first click for that. A click gives
-    // the field the focus, and the up arrow key raises it one by one.
+    const auto grab = [&](QRect area) { return x11.grabScreen(area.translated(origin)); };
+    const auto shows = [&](Field field, const QImage& look) {
+        return grab(looks.area(field)) == look;
+    };
+    const auto othersAsTheyStart = [&] {
+        return shows(Field::Crystals, crystalsAsTheyStart) && shows(Field::Pause, pauseAsItStarts);
+    };
+    QString failure;
+
+    // Input is taken once the window has painted its fields. The crystals field may have the
+    // focus already: a window manager activates a new window.
+    failure = waitFor(
+        x11, START_TIMEOUT_MS,
+        [&] {
+            return shows(Field::Speed, speedAsItStarts) && shows(Field::Pause, pauseAsItStarts);
+        },
+        "start", [] { return QStringLiteral("The window did not show its fields as they start"); });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    // The window gets the focus first, or a window manager takes the first click for that. The
+    // form gives it to the crystals field, whose frame then shows what a field with the focus
+    // looks like.
     QTRY_VERIFY_WITH_TIMEOUT(x11.focus(window), START_TIMEOUT_MS);
-    x11.click(origin + speedFieldText());
-    for (int key = 0; key < SPEED_UP_KEYS; ++key) {
-        QVERIFY(x11.typeKey(KEYSYM_UP));
-    }
-    x11.click(origin + QPoint(520 + 75 / 2, 200 + 25 / 2)); // "Wachsen!"
+    const QImage unfocusedFrame = looks.frame(Field::Crystals, crystalsAsTheyStart);
+    QImage focusedFrame;
+    failure = waitFor(
+        x11, INPUT_TIMEOUT_MS,
+        [&] {
+            focusedFrame = looks.frame(Field::Crystals, grab(looks.area(Field::Crystals)));
+            return focusedFrame != unfocusedFrame;
+        },
+        "crystals-focus",
+        [] {
+            return QStringLiteral("The crystals field did not show the focus the form gives it");
+        });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-    // The screen shows a step of the run with speed 20 and the other fields as they start, so
-    // the clicks took effect; the run is still going on at that step.
-    const kristall::Settings clicked{20, 100, 1};
-    ShownStep shown;
-    QTRY_VERIFY_WITH_TIMEOUT((shown = findShownStep(grabPicture(window), clicked)).step >=
-                                 TELLING_STEP,
-                             START_TIMEOUT_MS);
-    QVERIFY(shown.runGoesOn);
-    // Closed at once, far from the end: a run with these settings takes 1041 steps of 1 ms.
-    x11.requestClose(window);
-    QVERIFY(program.state() == QProcess::Running);
+    // A click gives the speed field the focus. A window manager holds the pointer from the
+    // click until it has passed the click on; the keyboard it does not hold, so keys sent
+    // before the focus has moved would go to the crystals field. The pointer then leaves the
+    // field, which shows no hover any more.
+    x11.click(origin + looks.textArea(Field::Speed).center());
+    failure = waitFor(
+        x11, INPUT_TIMEOUT_MS, [&] { return x11.pointerIsFree(); }, "speed-click",
+        [] {
+            return QStringLiteral("The pointer was still held after the click on "
+                                  "the speed field");
+        });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    x11.movePointer(origin + BARE_WINDOW);
+    failure = waitFor(
+        x11, INPUT_TIMEOUT_MS,
+        [&] {
+            return x11.hasFocus(window) &&
+                   looks.frame(Field::Speed, grab(looks.area(Field::Speed))) == focusedFrame &&
+                   shows(Field::Crystals, crystalsAsTheyStart);
+        },
+        "speed-focus",
+        [&] {
+            return QStringLiteral("The focus did not move to the speed field (the window %1 the "
+                                  "keyboard focus)")
+                .arg(x11.hasFocus(window) ? "has" : "does not have");
+        });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    // Each Up key raises the speed by exactly one, and only the speed.
+    for (int key = 1; key <= UP_KEYS; ++key) {
+        const int expected = kristall::SPEED_RANGE.initial + key;
+        const X11Session::KeyResult sent = x11.typeKey(window, KEYSYM_UP, INPUT_TIMEOUT_MS);
+        QVERIFY2(sent != X11Session::KeyResult::NoSuchKey, "No key types Up");
+        if (sent != X11Session::KeyResult::Delivered) {
+            QFAIL(qPrintable(QStringLiteral("Up key %1 did not reach the window (waited %2 ms; %3)")
+                                 .arg(key)
+                                 .arg(INPUT_TIMEOUT_MS)
+                                 .arg(savedScreen(x11, QStringLiteral("up-key-%1").arg(key)))));
+        }
+        const auto speedText = [&] { return grab(looks.textArea(Field::Speed)); };
+        failure = waitFor(
+            x11, INPUT_TIMEOUT_MS,
+            [&] {
+                return looks.showsStepped(Field::Speed, speedText(), expected) &&
+                       othersAsTheyStart();
+            },
+            QStringLiteral("up-key-%1").arg(key),
+            [&] {
+                const QImage shown = speedText();
+                QString speed = QStringLiteral("no number as an Up key leaves it");
+                for (int value = kristall::SPEED_RANGE.minimum;
+                     value <= kristall::SPEED_RANGE.maximum; ++value) {
+                    if (looks.showsStepped(Field::Speed, shown, value)) {
+                        speed = QString::number(value);
+                    }
+                }
+                return QStringLiteral("After Up key %1 of %2 the speed field shows %3, not %4%5")
+                    .arg(key)
+                    .arg(UP_KEYS)
+                    .arg(speed)
+                    .arg(expected)
+                    .arg(othersAsTheyStart() ? QString()
+                                             : QStringLiteral(", and another field changed"));
+            });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    x11.click(origin + looks.form().WachsenButton->geometry().center());
+    failure = waitFor(
+        x11, INPUT_TIMEOUT_MS, [&] { return x11.pointerIsFree(); }, "wachsen-click",
+        [] {
+            return QStringLiteral("The pointer was still held after the click on \"Wachsen!\"");
+        });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    // The window is asked to close at the very moment the screen shows a step of the run with
+    // the entered settings, late enough to tell it from a run with other settings, and before
+    // the run's end: so the clicks and keys took effect, and the run was under way when the
+    // request went out.
+    const QRect picture = looks.form().KristallImage->geometry().translated(origin);
+    std::optional<RunPictures::Step> shown;
+    failure = waitFor(
+        x11, START_TIMEOUT_MS,
+        [&] {
+            return x11
+                .requestCloseIfShown(window, picture,
+                                     [&](const QImage& pixels) {
+                                         shown = run.find(pixels);
+                                         return shown && shown->step >= TELLING_STEP &&
+                                                shown->runGoesOn;
+                                     })
+                .second;
+        },
+        "run",
+        [&] {
+            const QString which = QStringLiteral("the first run with speed %1").arg(ENTERED.speed);
+            if (!shown) {
+                return QStringLiteral("The picture showed no step of %1").arg(which);
+            }
+            return QStringLiteral("The picture showed step %1 of %2%3, never a step from %4 "
+                                  "before its end")
+                .arg(shown->step)
+                .arg(which)
+                .arg(shown->runGoesOn ? QString() : QStringLiteral(", its end"))
+                .arg(TELLING_STEP);
+        });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     QVERIFY(program.waitForFinished(START_TIMEOUT_MS));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
