@@ -13,12 +13,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -542,14 +544,31 @@ void KristallRunOutputsTest::interruptedSweepLeavesNoPartialTable() {
 }
 
 void KristallRunOutputsTest::progressLineOnlyOnATerminal() {
-    // Long enough on one thread for the bar's first drawing, which waits a second.
-    const QStringList sweep{"--jobs", "1", "--seed", "0..250", "--stop-after", "200"};
-    const Outcome onTerminal = kristall::testing::runProgram(
-        QStringLiteral("script"),
-        {QStringLiteral("-qfec"), "'" + program() + "' " + sweep.join(' '),
-         QStringLiteral("/dev/null")});
-    QCOMPARE(onTerminal.exitCode, 0);
-    const QByteArray& screen = onTerminal.out;
+    // The steps table of 101 short runs, about 670 kB on the standard output: far more than the
+    // pipe and the terminal between the runner and the test hold, so the runner cannot finish
+    // while the test reads nothing.
+    const QStringList sweep{"--jobs",       "1",   "--seed",      "0..100",
+                            "--stop-after", "200", "--steps-csv", "-"};
+    constexpr qsizetype TABLE_LINES = 1 + 101 * 201; // the header, then steps 0 to 200 of a run
+    QProcess onTerminal;
+    onTerminal.start(QStringLiteral("script"),
+                     {QStringLiteral("-qfec"), "'" + program() + "' " + sweep.join(' '),
+                      QStringLiteral("/dev/null")});
+    QVERIFY(onTerminal.waitForStarted());
+    // The first row comes after the runner has set up its progress line. From then on the test
+    // reads nothing until a second has passed, the delay before the line's first drawing: the
+    // runner has work left to report after that second, however fast it is.
+    QByteArray screen;
+    while (screen.count('\n') < 2) {
+        QVERIFY2(onTerminal.waitForReadyRead(kristall::testing::PROGRAM_TIMEOUT_MS),
+                 "a first row appears");
+        screen += onTerminal.readAllStandardOutput();
+    }
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+    QVERIFY(onTerminal.waitForFinished(kristall::testing::PROGRAM_TIMEOUT_MS));
+    screen += onTerminal.readAllStandardOutput();
+    QCOMPARE(onTerminal.exitCode(), 0);
+
     QVERIFY2(screen.contains("\r["), "a bar is drawn from the start of its line");
     QVERIFY(screen.contains(" fields "));
     QVERIFY2(screen.lastIndexOf(" fields ") < screen.lastIndexOf("\r\x1b[K"),
@@ -558,30 +577,29 @@ void KristallRunOutputsTest::progressLineOnlyOnATerminal() {
     const QByteArray lastLine = screen.mid(screen.lastIndexOf('\n') + 1);
     QVERIFY2(lastLine.mid(lastLine.lastIndexOf('\r') + 1).replace("\x1b[K", "").isEmpty(),
              "no bar is left standing at the end");
-    QCOMPARE(screen.count("run 1: "), 251);
+    QCOMPARE(screen.count('\n'), TABLE_LINES);
 
-    // A bar left standing when a run line follows on the same terminal makes that line start
-    // after the bar: what the terminal shows of each run line, after its last carriage return
-    // and an erase, must be the run line alone.
+    // A bar left standing when a row follows on the same terminal makes that row start after
+    // the bar: what the terminal shows of each row, after its last carriage return and an
+    // erase, must be the row alone.
     for (QByteArray line : screen.split('\n')) {
-        if (!line.contains(" run 1: ")) {
-            continue;
-        }
         if (line.endsWith('\r')) {
             line.chop(1);
+        }
+        if (!line.contains("10,100,1,")) {
+            continue;
         }
         QByteArray shown = line.mid(line.lastIndexOf('\r') + 1);
         if (shown.startsWith("\x1b[K")) {
             shown = shown.mid(3);
         }
-        QVERIFY2(shown.startsWith("10/100/1 seed ") && !shown.contains(" fields "),
-                 line.constData());
+        QVERIFY2(shown.startsWith("10,100,1,") && !shown.contains(" fields "), line.constData());
     }
 
     const Outcome offTerminal = runKristallRun(sweep);
     QCOMPARE(offTerminal.exitCode, 0);
     QCOMPARE(offTerminal.err, QByteArray());
-    QCOMPARE(offTerminal.out.count('\n'), 251);
+    QCOMPARE(offTerminal.out.count('\n'), TABLE_LINES);
 }
 
 void KristallRunOutputsTest::jobsGiveIdenticalOutput_data() {
