@@ -50,17 +50,20 @@ void ignore(int signal) {
 
 } // namespace
 
-bool Interrupts::install() {
+void Interrupts::install() {
+    pipeSignalWasIgnored = isIgnored(SIGPIPE);
+    for (const int signal : WRITE_FAILURE_SIGNALS) {
+        ignore(signal);
+    }
+}
+
+std::string Interrupts::armCleanup() {
     sigset_t waited;
     sigemptyset(&waited);
     for (const int signal : TERMINATING_SIGNALS) {
         if (!isIgnored(signal)) {
             sigaddset(&waited, signal);
         }
-    }
-    pipeSignalWasIgnored = isIgnored(SIGPIPE);
-    for (const int signal : WRITE_FAILURE_SIGNALS) {
-        ignore(signal);
     }
     sigset_t before;
     ::pthread_sigmask(SIG_BLOCK, &waited, &before);
@@ -74,11 +77,11 @@ bool Interrupts::install() {
                 }
             }
         }).detach();
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
         ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        return false;
+        return error.code().message();
     }
-    return true;
+    return {};
 }
 
 void Interrupts::endIfReaderLeft() {

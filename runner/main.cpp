@@ -58,10 +58,7 @@ int printHelp(const std::string& help) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (!output::Interrupts::install()) {
-        output::printError("kristall-run: cannot start the thread that handles interrupts");
-        return EXIT_WRITE_FAILED;
-    }
+    output::Interrupts::install();
     keepStandardStreamsOccupied();
     const ParsedCommandLine parsed = parseCommandLine(argc, argv, processorCount());
     if (const auto* help = std::get_if<HelpRequest>(&parsed)) {

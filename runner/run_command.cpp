@@ -262,12 +262,29 @@ std::string failedOutput(TextOutputs& text, PlotWork& plot) {
     return "the sweep stopped";
 }
 
+bool writesFiles(const RunnerCommand& command) {
+    for (const std::string* path : {&command.runsCsvPath, &command.stepsCsvPath,
+                                    &command.crystalsCsvPath}) {
+        if (!path->empty() && *path != STANDARD_OUTPUT_NAME) {
+            return true;
+        }
+    }
+    return FieldMedia::asksForAny(command) || !command.plotPath.empty();
+}
+
 } // namespace
 
 int runCommand(const RunnerCommand& given) {
     RunnerCommand command = given;
     if (std::string refusal = settleOutputNames(command); !refusal.empty()) {
         return refuse(refusal);
+    }
+    // Files in the making are removed when the program is interrupted; a command that writes
+    // only to the standard output has nothing to remove and needs no thread for it.
+    if (writesFiles(command)) {
+        if (std::string error = output::Interrupts::armCleanup(); !error.empty()) {
+            return writeFailed("cannot start the thread that handles interrupts: " + error);
+        }
     }
     TextOutputs text;
     if (std::string refusal = openTextOutputs(command, text); !refusal.empty()) {

@@ -23,8 +23,8 @@ FieldPlayer::FieldPlayer(const StudyPlan& plan, FieldFiles* files)
     : plan_(plan)
     , files_(files)
     , wantsFrames_(files != nullptr && files->wantsFrames())
-    , state_(std::make_unique<SimulationState>())
-    , surroundings_(std::make_unique<HeadlessSurroundings>()) {}
+    , state_(makeOnHugePages<SimulationState>())
+    , surroundings_(makeOnHugePages<HeadlessSurroundings>()) {}
 
 std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOutput& ordered,
                               const std::function<void()>& onRunDone) {

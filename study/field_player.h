@@ -7,6 +7,7 @@
 #include "simulation/play.h"
 #include "study/field_files.h"
 #include "study/field_text.h"
+#include "study/huge_pages.h"
 #include "study/ordered_output.h"
 #include "study/plan.h"
 #include "study/run_statistics.h"
@@ -52,8 +53,8 @@ private:
     StudyPlan plan_;
     FieldFiles* files_;
     bool wantsFrames_;
-    std::unique_ptr<SimulationState> state_;
-    std::unique_ptr<HeadlessSurroundings> surroundings_;
+    OnHugePages<SimulationState> state_;
+    OnHugePages<HeadlessSurroundings> surroundings_;
 
     // The run being played.
     std::int32_t run_ = 0;
