@@ -20,7 +20,6 @@ std::map<Cleanup::Ticket, Recorded>& recorded() {
     return entries;
 }
 Cleanup::Ticket lastTicket = Cleanup::NO_TICKET;
-std::mutex childMutex;
 pid_t childProcess = 0;
 
 Cleanup::Ticket record(Recorded entry) {
@@ -57,19 +56,13 @@ void Cleanup::forget(Ticket ticket, const std::unique_lock<std::mutex>&) {
     recorded().erase(ticket);
 }
 
-void Cleanup::setChild(pid_t child) {
-    const std::lock_guard lock(childMutex);
-    childProcess = child;
-}
+void Cleanup::setChild(pid_t child, const std::unique_lock<std::mutex>&) { childProcess = child; }
 
 void Cleanup::removeAllForGood() {
-    {
-        const std::lock_guard lock(childMutex);
-        if (childProcess > 0) {
-            ::kill(childProcess, SIGTERM);
-        }
-    }
     static std::unique_lock<std::mutex> keptForGood = hold();
+    if (childProcess > 0) {
+        ::kill(childProcess, SIGTERM);
+    }
     // Files first: a folder may hold some of them.
     for (const auto& [ticket, entry] : recorded()) {
         if (!entry.folder) {

@@ -27,8 +27,9 @@ public:
     // Forgets what ticket recorded, without touching it; NO_TICKET is accepted.
     static void forget(Ticket ticket, const std::unique_lock<std::mutex>& held);
 
-    // A child process working on recorded files: ended by the clean-up. 0 for none.
-    static void setChild(pid_t child);
+    // A child process working on recorded files, ended by the clean-up; 0 for none. The caller
+    // holds hold() from starting the child to recording it.
+    static void setChild(pid_t child, const std::unique_lock<std::mutex>& held);
 
     // Ends the child, removes every recorded file and folder, and keeps the lock for good: after
     // this nothing can be recorded or finished, so nothing new appears while the process ends.

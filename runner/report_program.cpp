@@ -1,5 +1,7 @@
 #include "runner/report_program.h"
 
+#include "output/cleanup.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -59,18 +61,35 @@ std::string runReportProgram(const std::string& program,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int failure =
-        ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int failure = 0;
+    {
+        // Started and recorded with no interrupt in between, so that an interrupt ends it.
+        const std::unique_lock held = output::Cleanup::hold();
+        failure = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+        output::Cleanup::setChild(failure == 0 ? child : 0, held);
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (failure != 0) {
         return std::string(REPORT_PROGRAM_NAME) +
                " could not be started: " + std::strerror(failure);
     }
+    // Waited for without reaping first, so that its process id cannot pass to another process
+    // while an interrupt might still end it.
+    siginfo_t ended{};
+    int waited = 0;
+    while ((waited = ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT)) < 0 &&
+           errno == EINTR) {
+    }
+    const int waitError = errno;
+    {
+        const std::unique_lock held = output::Cleanup::hold();
+        output::Cleanup::setChild(0, held);
+    }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return std::string(REPORT_PROGRAM_NAME) + " was lost: " + std::strerror(errno);
-        }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (waited < 0) {
+        return std::string(REPORT_PROGRAM_NAME) + " was lost: " + std::strerror(waitError);
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         return {};
