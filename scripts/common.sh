@@ -28,6 +28,9 @@ REQUIRED_PACKAGES=(
     parallel            # GNU parallel, for the test that splits a sweep into jobs
     imagemagick         # an independent decoder for the tests of the movies
     hyperfine           # times kristall-run's command lines side by side in bench/
+    libcli11-dev        # kristall-report's command line
+    python3-pandas      # the report's summary is checked against pandas; bench/ compares with it
+    time                # GNU time -v: the peak memory of the report and of pandas in bench/
 )
 
 install_missing_packages() {
