@@ -1,0 +1,138 @@
+#include "report/table_row.h"
+
+#include "output/messages.h"
+#include "study/run_statistics.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace kristall::report {
+namespace {
+
+std::string columnIs(const ColumnRule& rule, std::string_view cell) {
+    return std::string(rule.name) + " is \"" + output::quotedForMessage(std::string(cell)) +
+           "\", not ";
+}
+
+std::string range(const ColumnRule& rule) {
+    std::string text = "from ";
+    study::appendInteger(text, rule.minimum);
+    text += " to ";
+    study::appendInteger(text, rule.maximum);
+    return text;
+}
+
+std::string parseWhole(const ColumnRule& rule, std::string_view cell, std::int64_t& value) {
+    const char* end = cell.data() + cell.size();
+    const auto [stop, error] = std::from_chars(cell.data(), end, value);
+    if (cell.empty() || stop != end ||
+        (error != std::errc{} && error != std::errc::result_out_of_range)) {
+        return columnIs(rule, cell) + "a whole number " + range(rule);
+    }
+    if (error == std::errc::result_out_of_range || value < rule.minimum || value > rule.maximum) {
+        return columnIs(rule, cell) + range(rule);
+    }
+    return {};
+}
+
+std::string parseNumber(const ColumnRule& rule, std::string_view cell, double& value) {
+    const char* end = cell.data() + cell.size();
+    const auto [stop, error] = std::from_chars(cell.data(), end, value);
+    if (cell.empty() || stop != end || error != std::errc{} || !std::isfinite(value)) {
+        return columnIs(rule, cell) +
+               (rule.type == CellType::NumberOrEmpty ? "a number or empty" : "a number");
+    }
+    if (rule.bounded &&
+        (value < static_cast<double>(rule.minimum) || value > static_cast<double>(rule.maximum))) {
+        return columnIs(rule, cell) + range(rule);
+    }
+    return {};
+}
+
+} // namespace
+
+RowKey Row::key() const {
+    RowKey key;
+    std::copy_n(whole.begin(), key.values.size(), key.values.begin());
+    return key;
+}
+
+RunKey Row::runKey() const {
+    RunKey key;
+    std::copy_n(whole.begin(), key.values.size(), key.values.begin());
+    return key;
+}
+
+Setting Row::setting() const {
+    return {whole[SPEED_COLUMN], whole[CRYSTALS_COLUMN], whole[PAUSE_COLUMN]};
+}
+
+std::string parseRow(const TableSchema& schema, std::string_view line, Row& row) {
+    row.text = line;
+    row.present = 0;
+    // Runs tables have no sixth key column; it stays 0 so that keys compare alike.
+    row.whole[SUBROW_KEY_COLUMN] = 0;
+    const std::size_t columns = schema.columns.size();
+    std::size_t start = 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+        std::size_t stop = line.find(',', start);
+        const bool last = c + 1 == columns;
+        if (last != (stop == std::string_view::npos)) {
+            std::size_t found = 1;
+            for (const char ch : line) {
+                found += ch == ',' ? 1 : 0;
+            }
+            std::string message;
+            study::appendInteger(message, static_cast<std::int64_t>(found));
+            message += " columns, where a " + std::string(schema.name) + " table has ";
+            study::appendInteger(message, static_cast<std::int64_t>(columns));
+            return message;
+        }
+        if (last) {
+            stop = line.size();
+        }
+        const std::string_view cell = line.substr(start, stop - start);
+        const ColumnRule& rule = schema.columns[c];
+        std::string error;
+        if (rule.type == CellType::WholeNumber) {
+            error = parseWhole(rule, cell, row.whole[c]);
+            row.present |= 1U << c;
+        } else if (rule.type == CellType::NumberOrEmpty && cell.empty()) {
+            row.number[c] = 0.0;
+        } else {
+            error = parseNumber(rule, cell, row.number[c]);
+            row.present |= 1U << c;
+        }
+        if (!error.empty()) {
+            return error;
+        }
+        start = stop + 1;
+    }
+    if (schema.kind == TableKind::Runs &&
+        row.has(RUNS_AVRAMI_N_COLUMN) != row.has(RUNS_AVRAMI_K_COLUMN)) {
+        return "avrami_n and avrami_k are either both given or both empty";
+    }
+    return {};
+}
+
+std::string settingLabel(const Setting& setting) {
+    std::string label;
+    study::appendInteger(label, setting.speed);
+    label += '/';
+    study::appendInteger(label, setting.crystals);
+    label += '/';
+    study::appendInteger(label, setting.pause);
+    return label;
+}
+
+std::string runLabel(const RunKey& key) {
+    std::string label = settingLabel({key.values[0], key.values[1], key.values[2]});
+    label += " seed ";
+    study::appendInteger(label, key.values[SEED_COLUMN]);
+    label += " run ";
+    study::appendInteger(label, key.values[RUN_COLUMN]);
+    return label;
+}
+
+} // namespace kristall::report
