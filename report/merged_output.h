@@ -22,6 +22,8 @@ public:
 
     // Adds one row, without its newline; false once a write has failed.
     bool add(std::string_view row);
+    // Why a write failed; empty while every write has succeeded.
+    const std::string& error() const { return file_.error(); }
     // Writes what the buffer holds; returns why a write failed, or an empty text.
     std::string flush();
     // Finishes the file; returns why that failed, or an empty text.

@@ -81,7 +81,7 @@ public:
     bool take(TableKind kind, const Row& row) override {
         MergedOutput* output = merged[static_cast<std::size_t>(kind)].get();
         if (output != nullptr && !output->add(row.text)) {
-            failure = output::cannotWrite(output->path(), output->flush());
+            failure = output::cannotWrite(output->path(), output->error());
             return false;
         }
         switch (kind) {

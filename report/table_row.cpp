@@ -50,6 +50,44 @@ std::string parseNumber(const ColumnRule& rule, std::string_view cell, double& v
     return {};
 }
 
+// The quick reading of a whole number found nothing it could read.
+constexpr std::size_t NOT_QUICK = std::string_view::npos;
+// More digits than this could overflow; no table holds such a number.
+constexpr std::size_t MOST_QUICK_DIGITS = 18;
+constexpr int DECIMAL = 10;
+
+// Reads a cell of an optional '-' and 1 to MOST_QUICK_DIGITS digits starting at start, ended by
+// ',' or the line's end. Returns where it ends, or NOT_QUICK for any other cell.
+std::size_t quickWhole(std::string_view line, std::size_t start, std::int64_t& value) {
+    std::size_t at = start;
+    const bool negative = at < line.size() && line[at] == '-';
+    at += negative ? 1 : 0;
+    const std::size_t digitsStart = at;
+    std::int64_t magnitude = 0;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
+        magnitude = magnitude * DECIMAL + (line[at] - '0');
+        ++at;
+    }
+    const std::size_t digits = at - digitsStart;
+    if (digits == 0 || digits > MOST_QUICK_DIGITS || (at < line.size() && line[at] != ',')) {
+        return NOT_QUICK;
+    }
+    value = negative ? -magnitude : magnitude;
+    return at;
+}
+
+std::string columnCountError(const TableSchema& schema, std::string_view line) {
+    std::size_t found = 1;
+    for (const char ch : line) {
+        found += ch == ',' ? 1 : 0;
+    }
+    std::string message;
+    study::appendInteger(message, static_cast<std::int64_t>(found));
+    message += " columns, where a " + std::string(schema.name) + " table has ";
+    study::appendInteger(message, static_cast<std::int64_t>(schema.columns.size()));
+    return message;
+}
+
 } // namespace
 
 RowKey Row::key() const {
@@ -76,24 +114,27 @@ std::string parseRow(const TableSchema& schema, std::string_view line, Row& row)
     const std::size_t columns = schema.columns.size();
     std::size_t start = 0;
     for (std::size_t c = 0; c < columns; ++c) {
-        std::size_t stop = line.find(',', start);
+        const ColumnRule& rule = schema.columns[c];
         const bool last = c + 1 == columns;
-        if (last != (stop == std::string_view::npos)) {
-            std::size_t found = 1;
-            for (const char ch : line) {
-                found += ch == ',' ? 1 : 0;
+        if (rule.type == CellType::WholeNumber) {
+            // Most cells are plain digits in range, read here in one pass; any other cell is
+            // read again below, which names what is wrong with it.
+            const std::size_t stop = quickWhole(line, start, row.whole[c]);
+            if (stop != NOT_QUICK && (last ? stop == line.size() : stop < line.size()) &&
+                rule.minimum <= row.whole[c] && row.whole[c] <= rule.maximum) {
+                row.present |= 1U << c;
+                start = stop + 1;
+                continue;
             }
-            std::string message;
-            study::appendInteger(message, static_cast<std::int64_t>(found));
-            message += " columns, where a " + std::string(schema.name) + " table has ";
-            study::appendInteger(message, static_cast<std::int64_t>(columns));
-            return message;
+        }
+        std::size_t stop = line.find(',', start);
+        if (last != (stop == std::string_view::npos)) {
+            return columnCountError(schema, line);
         }
         if (last) {
             stop = line.size();
         }
         const std::string_view cell = line.substr(start, stop - start);
-        const ColumnRule& rule = schema.columns[c];
         std::string error;
         if (rule.type == CellType::WholeNumber) {
             error = parseWhole(rule, cell, row.whole[c]);
