@@ -1,7 +1,5 @@
 #include "report/figure_content.h"
 
-#include "study/run_statistics.h"
-
 #include <algorithm>
 #include <array>
 #include <map>
@@ -9,12 +7,6 @@
 
 namespace kristall::report {
 namespace {
-
-std::string numberText(std::int64_t value) {
-    std::string text;
-    study::appendInteger(text, value);
-    return text;
-}
 
 // "4 settings", "1 setting".
 std::string counted(std::int64_t count, const char* noun) {

@@ -1,7 +1,6 @@
 #include "report/merged_table.h"
 
 #include "output/messages.h"
-#include "study/run_statistics.h"
 
 #include <utility>
 
@@ -85,10 +84,8 @@ std::string MergedTable::checkHead() {
     const RunKey run = head().runKey();
     if (hasRun_ && run == run_) {
         if (input != runInput_) {
-            std::string line;
-            study::appendInteger(line, runLine_);
             return inputs_[input]->where() + "the run " + runLabel(run) + " is also in " +
-                   output::quotedPath(inputs_[runInput_]->path()) + " line " + line;
+                   output::quotedPath(inputs_[runInput_]->path()) + " line " + numberText(runLine_);
         }
         return {};
     }

@@ -36,8 +36,7 @@ std::optional<RunKey> StudyReader::nextRun() const {
 }
 
 void StudyReader::count(const RunKey& run) {
-    const Setting setting{run.values[SPEED_COLUMN], run.values[CRYSTALS_COLUMN],
-                          run.values[PAUSE_COLUMN]};
+    const Setting setting = run.setting();
     if (settings_.empty() || settings_.back() != setting) {
         settings_.push_back(setting);
         ++fields_;

@@ -1,9 +1,7 @@
 #include "report/table_input.h"
 
 #include "output/messages.h"
-#include "study/run_statistics.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,19 +12,9 @@
 namespace kristall::report {
 namespace {
 
-std::string numberText(std::int64_t value) {
-    std::string text;
-    study::appendInteger(text, value);
-    return text;
-}
-
 std::string subrowName(TableKind kind) { return kind == TableKind::Steps ? "step" : "crystal"; }
 
-RunKey runOf(const RowKey& key) {
-    RunKey run;
-    std::copy_n(key.values.begin(), run.values.size(), run.values.begin());
-    return run;
-}
+RunKey runOf(const RowKey& key) { return RunKey::of(key.values.data()); }
 
 } // namespace
 

@@ -16,11 +16,7 @@ std::string columnIs(const ColumnRule& rule, std::string_view cell) {
 }
 
 std::string range(const ColumnRule& rule) {
-    std::string text = "from ";
-    study::appendInteger(text, rule.minimum);
-    text += " to ";
-    study::appendInteger(text, rule.maximum);
-    return text;
+    return "from " + numberText(rule.minimum) + " to " + numberText(rule.maximum);
 }
 
 std::string parseWhole(const ColumnRule& rule, std::string_view cell, std::int64_t& value) {
@@ -81,11 +77,9 @@ std::string columnCountError(const TableSchema& schema, std::string_view line) {
     for (const char ch : line) {
         found += ch == ',' ? 1 : 0;
     }
-    std::string message;
-    study::appendInteger(message, static_cast<std::int64_t>(found));
-    message += " columns, where a " + std::string(schema.name) + " table has ";
-    study::appendInteger(message, static_cast<std::int64_t>(schema.columns.size()));
-    return message;
+    return numberText(static_cast<std::int64_t>(found)) + " columns, where a " +
+           std::string(schema.name) + " table has " +
+           numberText(static_cast<std::int64_t>(schema.columns.size()));
 }
 
 } // namespace
@@ -96,15 +90,15 @@ RowKey Row::key() const {
     return key;
 }
 
-RunKey Row::runKey() const {
+RunKey RunKey::of(const std::int64_t* columns) {
     RunKey key;
-    std::copy_n(whole.begin(), key.values.size(), key.values.begin());
+    std::copy_n(columns, key.values.size(), key.values.begin());
     return key;
 }
 
-Setting Row::setting() const {
-    return {whole[SPEED_COLUMN], whole[CRYSTALS_COLUMN], whole[PAUSE_COLUMN]};
-}
+RunKey Row::runKey() const { return RunKey::of(whole.data()); }
+
+Setting Row::setting() const { return runKey().setting(); }
 
 std::string parseRow(const TableSchema& schema, std::string_view line, Row& row) {
     row.text = line;
@@ -157,23 +151,20 @@ std::string parseRow(const TableSchema& schema, std::string_view line, Row& row)
     return {};
 }
 
+std::string numberText(std::int64_t value) {
+    std::string text;
+    study::appendInteger(text, value);
+    return text;
+}
+
 std::string settingLabel(const Setting& setting) {
-    std::string label;
-    study::appendInteger(label, setting.speed);
-    label += '/';
-    study::appendInteger(label, setting.crystals);
-    label += '/';
-    study::appendInteger(label, setting.pause);
-    return label;
+    return numberText(setting.speed) + '/' + numberText(setting.crystals) + '/' +
+           numberText(setting.pause);
 }
 
 std::string runLabel(const RunKey& key) {
-    std::string label = settingLabel({key.values[0], key.values[1], key.values[2]});
-    label += " seed ";
-    study::appendInteger(label, key.values[SEED_COLUMN]);
-    label += " run ";
-    study::appendInteger(label, key.values[RUN_COLUMN]);
-    return label;
+    return settingLabel(key.setting()) + " seed " + numberText(key.values[SEED_COLUMN]) + " run " +
+           numberText(key.values[RUN_COLUMN]);
 }
 
 } // namespace kristall::report

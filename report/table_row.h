@@ -12,6 +12,16 @@
 
 namespace kristall::report {
 
+// A choice of the three settings: speed, crystals, pause.
+struct Setting {
+    std::int64_t speed = 0;
+    std::int64_t crystals = 0;
+    std::int64_t pause = 0;
+
+    friend auto operator<=>(const Setting&, const Setting&) = default;
+    friend bool operator==(const Setting&, const Setting&) = default;
+};
+
 // The columns that order a table's rows: the run's five, and a step or crystal for the longer
 // tables (0 where a table has no sixth key column).
 struct RowKey {
@@ -25,18 +35,14 @@ struct RowKey {
 struct RunKey {
     std::array<std::int64_t, RUN_KEY_COLUMNS> values{};
 
+    // The run of a row's key: its first five columns.
+    static RunKey of(const std::int64_t* columns);
+    Setting setting() const {
+        return {values[SPEED_COLUMN], values[CRYSTALS_COLUMN], values[PAUSE_COLUMN]};
+    }
+
     friend auto operator<=>(const RunKey&, const RunKey&) = default;
     friend bool operator==(const RunKey&, const RunKey&) = default;
-};
-
-// A choice of the three settings: speed, crystals, pause.
-struct Setting {
-    std::int64_t speed = 0;
-    std::int64_t crystals = 0;
-    std::int64_t pause = 0;
-
-    friend auto operator<=>(const Setting&, const Setting&) = default;
-    friend bool operator==(const Setting&, const Setting&) = default;
 };
 
 struct Row {
@@ -54,6 +60,9 @@ struct Row {
 // Parses line as a row of schema's table into row. Returns why it is no such row (naming the
 // column and the text found), or an empty text.
 std::string parseRow(const TableSchema& schema, std::string_view line, Row& row);
+
+// A whole number in decimal, as the tables and messages write it.
+std::string numberText(std::int64_t value);
 
 // "S/K/P", as the report names a setting.
 std::string settingLabel(const Setting& setting);
