@@ -61,11 +61,13 @@ std::size_t quickWhole(std::string_view line, std::size_t start, std::int64_t& v
     const std::size_t digitsStart = at;
     std::int64_t magnitude = 0;
     while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
+        if (at - digitsStart == MOST_QUICK_DIGITS) {
+            return NOT_QUICK;
+        }
         magnitude = magnitude * DECIMAL + (line[at] - '0');
         ++at;
     }
-    const std::size_t digits = at - digitsStart;
-    if (digits == 0 || digits > MOST_QUICK_DIGITS || (at < line.size() && line[at] != ',')) {
+    if (at == digitsStart || (at < line.size() && line[at] != ',')) {
         return NOT_QUICK;
     }
     value = negative ? -magnitude : magnitude;
