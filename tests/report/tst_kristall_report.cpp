@@ -4,8 +4,11 @@
 #include "report_fixtures.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <dirent.h>
 
 using namespace report_test;
 
@@ -50,6 +53,7 @@ private slots:
     void mergeOfPartsEqualsOneCommandsTables();
     void onlyCheckingWritesNothing();
     void tablesFromPipes();
+    void fileNamesKeepTheirBytes();
 
 private:
     QTemporaryDir sweep_;
@@ -405,6 +409,31 @@ void KristallReportTest::tablesFromPipes() {
     QCOMPARE(fromPipes.exitCode, 0);
     QCOMPARE(fromPipes.out, fromFile.out);
     QVERIFY(readFile(QFile::encodeName(sweep_.filePath("pipe.png"))).startsWith("\x89PNG"));
+}
+
+void KristallReportTest::fileNamesKeepTheirBytes() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray dir = QFile::encodeName(folder.path());
+    // Names that are no UTF-8: the table is read and the summary written under exactly them.
+    QVERIFY(writeFile(dir + "/r\xffuns.csv",
+                      readFile(QFile::encodeName(playedIn("whole")) + "/runs.csv")));
+    const Outcome outcome =
+        runShell(QStringLiteral("\"$0\" --summary \"$1/s$(printf '\\376').csv\" \"$1/r$(printf "
+                                "'\\377')uns.csv\""),
+                 folder.path());
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY(readFile(dir + "/s\xfe.csv").startsWith("speed,crystals,pause,fields,"));
+    // Read with readdir: Qt would decode names that are no UTF-8 lossily.
+    QSet<QByteArray> names;
+    DIR* entries = ::opendir(dir.constData());
+    QVERIFY(entries != nullptr);
+    while (const dirent* entry = ::readdir(entries)) {
+        names.insert(entry->d_name);
+    }
+    ::closedir(entries);
+    QCOMPARE(names, (QSet<QByteArray>{".", "..", "r\xffuns.csv", "s\xfe.csv"}));
 }
 
 QTEST_GUILESS_MAIN(KristallReportTest)
