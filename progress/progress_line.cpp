@@ -79,6 +79,12 @@ double fractionDone(std::int64_t done, std::int64_t total) {
 ProgressLine::ProgressLine(int fd, std::int64_t totalFields, std::int64_t totalRuns)
     : ProgressLine(fd, totalFields, totalRuns, [] { return Clock::now(); }) {}
 
+ProgressLine::ProgressLine(int fd, std::int64_t totalFirst, std::int64_t totalSecond,
+                           CounterNames names)
+    : ProgressLine(fd, totalFirst, totalSecond, [] { return Clock::now(); }) {
+    names_ = names;
+}
+
 ProgressLine::ProgressLine(int fd, std::int64_t totalFields, std::int64_t totalRuns, Now now)
     : fd_(fd)
     , totalFields_(totalFields)
@@ -131,10 +137,10 @@ void ProgressLine::draw(Clock::duration elapsed, std::int64_t fieldsDone, std::i
     formatDuration(duration.data(), duration.size(),
                    std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
     int tailLength = storedLength(
-        std::snprintf(tail.data(), tail.size(), "  %lld/%lld fields  %lld/%lld runs  %s elapsed",
+        std::snprintf(tail.data(), tail.size(), "  %lld/%lld %s  %lld/%lld %s  %s elapsed",
                       static_cast<long long>(fieldsDone), static_cast<long long>(totalFields_),
-                      static_cast<long long>(runsDone), static_cast<long long>(totalRuns_),
-                      duration.data()),
+                      names_.first, static_cast<long long>(runsDone),
+                      static_cast<long long>(totalRuns_), names_.second, duration.data()),
         tail.size());
     if (runsDone > 0) {
         const double runsLeft =

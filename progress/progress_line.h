@@ -30,9 +30,17 @@ public:
     using Clock = std::chrono::steady_clock;
     // Where the line reads the time; steady_clock::now unless a test gives its own.
     using Now = std::function<Clock::time_point()>;
+    // What the two counts are, as the line shows them after their numbers. The bar and the time
+    // left follow the second count when it has a total, else the first.
+    struct CounterNames {
+        const char* first = "fields";
+        const char* second = "runs";
+    };
 
     ProgressLine(int fd, std::int64_t totalFields, std::int64_t totalRuns);
     ProgressLine(int fd, std::int64_t totalFields, std::int64_t totalRuns, Now now);
+    // Counts other things than fields and runs, such as tables and megabytes read.
+    ProgressLine(int fd, std::int64_t totalFirst, std::int64_t totalSecond, CounterNames names);
     // Erases the line as finish() does.
     ~ProgressLine();
 
@@ -61,6 +69,7 @@ private:
     int fd_;
     std::int64_t totalFields_;
     std::int64_t totalRuns_;
+    CounterNames names_;
     Now now_;
     bool active_;
     bool drawn_ = false; // the line is on the terminal now

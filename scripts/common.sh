@@ -27,7 +27,7 @@ REQUIRED_PACKAGES=(
     qt6-svg-dev         # ...and writes them as SVG
     libgif-dev          # kristall-run writes its movies with giflib
     libspng-dev         # ...its pictures with libspng
-    libcli11-dev        # ...and reads its command line with CLI11
+    libcli11-dev        # kristall-run and kristall-report read their command lines with CLI11
     parallel            # GNU parallel, for the test that splits a sweep into jobs
     imagemagick         # an independent decoder for the tests of the movies
     hyperfine           # times kristall-run's command lines side by side in bench/
@@ -35,6 +35,8 @@ REQUIRED_PACKAGES=(
     slurmd              # ...its controller, its node daemon,...
     slurm-client        # ...sbatch, squeue and scontrol,...
     munge               # ...and the authentication its daemons and commands share
+    python3-pandas      # the report's summary is checked against pandas; bench/ compares with it
+    time                # GNU time -v: the peak memory of the report and of pandas in bench/
 )
 
 install_missing_packages() {

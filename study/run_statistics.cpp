@@ -22,50 +22,6 @@ constexpr std::size_t REAL_TEXT_CAPACITY = 32;
 // "-9223372036854775808" is the longest 64-bit integer.
 constexpr std::size_t INTEGER_TEXT_CAPACITY = 24;
 
-// Least squares of y on x, accumulated point by point with Welford's updates, so that the
-// points need not be kept and nearly equal x values lose no precision to cancellation.
-class LineFit {
-public:
-    void add(double x, double y) {
-        ++count_;
-        const double dx = x - meanX_;
-        meanX_ += dx / static_cast<double>(count_);
-        meanY_ += (y - meanY_) / static_cast<double>(count_);
-        sxx_ += dx * (x - meanX_);
-        sxy_ += dx * (y - meanY_);
-    }
-
-    // Adds the taking-part steps of one run.
-    void addRun(std::span<const std::int32_t> cellsAfterStep) {
-        for (std::size_t t = 1; t < cellsAfterStep.size(); ++t) {
-            const double fraction = cellsAfterStep[t] / static_cast<double>(CELL_COUNT);
-            if (SMALLEST_FITTED_FRACTION <= fraction && fraction <= LARGEST_FITTED_FRACTION) {
-                add(std::log(static_cast<double>(t)), avramiOrdinate(fraction));
-            }
-        }
-    }
-
-    std::optional<AvramiFit> avrami() const {
-        // Equal x values leave sxx exactly 0: every dx above is then exactly 0.
-        if (count_ < FEWEST_FITTED_STEPS || sxx_ == 0.0) {
-            return std::nullopt;
-        }
-        const double slope = sxy_ / sxx_;
-        const AvramiFit fit{slope, std::exp(meanY_ - slope * meanX_)};
-        if (!std::isfinite(fit.n) || !std::isfinite(fit.k)) {
-            return std::nullopt;
-        }
-        return fit;
-    }
-
-private:
-    std::int64_t count_ = 0;
-    double meanX_ = 0.0;
-    double meanY_ = 0.0;
-    double sxx_ = 0.0; // sum of squared deviations of x
-    double sxy_ = 0.0; // sum of products of the deviations of x and y
-};
-
 // Crystal numbers start at 1; a free cell counts as crystal 0.
 constexpr std::uint8_t NO_CRYSTAL = 0;
 
@@ -74,6 +30,44 @@ std::uint8_t crystalOf(const TFELD& cell) { return cell.KRISTALL ? cell.NR : NO_
 } // namespace
 
 double avramiOrdinate(double fraction) { return std::log(-std::log1p(-fraction)); }
+
+void LineFit::add(double x, double y) {
+    ++count_;
+    const double dx = x - meanX_;
+    meanX_ += dx / static_cast<double>(count_);
+    meanY_ += (y - meanY_) / static_cast<double>(count_);
+    sxx_ += dx * (x - meanX_);
+    sxy_ += dx * (y - meanY_);
+}
+
+bool LineFit::addStep(std::int64_t step, std::int32_t cells) {
+    const double fraction = cells / static_cast<double>(CELL_COUNT);
+    if (step < 1 ||
+        !(SMALLEST_FITTED_FRACTION <= fraction && fraction <= LARGEST_FITTED_FRACTION)) {
+        return false;
+    }
+    add(std::log(static_cast<double>(step)), avramiOrdinate(fraction));
+    return true;
+}
+
+void LineFit::addRun(std::span<const std::int32_t> cellsAfterStep) {
+    for (std::size_t t = 1; t < cellsAfterStep.size(); ++t) {
+        addStep(static_cast<std::int64_t>(t), cellsAfterStep[t]);
+    }
+}
+
+std::optional<AvramiFit> LineFit::avrami() const {
+    // Equal x values leave sxx exactly 0: every dx in add() is then exactly 0.
+    if (count_ < FEWEST_FITTED_STEPS || sxx_ == 0.0) {
+        return std::nullopt;
+    }
+    const double slope = sxy_ / sxx_;
+    const AvramiFit fit{slope, std::exp(meanY_ - slope * meanX_)};
+    if (!std::isfinite(fit.n) || !std::isfinite(fit.k)) {
+        return std::nullopt;
+    }
+    return fit;
+}
 
 std::optional<AvramiFit> fitAvrami(std::span<const std::int32_t> cellsAfterStep) {
     LineFit fit;

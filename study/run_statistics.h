@@ -24,6 +24,31 @@ struct AvramiFit {
 // which keeps small fractions exact.
 double avramiOrdinate(double fraction);
 
+// Least squares of y on x, accumulated point by point with Welford's updates, so that the
+// points need not be kept and nearly equal x values lose no precision to cancellation. The fits
+// below are made with it; its points may also come one step at a time, from any number of runs.
+class LineFit {
+public:
+    void add(double x, double y);
+
+    // Adds the point of the crystallised cells after step t when that step takes part in an
+    // Avrami fit (see fitAvrami); returns whether it did.
+    bool addStep(std::int64_t step, std::int32_t cells);
+
+    // Adds the taking-part steps of one run.
+    void addRun(std::span<const std::int32_t> cellsAfterStep);
+
+    // The Avrami law whose logarithmic form is the fitted line, as fitAvrami gives it.
+    std::optional<AvramiFit> avrami() const;
+
+private:
+    std::int64_t count_ = 0;
+    double meanX_ = 0.0;
+    double meanY_ = 0.0;
+    double sxx_ = 0.0; // sum of squared deviations of x
+    double sxy_ = 0.0; // sum of products of the deviations of x and y
+};
+
 // Fits the Avrami law to one run. cellsAfterStep[t] is the number of crystallised cells after
 // step t, with t = 0 the run start. Only steps t >= 1 whose fraction X = cells / 250000 lies in
 // [0.05, 0.95] take part; they are fitted as ln(-ln(1 - X)) = ln k + n ln t by ordinary least

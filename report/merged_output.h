@@ -1,0 +1,41 @@
+#pragma once
+
+// A merged table on its way to its file: the header, then each row's bytes as read, gathered in
+// a buffer and written through the checked writer, which replaces the file only on commit.
+
+#include "report/table_schema.h"
+
+#include "output/checked_file.h"
+
+#include <string>
+#include <string_view>
+
+namespace kristall::report {
+
+class MergedOutput {
+public:
+    // Prepares FOLDER/KIND.csv for writing and writes the table's header. Returns why the file
+    // cannot be written, or an empty text.
+    std::string open(const std::string& folder, TableKind kind);
+
+    const std::string& path() const { return path_; }
+
+    // Adds one row, without its newline; false once a write has failed.
+    bool add(std::string_view row);
+    // Why a write failed; empty while every write has succeeded.
+    const std::string& error() const { return file_.error(); }
+    // Writes what the buffer holds; returns why a write failed, or an empty text.
+    std::string flush();
+    // Finishes the file; returns why that failed, or an empty text.
+    std::string commit();
+
+private:
+    // Rows are written in pieces of about this many bytes.
+    static constexpr std::size_t BUFFER_BYTES = 1 << 20;
+
+    output::OutputFile file_;
+    std::string path_;
+    std::string buffer_;
+};
+
+} // namespace kristall::report

@@ -1,0 +1,140 @@
+#include "report/options.h"
+
+#include "report/plot_format.h"
+
+#include "output/messages.h"
+
+#include <CLI/CLI.hpp>
+
+#include <array>
+
+namespace kristall::report {
+namespace {
+
+constexpr const char* PROGRAM = "kristall-report";
+
+// An option naming a file or folder to write.
+struct PathOption {
+    const char* name;
+    const char* valueName;
+    const char* description;
+    const char* accepts;
+    std::string ReportOptions::*member;
+};
+
+const std::array<PathOption, 3> PATH_OPTIONS{{
+    {"--summary", "FILE",
+     "Write a row per setting (speed, crystals,\n"
+     "pause) over all its runs to FILE (- for\n"
+     "standard output). Needs a runs table.",
+     "--summary accepts the path of the CSV file to write, or - for standard output",
+     &ReportOptions::summaryPath},
+    {"--plot", "FILE",
+     "Draw the study's figure to FILE (.svg or\n"
+     ".png): each setting's mean transformed\n"
+     "fraction and its Avrami plot (steps table),\n"
+     "the Avrami exponent against the setting\n"
+     "that varies (runs table), the grain-size\n"
+     "distribution (crystals table).",
+     "--plot accepts the path of the .svg or .png file to write", &ReportOptions::plotPath},
+    {"--merge", "DIR",
+     "Write the tables given as DIR/runs.csv,\n"
+     "DIR/steps.csv, DIR/crystals.csv in field\n"
+     "order: the bytes one kristall-run command\n"
+     "over the whole sweep writes. DIR must exist.",
+     "--merge accepts the path of an existing folder", &ReportOptions::mergeFolder},
+}};
+
+const char* const DESCRIPTION =
+    "Reads the runs, steps and crystals tables of kristall-run (--runs-csv,\n"
+    "--steps-csv, --crystals-csv) in any number and order, each kind told by its\n"
+    "header: one sweep's, or the parts of a sweep played by several commands.\n"
+    "Refuses with status 2, writing nothing, a file that is no such table, a\n"
+    "malformed or repeated row, a run found in two files, and a run of a steps or\n"
+    "crystals table that a runs table given lacks. With no option the tables are\n"
+    "only checked.\n";
+
+const char* const TABLES_DESCRIPTION = "Tables written by kristall-run; put --\n"
+                                       "before the first name that starts with -.";
+
+UsageError usageError(const std::string& message) {
+    return UsageError{withProgramName(output::quotedForMessage(message))};
+}
+
+std::string listOfOptions() {
+    std::string names;
+    for (const PathOption& option : PATH_OPTIONS) {
+        names += option.name;
+        names += ", ";
+    }
+    return names + "--help";
+}
+
+// The option left without its value: the parser takes any next argument as the value, so only
+// the last argument can lack one.
+UsageError missingValue(int argc, const char* const* argv) {
+    const std::string last = argc > 1 ? argv[argc - 1] : "";
+    for (const PathOption& option : PATH_OPTIONS) {
+        if (last == option.name) {
+            return usageError(std::string(option.accepts) + ", and none was given");
+        }
+    }
+    return usageError("the options are " + listOfOptions());
+}
+
+} // namespace
+
+std::string withProgramName(const std::string& message) {
+    return std::string(PROGRAM) + ": " + message;
+}
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+    CLI::App app{DESCRIPTION, PROGRAM};
+    app.allow_extras();
+    app.get_formatter()->column_width(24);
+    ReportOptions options;
+    for (const PathOption& option : PATH_OPTIONS) {
+        app.add_option(option.name, options.*option.member, option.description)
+            ->type_name(option.valueName)
+            ->take_last();
+    }
+    app.add_option("tables", options.tables, TABLES_DESCRIPTION)->type_name("TABLE.csv");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return HelpRequest{app.help()};
+    } catch (const CLI::ArgumentMismatch&) {
+        return missingValue(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return usageError(error.what());
+    }
+    for (const std::string& extra : app.remaining()) {
+        if (extra.size() > 1 && extra.front() == '-') {
+            return usageError("unknown option " + extra.substr(0, extra.find('=')) +
+                              "; the options are " + listOfOptions());
+        }
+    }
+
+    for (const PathOption& option : PATH_OPTIONS) {
+        if (app.count(option.name) > 0 && (options.*option.member).empty()) {
+            return usageError(std::string(option.accepts) + ", not an empty text");
+        }
+    }
+    if (!options.plotPath.empty() && !plotFormatForPath(options.plotPath)) {
+        return usageError("--plot accepts a file name ending in .svg or .png, not " +
+                          output::quotedPath(options.plotPath));
+    }
+    if (!options.summaryPath.empty() && options.summaryPath == options.plotPath) {
+        return usageError("--summary and --plot both write " +
+                          output::quotedPath(options.summaryPath) +
+                          "; give each output its own file");
+    }
+    if (options.tables.empty()) {
+        return usageError("no table given; name the runs, steps or crystals tables that "
+                          "kristall-run wrote, as in kristall-report --summary - runs.csv");
+    }
+    return options;
+}
+
+} // namespace kristall::report

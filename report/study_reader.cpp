@@ -1,0 +1,87 @@
+#include "report/study_reader.h"
+
+namespace kristall::report {
+namespace {
+
+constexpr std::array<TableKind, TABLE_KIND_COUNT> KINDS{TableKind::Runs, TableKind::Steps,
+                                                        TableKind::Crystals};
+
+} // namespace
+
+StudyReader::StudyReader(const std::vector<TableInput*>& inputs) {
+    for (const TableKind kind : KINDS) {
+        std::vector<TableInput*> ofKind;
+        for (TableInput* input : inputs) {
+            if (input->kind() == kind) {
+                ofKind.push_back(input);
+            }
+        }
+        if (!ofKind.empty()) {
+            tables_[index(kind)].emplace(std::move(ofKind));
+        }
+    }
+}
+
+std::optional<RunKey> StudyReader::nextRun() const {
+    std::optional<RunKey> next;
+    for (const std::optional<MergedTable>& table : tables_) {
+        if (table && !table->empty()) {
+            const RunKey run = table->head().runKey();
+            if (!next || run < *next) {
+                next = run;
+            }
+        }
+    }
+    return next;
+}
+
+void StudyReader::count(const RunKey& run) {
+    const Setting setting = run.setting();
+    if (settings_.empty() || settings_.back() != setting) {
+        settings_.push_back(setting);
+        ++fields_;
+    } else if (lastRun_->values[SEED_COLUMN] != run.values[SEED_COLUMN]) {
+        ++fields_;
+    }
+    ++runs_;
+    lastRun_ = run;
+}
+
+std::string StudyReader::read(RowSink& sink, const std::function<void()>& afterRun) {
+    for (std::optional<MergedTable>& table : tables_) {
+        if (table) {
+            if (std::string refusal = table->start(); !refusal.empty()) {
+                return refusal;
+            }
+        }
+    }
+    std::optional<MergedTable>& runsTable = tables_[index(TableKind::Runs)];
+    while (const std::optional<RunKey> run = nextRun()) {
+        if (runsTable && (runsTable->empty() || runsTable->head().runKey() != *run)) {
+            // The run comes from a steps or crystals table alone.
+            for (const TableKind kind : {TableKind::Steps, TableKind::Crystals}) {
+                const std::optional<MergedTable>& table = tables_[index(kind)];
+                if (table && !table->empty() && table->head().runKey() == *run) {
+                    return table->headInput().where() + "the run " + runLabel(*run) +
+                           " is missing from the runs table";
+                }
+            }
+        }
+        for (const TableKind kind : KINDS) {
+            std::optional<MergedTable>& table = tables_[index(kind)];
+            while (table && !table->empty() && table->head().runKey() == *run) {
+                if (!sink.take(kind, table->head())) {
+                    return {};
+                }
+                if (std::string refusal = table->pop(); !refusal.empty()) {
+                    return refusal;
+                }
+            }
+        }
+        count(*run);
+        afterRun();
+    }
+    return {};
+}
+
+} // namespace kristall::report

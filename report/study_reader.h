@@ -1,0 +1,57 @@
+#pragma once
+
+// Every table given, read in one pass in field order: the tables of each kind merged, and the
+// three kinds advanced in lock step, one run at a time, so that a run of the steps or crystals
+// table that the runs table lacks is found as it passes.
+
+#include "report/merged_table.h"
+#include "report/table_input.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kristall::report {
+
+// Takes the rows in field order: a run's runs table row first, then its steps, then its
+// crystals.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // false stops the reading (an output failed; the sink knows why).
+    virtual bool take(TableKind kind, const Row& row) = 0;
+};
+
+class StudyReader {
+public:
+    // inputs: tables whose headers have been read; the caller keeps them.
+    explicit StudyReader(const std::vector<TableInput*>& inputs);
+
+    bool has(TableKind kind) const { return tables_[index(kind)].has_value(); }
+
+    // Reads every row, calling afterRun after each run. Returns a refusal, or an empty text;
+    // also empty when the sink stopped the reading.
+    std::string read(RowSink& sink, const std::function<void()>& afterRun);
+
+    // The settings met in any table, in field order, and how many fields and runs.
+    const std::vector<Setting>& settings() const { return settings_; }
+    std::int64_t fieldCount() const { return fields_; }
+    std::int64_t runCount() const { return runs_; }
+
+private:
+    static std::size_t index(TableKind kind) { return static_cast<std::size_t>(kind); }
+    // The run next in field order over all kinds; nullopt when every table is read.
+    std::optional<RunKey> nextRun() const;
+    void count(const RunKey& run);
+
+    std::array<std::optional<MergedTable>, TABLE_KIND_COUNT> tables_;
+    std::vector<Setting> settings_;
+    std::int64_t fields_ = 0;
+    std::int64_t runs_ = 0;
+    std::optional<RunKey> lastRun_;
+};
+
+} // namespace kristall::report

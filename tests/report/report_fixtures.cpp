@@ -1,0 +1,138 @@
+#include "report_fixtures.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace report_test {
+namespace {
+
+constexpr int PROCESS_TIMEOUT_MS = 300'000;
+constexpr std::size_t READ_CHUNK = 65536;
+constexpr int CRYSTALS_PER_RUN = 2;
+
+} // namespace
+
+Outcome runProcess(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    Outcome outcome;
+    outcome.finished = process.waitForFinished(PROCESS_TIMEOUT_MS);
+    if (!outcome.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    outcome.status = process.exitStatus();
+    outcome.exitCode = process.exitCode();
+    outcome.out = process.readAllStandardOutput();
+    outcome.err = process.readAllStandardError();
+    return outcome;
+}
+
+Outcome runReport(const QStringList& arguments) {
+    return runProcess(QStringLiteral(KRISTALL_REPORT_PATH), arguments);
+}
+
+Outcome runKristallRun(const QStringList& arguments) {
+    return runProcess(QStringLiteral(KRISTALL_RUN_PATH), arguments);
+}
+
+Outcome runShell(const QString& script, const QString& folder) {
+    return runProcess(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), script, QStringLiteral(KRISTALL_REPORT_PATH), folder});
+}
+
+Tables madeUpSweep(const QList<Setting>& settings, int seeds, int steps) {
+    Tables tables;
+    for (const Setting& setting : settings) {
+        for (int seed = 0; seed < seeds; ++seed) {
+            const QByteArray field =
+                QByteArray::number(setting.speed) + ',' + QByteArray::number(setting.crystals) +
+                ',' + QByteArray::number(setting.pause) + ',' + QByteArray::number(seed) + ",1,";
+            const double rate = 1e-4 * (1 + setting.speed + seed % 7) / (1 + setting.pause);
+            std::int32_t cells = 0;
+            for (int step = 0; step <= steps; ++step) {
+                const double fraction = 1 - std::exp(-rate * step * step);
+                cells = step == steps
+                            ? CELL_COUNT
+                            : static_cast<std::int32_t>(std::lround(fraction * CELL_COUNT));
+                tables.steps +=
+                    field + QByteArray::number(step) + ',' + QByteArray::number(cells) + ",2,100\n";
+            }
+            tables.runs += field + QByteArray::number(steps) + ",2,250000,1,125000,2,";
+            tables.runs += QByteArray::number(rate, 'g', 6) + '\n';
+            for (int crystal = 1; crystal <= CRYSTALS_PER_RUN; ++crystal) {
+                const int area = crystal == 1 ? 100000 + seed : 150000 - seed;
+                tables.crystals += field + QByteArray::number(crystal) + ",100,1,2,3,4,10,10," +
+                                   QByteArray::number(crystal - 1) + ',' +
+                                   QByteArray::number(area) + ",0,0,499,499\n";
+            }
+        }
+    }
+    return tables;
+}
+
+QMap<QByteArray, QByteArray> filesBelow(const QString& folder) {
+    QMap<QByteArray, QByteArray> files;
+    QDirIterator it(folder,
+                    QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray name = QFile::encodeName(path.mid(folder.size()));
+        files.insert(name, it.fileInfo().isDir() ? QByteArray("folder")
+                                                 : readFile(QFile::encodeName(path)));
+    }
+    return files;
+}
+
+bool writeFile(const QByteArray& path, const QByteArray& contents) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, contents.constData(),
+                                 static_cast<std::size_t>(contents.size())) == contents.size();
+    return ::close(fd) == 0 && written;
+}
+
+QByteArray readFile(const QByteArray& path) {
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return bytes;
+    }
+    char buffer[READ_CHUNK];
+    for (ssize_t got = 0; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+QString svgText(const QByteArray& svg) {
+    QXmlStreamReader reader(svg);
+    QString text;
+    bool sawSvgRoot = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("svg")) {
+            sawSvgRoot = true;
+        }
+        if (reader.isCharacters() && !reader.isWhitespace()) {
+            text += reader.text();
+            text += QLatin1Char('\n');
+        }
+    }
+    if (reader.hasError() || !sawSvgRoot) {
+        return {};
+    }
+    return text;
+}
+
+} // namespace report_test

@@ -1,0 +1,66 @@
+#pragma once
+
+// What the tests of kristall-report share: running it and kristall-run as processes, tables made
+// up row by row, and the files of a test folder.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace report_test {
+
+inline const QByteArray RUNS_HEADER =
+    "speed,crystals,pause,seed,run,steps,seeded,cells,finished,mean_area,avrami_n,avrami_k\n";
+inline const QByteArray STEPS_HEADER = "speed,crystals,pause,seed,run,step,cells,seeded,front\n";
+inline const QByteArray CRYSTALS_HEADER =
+    "speed,crystals,pause,seed,run,crystal,grey,up,right,down,left,x,y,step,area,min_x,min_y,"
+    "max_x,max_y\n";
+inline constexpr std::int32_t CELL_COUNT = 250'000;
+
+struct Outcome {
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome runProcess(const QString& program, const QStringList& arguments);
+Outcome runReport(const QStringList& arguments);
+Outcome runKristallRun(const QStringList& arguments);
+// Runs script with sh, with $0 the path of kristall-report and $1 the folder.
+Outcome runShell(const QString& script, const QString& folder);
+
+// The tables of a made-up sweep, in field order, as kristall-run would write them.
+struct Tables {
+    QByteArray runs = RUNS_HEADER;
+    QByteArray steps = STEPS_HEADER;
+    QByteArray crystals = CRYSTALS_HEADER;
+};
+
+struct Setting {
+    int speed;
+    int crystals;
+    int pause;
+};
+
+// One run per field of the settings and seeds 0 to seeds - 1, each lasting steps steps along a
+// smooth Avrami curve whose rate depends on the setting and the seed, with two crystals.
+Tables madeUpSweep(const QList<Setting>& settings, int seeds, int steps);
+
+// The files of folder and everything below it, with their contents, hidden ones included.
+QMap<QByteArray, QByteArray> filesBelow(const QString& folder);
+
+// Writes contents to the file at path (raw bytes); false when that failed.
+bool writeFile(const QByteArray& path, const QByteArray& contents);
+QByteArray readFile(const QByteArray& path);
+
+// Every text an SVG file shows, one per line; empty when it is no well-formed SVG.
+QString svgText(const QByteArray& svg);
+
+} // namespace report_test

@@ -1,0 +1,440 @@
+// kristall-report as a user calls it: its help, its refusals, the merge of a sweep played in
+// parts, the same results from the same runs in any order or split, and tables from pipes.
+
+#include "report_fixtures.h"
+
+#include <QDir>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <dirent.h>
+
+using namespace report_test;
+
+namespace {
+
+// A file of a refusal's test folder: its name and contents; a name ending in / is a folder.
+using Fixture = QPair<QByteArray, QByteArray>;
+using Fixtures = QList<Fixture>;
+
+const QByteArray RUN_A = "5,100,1,1,1,217,73,250000,1,3424.66,2.00609,0.000132028\n";
+const QByteArray RUN_B = "5,100,1,2,1,288,32,250000,1,7812.5,0.36466,0.421597\n";
+const QByteArray RUNS = RUNS_HEADER + RUN_A + RUN_B;
+// Steps 0 to 2 of the run 5/100/1 seed 1 run 1.
+const QByteArray STEPS_A = "5,100,1,1,1,0,1,1,1\n"
+                           "5,100,1,1,1,1,9,1,8\n"
+                           "5,100,1,1,1,2,25,1,16\n";
+const QByteArray CRYSTAL_A = "5,100,1,1,1,1,85,3,4,0,0,208,498,0,753,169,479,234,499\n";
+
+// A sweep of 2 x 2 settings and 6 seeds with 2 runs each, cut after 150 steps, and the same
+// sweep played in parts.
+const QStringList SWEEP{"--speed",      "9..10", "--pause", "1..2",
+                        "--stop-after", "150",   "--runs",  "2"};
+constexpr int SEEDS = 6;
+const QStringList TABLE_NAMES{"runs.csv", "steps.csv", "crystals.csv"};
+
+QStringList tableOptions(const QString& folder) {
+    return {"--runs-csv",          folder + "/runs.csv", "--steps-csv",
+            folder + "/steps.csv", "--crystals-csv",     folder + "/crystals.csv"};
+}
+
+} // namespace
+
+class KristallReportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void helpPrintsTheUsage();
+    void refusalsWriteNothing_data();
+    void refusalsWriteNothing();
+    void mergeOfPartsEqualsOneCommandsTables_data();
+    void mergeOfPartsEqualsOneCommandsTables();
+    void onlyCheckingWritesNothing();
+    void tablesFromPipes();
+    void fileNamesKeepTheirBytes();
+
+private:
+    QTemporaryDir sweep_;
+    // Each part's tables, by name of the split.
+    QString playedIn(const QString& split) const { return sweep_.filePath(split); }
+};
+
+void KristallReportTest::initTestCase() {
+    QVERIFY(sweep_.isValid());
+    const auto play = [&](const QString& folder, const QString& seeds) {
+        QVERIFY(QDir().mkpath(folder));
+        const Outcome outcome =
+            runKristallRun(SWEEP + QStringList{"--seed", seeds} + tableOptions(folder));
+        QCOMPARE(outcome.exitCode, 0);
+    };
+    play(playedIn("whole"), QStringLiteral("0..%1").arg(SEEDS - 1));
+    play(playedIn("ranges/1"), QStringLiteral("0..2"));
+    play(playedIn("ranges/2"), QStringLiteral("3..5"));
+    // Each single-seed command holds every setting's field of its seed: its rows interleave
+    // with those of all the others, as the parts of a round robin do.
+    for (int seed = 0; seed < SEEDS; ++seed) {
+        play(playedIn(QStringLiteral("single/%1").arg(seed)), QString::number(seed));
+    }
+}
+
+void KristallReportTest::helpPrintsTheUsage() {
+    const Outcome outcome = runReport({"--help"});
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.err, QByteArray());
+    for (const char* expected : {"Usage: kristall-report", "--summary FILE", "--plot FILE",
+                                 "--merge DIR", "TABLE.csv", "status 2"}) {
+        QVERIFY2(outcome.out.contains(expected), expected);
+    }
+}
+
+void KristallReportTest::refusalsWriteNothing_data() {
+    QTest::addColumn<Fixtures>("files");
+    QTest::addColumn<QStringList>("arguments"); // DIR stands for the test folder
+    QTest::addColumn<QByteArray>("message");    // the whole line after "kristall-report: "
+
+    const QString options = QStringLiteral("the options are --summary, --plot, --merge, --help");
+    const Fixtures runs{{"runs.csv", RUNS}};
+    // Every output asked for, so that each refusal shows that none is written (a summary only
+    // where a runs table is given).
+    const QStringList plotAndMerge{"--plot", "DIR/plot.svg", "--merge", "DIR/merged"};
+    const QStringList all = QStringList{"--summary", "DIR/summary.csv"} + plotAndMerge;
+    const auto withRows = [](const QByteArray& header, const QByteArray& rows) {
+        return Fixtures{{"merged/", {}}, {"t.csv", header + rows}};
+    };
+    const QStringList table = plotAndMerge + QStringList{"DIR/t.csv"};
+
+    // The command line.
+    QTest::newRow("no table") << Fixtures{} << QStringList{"--summary", "-"}
+                              << QByteArray("no table given; name the runs, steps or crystals "
+                                            "tables that kristall-run wrote, as in kristall-report "
+                                            "--summary - runs.csv");
+    QTest::newRow("unknown option") << runs << QStringList{"--colour", "3", "DIR/runs.csv"}
+                                    << ("unknown option --colour; " + options).toUtf8();
+    QTest::newRow("option without its value")
+        << runs << QStringList{"DIR/runs.csv", "--summary"}
+        << QByteArray("--summary accepts the path of the CSV file to write, or - for standard "
+                      "output, and none was given");
+    QTest::newRow("empty output name")
+        << runs << QStringList{"--plot", "", "DIR/runs.csv"}
+        << QByteArray("--plot accepts the path of the .svg or .png file to write, not an empty "
+                      "text");
+    QTest::newRow("plot of an unknown kind")
+        << runs << QStringList{"--plot", "DIR/plot.gif", "DIR/runs.csv"}
+        << QByteArray("--plot accepts a file name ending in .svg or .png, not \"DIR/plot.gif\"");
+    QTest::newRow("summary and plot in one file")
+        << runs << QStringList{"--summary", "DIR/o.svg", "--plot", "DIR/o.svg", "DIR/runs.csv"}
+        << QByteArray("--summary and --plot both write \"DIR/o.svg\"; give each output its own "
+                      "file");
+    QTest::newRow("summary where a merged table goes")
+        << Fixtures{{"runs.csv", RUNS}, {"out/", {}}}
+        << QStringList{"--summary", "DIR/out/runs.csv", "--merge", "DIR/out", "DIR/runs.csv"}
+        << QByteArray("--summary and --merge both write \"DIR/out/runs.csv\"; give each output "
+                      "its own file");
+    QTest::newRow("merge into a missing folder")
+        << runs << QStringList{"--merge", "DIR/missing", "DIR/runs.csv"}
+        << QByteArray("--merge accepts the path of an existing folder, not \"DIR/missing\": No "
+                      "such file or directory");
+    QTest::newRow("merge into a file")
+        << runs << QStringList{"--merge", "DIR/runs.csv", "DIR/runs.csv"}
+        << QByteArray("--merge accepts the path of an existing folder, not \"DIR/runs.csv\": it "
+                      "is not a folder");
+    QTest::newRow("summary into a missing folder")
+        << runs << QStringList{"--summary", "DIR/missing/s.csv", "DIR/runs.csv"}
+        << QByteArray("--summary cannot write \"DIR/missing/s.csv\": No such file or directory");
+    QTest::newRow("plot onto a folder")
+        << Fixtures{{"runs.csv", RUNS}, {"p.svg/", {}}}
+        << QStringList{"--plot", "DIR/p.svg", "DIR/runs.csv"}
+        << QByteArray("--plot cannot write \"DIR/p.svg\": Is a directory");
+    QTest::newRow("summary without a runs table")
+        << Fixtures{{"steps.csv", STEPS_HEADER + STEPS_A}}
+        << QStringList{"--summary", "-", "DIR/steps.csv"}
+        << QByteArray("--summary needs a runs table, and none was given");
+
+    // The files.
+    QTest::newRow("missing table") << Fixtures{} << QStringList{"DIR/missing.csv"}
+                                   << QByteArray("cannot read \"DIR/missing.csv\": No such file "
+                                                 "or directory");
+    QTest::newRow("folder for a table") << Fixtures{{"f/", {}}} << QStringList{"DIR/f"}
+                                        << QByteArray("cannot read \"DIR/f\": Is a directory");
+    QTest::newRow("newline in a name stays on one line")
+        << Fixtures{} << QStringList{"DIR/new\nline.csv"}
+        << QByteArray("cannot read \"DIR/new\\nline.csv\": No such file or directory");
+    QTest::newRow("table given twice") << runs << QStringList{"DIR/runs.csv", "DIR/runs.csv"}
+                                       << QByteArray("\"DIR/runs.csv\" is given twice; name "
+                                                     "each table once");
+    QTest::newRow("empty file") << withRows({}, {}) << table
+                                << QByteArray("\"DIR/t.csv\" is empty; a table of kristall-run "
+                                              "starts with its header line");
+    QTest::newRow("header of no table")
+        << Fixtures{{"merged/", {}}, {"t.csv", "run 1: steps 377, crystals 100\n"}} << table
+        << QByteArray("\"DIR/t.csv\" line 1: no header of a runs, steps or crystals table of "
+                      "kristall-run");
+    QTest::newRow("header without a column")
+        << withRows("speed,crystals,pause,seed,run,step,cells,seeded\n", {}) << table
+        << QByteArray("\"DIR/t.csv\" line 1: no header of a runs, steps or crystals table of "
+                      "kristall-run");
+
+    // The rows.
+    QTest::newRow("too few columns")
+        << withRows(RUNS_HEADER, RUN_A + "5,100,1,3,1,217,73,250000,1,3424.66,2.00609\n") << table
+        << QByteArray("\"DIR/t.csv\" line 3: 11 columns, where a runs table has 12");
+    QTest::newRow("too many columns")
+        << withRows(STEPS_HEADER, "5,100,1,1,1,0,1,1,1,7\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: 10 columns, where a steps table has 9");
+    QTest::newRow("word for a number")
+        << withRows(STEPS_HEADER, "5,100,1,x,1,0,1,1,1\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: seed is \"x\", not a whole number from 0 to "
+                      "4294967295");
+    QTest::newRow("fraction for a whole number")
+        << withRows(STEPS_HEADER, "5,100,1,1,1,0,2.5,1,1\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: cells is \"2.5\", not a whole number from 0 to "
+                      "250000");
+    QTest::newRow("empty cell for a whole number")
+        << withRows(CRYSTALS_HEADER, "5,100,1,1,1,1,85,3,4,0,0,208,498,0,,169,479,234,499\n")
+        << table
+        << QByteArray("\"DIR/t.csv\" line 2: area is \"\", not a whole number from 0 to 250000");
+    QTest::newRow("speed out of range")
+        << withRows(RUNS_HEADER, "21,100,1,1,1,217,73,250000,1,3424.66,2,0.1\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: speed is \"21\", not from 1 to 20");
+    QTest::newRow("seed beyond 32 bits")
+        << withRows(RUNS_HEADER, "5,100,1,4294967296,1,217,73,250000,1,3424.66,2,0.1\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: seed is \"4294967296\", not from 0 to 4294967295");
+    QTest::newRow("number beyond 64 bits")
+        << withRows(STEPS_HEADER, "5,100,1,1,1,99999999999999999999,1,1,1\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: step is \"99999999999999999999\", not from 0 to "
+                      "2147483647");
+    QTest::newRow("negative cells")
+        << withRows(STEPS_HEADER, "5,100,1,1,1,0,-1,1,1\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: cells is \"-1\", not from 0 to 250000");
+    QTest::newRow("word for a real number")
+        << withRows(RUNS_HEADER, "5,100,1,1,1,217,73,250000,1,abc,2,0.1\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: mean_area is \"abc\", not a number");
+    QTest::newRow("empty mean area")
+        << withRows(RUNS_HEADER, "5,100,1,1,1,217,73,250000,1,,2,0.1\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: mean_area is \"\", not a number");
+    QTest::newRow("infinite exponent")
+        << withRows(RUNS_HEADER, "5,100,1,1,1,217,73,250000,1,3424.66,inf,0.1\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: avrami_n is \"inf\", not a number or empty");
+    QTest::newRow("exponent without its rate")
+        << withRows(RUNS_HEADER, "5,100,1,1,1,217,73,250000,1,3424.66,2,\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: avrami_n and avrami_k are either both given or both "
+                      "empty");
+    QTest::newRow("carriage return at the line's end")
+        << withRows(STEPS_HEADER, "5,100,1,1,1,0,1,1,1\r\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: front is \"1\\r\", not a whole number from 0 to "
+                      "250000");
+    QTest::newRow("table cut off inside a row")
+        << withRows(STEPS_HEADER, STEPS_A + "5,100,1,1,1,3,30") << table
+        << QByteArray("\"DIR/t.csv\" line 5: the file ends inside this line: the table is cut "
+                      "off");
+    QTest::newRow("endless line")
+        << withRows(STEPS_HEADER, QByteArray(5000, '5') + '\n') << table
+        << QByteArray("\"DIR/t.csv\" line 2: longer than 4096 bytes, which no row of a table is");
+
+    // The order of the rows within a file.
+    QTest::newRow("run twice in a file")
+        << withRows(RUNS_HEADER, RUN_A + RUN_A) << table
+        << QByteArray("\"DIR/t.csv\" line 3: the run 5/100/1 seed 1 run 1 comes twice");
+    QTest::newRow("runs out of field order")
+        << withRows(RUNS_HEADER, RUN_B + RUN_A) << table
+        << QByteArray("\"DIR/t.csv\" line 3: out of field order: the run 5/100/1 seed 1 run 1 "
+                      "after the run 5/100/1 seed 2 run 1");
+    QTest::newRow("settings out of field order")
+        << withRows(STEPS_HEADER, "6,100,1,1,1,0,1,1,1\n5,100,1,9,1,0,1,1,1\n") << table
+        << QByteArray("\"DIR/t.csv\" line 3: out of field order: the run 5/100/1 seed 9 run 1 "
+                      "after the run 6/100/1 seed 1 run 1");
+    QTest::newRow("step twice")
+        << withRows(STEPS_HEADER, STEPS_A + "5,100,1,1,1,2,25,1,16\n") << table
+        << QByteArray("\"DIR/t.csv\" line 5: step 2 of the run 5/100/1 seed 1 run 1 comes twice");
+    QTest::newRow("step left out")
+        << withRows(STEPS_HEADER, STEPS_A + "5,100,1,1,1,4,40,1,16\n") << table
+        << QByteArray("\"DIR/t.csv\" line 5: step 4 of the run 5/100/1 seed 1 run 1 follows its "
+                      "step 2; a run's steps count up one by one from 0");
+    QTest::newRow("run without its start")
+        << withRows(STEPS_HEADER, "5,100,1,1,1,1,9,1,8\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: the run 5/100/1 seed 1 run 1 starts at step 1; a "
+                      "run's steps count up one by one from 0");
+    QTest::newRow("crystals from 2")
+        << withRows(CRYSTALS_HEADER, "5,100,1,1,1,2,85,3,4,0,0,208,498,0,753,169,479,234,499\n")
+        << table
+        << QByteArray("\"DIR/t.csv\" line 2: the run 5/100/1 seed 1 run 1 starts at crystal 2; "
+                      "a run's crystals count up one by one from 1");
+
+    // Runs across files.
+    const QByteArray RUN_A_LATER = "5,100,1,1,1,300,73,250000,1,3424.66,,\n";
+    QTest::newRow("run in two runs tables")
+        << Fixtures{{"merged/", {}}, {"a.csv", RUNS}, {"b.csv", RUNS_HEADER + RUN_A_LATER}}
+        << all + QStringList{"DIR/a.csv", "DIR/b.csv"}
+        << QByteArray("\"DIR/b.csv\" line 2: the run 5/100/1 seed 1 run 1 is also in "
+                      "\"DIR/a.csv\" line 2");
+    QTest::newRow("run in two steps tables, given the other way round")
+        << Fixtures{{"merged/", {}},
+                    {"a.csv", STEPS_HEADER + STEPS_A},
+                    {"b.csv", STEPS_HEADER + "5,100,1,1,1,0,3,1,1\n"}}
+        << plotAndMerge + QStringList{"DIR/b.csv", "DIR/a.csv"}
+        << QByteArray("\"DIR/a.csv\" line 2: the run 5/100/1 seed 1 run 1 is also in "
+                      "\"DIR/b.csv\" line 2");
+    QTest::newRow("steps of a run missing from the runs table")
+        << Fixtures{{"merged/", {}},
+                    {"runs.csv", RUNS_HEADER + RUN_B},
+                    {"steps.csv", STEPS_HEADER + STEPS_A}}
+        << all + QStringList{"DIR/runs.csv", "DIR/steps.csv"}
+        << QByteArray("\"DIR/steps.csv\" line 2: the run 5/100/1 seed 1 run 1 is missing from the "
+                      "runs table");
+    QTest::newRow("crystals of a run after the runs table's last")
+        << Fixtures{{"merged/", {}},
+                    {"runs.csv", RUNS},
+                    {"crystals.csv",
+                     CRYSTALS_HEADER + CRYSTAL_A +
+                         "5,100,1,3,1,1,85,3,4,0,0,208,498,0,753,169,479,234,499\n"}}
+        << all + QStringList{"DIR/crystals.csv", "DIR/runs.csv"}
+        << QByteArray("\"DIR/crystals.csv\" line 3: the run 5/100/1 seed 3 run 1 is missing from "
+                      "the runs table");
+}
+
+void KristallReportTest::refusalsWriteNothing() {
+    QFETCH(Fixtures, files);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString dir = QDir(folder.path()).canonicalPath();
+    for (const Fixture& file : files) {
+        const QString path = dir + '/' + QString::fromUtf8(file.first);
+        if (file.first.endsWith('/')) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QVERIFY(writeFile(QFile::encodeName(path), file.second));
+        }
+    }
+    const QMap<QByteArray, QByteArray> before = filesBelow(dir);
+    arguments.replaceInStrings(QStringLiteral("DIR"), dir);
+    message.replace("DIR", dir.toUtf8());
+
+    const Outcome outcome = runReport(arguments);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.exitCode, 2);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(outcome.err, "kristall-report: " + message + '\n');
+    QCOMPARE(filesBelow(dir), before);
+}
+
+void KristallReportTest::mergeOfPartsEqualsOneCommandsTables_data() {
+    QTest::addColumn<QStringList>("parts"); // folders below the sweep's, each with three tables
+    QTest::addColumn<bool>("reversed");     // the files given last to first
+
+    QTest::newRow("whole") << QStringList{"whole"} << false;
+    QTest::newRow("seed ranges") << QStringList{"ranges/1", "ranges/2"} << false;
+    QTest::newRow("seed ranges, last part first") << QStringList{"ranges/1", "ranges/2"} << true;
+    QStringList single;
+    for (int seed = 0; seed < SEEDS; ++seed) {
+        single << QStringLiteral("single/%1").arg(seed);
+    }
+    QTest::newRow("single seeds, interleaved") << single << false;
+    QTest::newRow("single seeds, last first") << single << true;
+}
+
+void KristallReportTest::mergeOfPartsEqualsOneCommandsTables() {
+    QFETCH(QStringList, parts);
+    QFETCH(bool, reversed);
+
+    QStringList tables;
+    for (const QString& part : parts) {
+        for (const QString& name : TABLE_NAMES) {
+            tables << playedIn(part) + '/' + name;
+        }
+    }
+    if (reversed) {
+        std::reverse(tables.begin(), tables.end());
+    }
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const Outcome outcome =
+        runReport(QStringList{"--merge", out.path(), "--summary", out.filePath("summary.csv"),
+                              "--plot", out.filePath("plot.svg")} +
+                  tables);
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.exitCode, 0);
+    for (const QString& name : TABLE_NAMES) {
+        const QByteArray whole = readFile(QFile::encodeName(playedIn("whole") + '/' + name));
+        QVERIFY(whole.count('\n') > 2 * 2 * SEEDS);
+        QCOMPARE(readFile(QFile::encodeName(out.filePath(name))), whole);
+    }
+
+    // The summary and the figure of the whole sweep, read in one piece, are the reference.
+    QTemporaryDir reference;
+    QVERIFY(reference.isValid());
+    QStringList wholeTables;
+    for (const QString& name : TABLE_NAMES) {
+        wholeTables << playedIn("whole") + '/' + name;
+    }
+    QCOMPARE(runReport(QStringList{"--summary", reference.filePath("summary.csv"), "--plot",
+                                   reference.filePath("plot.svg")} +
+                       wholeTables)
+                 .exitCode,
+             0);
+    for (const char* name : {"summary.csv", "plot.svg"}) {
+        const QByteArray expected = readFile(QFile::encodeName(reference.filePath(name)));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(readFile(QFile::encodeName(out.filePath(name))), expected);
+    }
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
+void KristallReportTest::onlyCheckingWritesNothing() {
+    // Parts of the steps and crystals tables are checked against the whole runs table.
+    const Outcome outcome =
+        runReport({playedIn("ranges/2") + "/steps.csv", playedIn("whole") + "/runs.csv",
+                   playedIn("ranges/1") + "/crystals.csv"});
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(outcome.err, QByteArray());
+}
+
+void KristallReportTest::tablesFromPipes() {
+    const QString whole = playedIn("whole");
+    const Outcome fromFile = runReport({"--summary", "-", whole + "/runs.csv"});
+    QCOMPARE(fromFile.exitCode, 0);
+    QVERIFY(fromFile.out.startsWith("speed,crystals,pause,fields,runs,finished,"));
+    // The runs table through one pipe (descriptor 3), the steps table through another
+    // (standard input), read side by side.
+    const Outcome fromPipes =
+        runShell(QStringLiteral("cat \"$1/runs.csv\" | { cat \"$1/steps.csv\" | \"$0\" --summary - "
+                                "--plot \"$1/../pipe.png\" /dev/fd/3 /dev/stdin; } 3<&0"),
+                 whole);
+    QCOMPARE(fromPipes.err, QByteArray());
+    QCOMPARE(fromPipes.exitCode, 0);
+    QCOMPARE(fromPipes.out, fromFile.out);
+    QVERIFY(readFile(QFile::encodeName(sweep_.filePath("pipe.png"))).startsWith("\x89PNG"));
+}
+
+void KristallReportTest::fileNamesKeepTheirBytes() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray dir = QFile::encodeName(folder.path());
+    // Names that are no UTF-8: the table is read and the summary written under exactly them.
+    QVERIFY(writeFile(dir + "/r\xffuns.csv",
+                      readFile(QFile::encodeName(playedIn("whole")) + "/runs.csv")));
+    const Outcome outcome =
+        runShell(QStringLiteral("\"$0\" --summary \"$1/s$(printf '\\376').csv\" \"$1/r$(printf "
+                                "'\\377')uns.csv\""),
+                 folder.path());
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY(readFile(dir + "/s\xfe.csv").startsWith("speed,crystals,pause,fields,"));
+    // Read with readdir: Qt would decode names that are no UTF-8 lossily.
+    QSet<QByteArray> names;
+    DIR* entries = ::opendir(dir.constData());
+    QVERIFY(entries != nullptr);
+    while (const dirent* entry = ::readdir(entries)) {
+        names.insert(entry->d_name);
+    }
+    ::closedir(entries);
+    QCOMPARE(names, (QSet<QByteArray>{".", "..", "r\xffuns.csv", "s\xfe.csv"}));
+}
+
+QTEST_GUILESS_MAIN(KristallReportTest)
+#include "tst_kristall_report.moc"

@@ -1,0 +1,426 @@
+// kristall-report's files as users meet them: the figure in SVG and PNG at any sweep size, the
+// panels each table brings, failed writes on a full disk or device, and the progress line.
+
+#include "report_fixtures.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+using namespace report_test;
+
+namespace {
+
+const QByteArray OLD_CONTENTS = "old contents";
+constexpr int FIGURE_WIDTH = 1600;
+const QStringList PANEL_TITLES{"Transformed fraction: mean and \u00b11 sd over runs",
+                               "Avrami plot of the mean curves; dashed: the fit to all runs' steps",
+                               "Avrami exponent n against speed: mean and \u00b11 sd over runs",
+                               "Grain-size distribution: crystal area / mean area of its run"};
+
+// A tiny file system of the test's own, mounted on a temporary folder for as long as it lives.
+class TinyFileSystem {
+public:
+    explicit TinyFileSystem(const QString& folder)
+        : folder_(folder) {
+        const Outcome mount = runProcess(QStringLiteral("mount"),
+                                         {"-t", "tmpfs", "-o", "size=16k", "tmpfs", folder_});
+        mounted_ = mount.finished && mount.status == QProcess::NormalExit && mount.exitCode == 0;
+    }
+    ~TinyFileSystem() {
+        if (mounted_) {
+            runProcess(QStringLiteral("umount"), {folder_});
+        }
+    }
+    TinyFileSystem(const TinyFileSystem&) = delete;
+    TinyFileSystem& operator=(const TinyFileSystem&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
+
+// The settings of a sweep over speed 1 to speeds and pause 1 to pauses, speed varying slowest.
+QList<Setting> settingsOf(int speeds, int pauses) {
+    QList<Setting> settings;
+    for (int speed = 1; speed <= speeds; ++speed) {
+        for (int pause = 1; pause <= pauses; ++pause) {
+            settings.append({speed, 100, pause});
+        }
+    }
+    return settings;
+}
+
+// Writes the tables into folder as runs.csv, steps.csv and crystals.csv.
+bool writeTables(const QString& folder, const Tables& tables) {
+    const QByteArray dir = QFile::encodeName(folder);
+    return writeFile(dir + "/runs.csv", tables.runs) &&
+           writeFile(dir + "/steps.csv", tables.steps) &&
+           writeFile(dir + "/crystals.csv", tables.crystals);
+}
+
+// Bytes the process writes to fd within timeoutMs; empty when none came.
+QByteArray readSome(int fd, int timeoutMs) {
+    pollfd wait{fd, POLLIN, 0};
+    if (::poll(&wait, 1, timeoutMs) <= 0) {
+        return {};
+    }
+    char buffer[4096];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    return got > 0 ? QByteArray(buffer, got) : QByteArray();
+}
+
+} // namespace
+
+class KristallReportOutputsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void figureIsValidAndNamesEverySettingInFull_data();
+    void figureIsValidAndNamesEverySettingInFull();
+    void panelsFollowTheTablesGiven_data();
+    void panelsFollowTheTablesGiven();
+    void manySettingsShowAReadableChoiceAndSaySo();
+    void largeSweepsFigureStaysSmall();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+    void fullDeviceOrStandardOutputIsReported_data();
+    void fullDeviceOrStandardOutputIsReported();
+    void progressLineOnlyOnATerminal_data();
+    void progressLineOnlyOnATerminal();
+
+private:
+    QTemporaryDir played_;
+    QString table(const char* name) const { return played_.filePath(QLatin1StringView(name)); }
+};
+
+void KristallReportOutputsTest::initTestCase() {
+    QVERIFY(played_.isValid());
+    const Outcome outcome = runKristallRun({"--speed", "4..6", "--seed", "1..2", "--runs-csv",
+                                            table("runs.csv"), "--steps-csv", table("steps.csv"),
+                                            "--crystals-csv", table("crystals.csv")});
+    QCOMPARE(outcome.exitCode, 0);
+}
+
+void KristallReportOutputsTest::figureIsValidAndNamesEverySettingInFull_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("tables");
+
+    // As kristall-run draws its own plots: its runs and steps tables, in a folder of its own.
+    QTest::newRow("svg, runs and steps") << "plot.svg" << QStringList{"runs.csv", "steps.csv"};
+    QTest::newRow("png, runs and steps") << "plot.png" << QStringList{"runs.csv", "steps.csv"};
+    QTest::newRow("svg, all three")
+        << "plot.svg" << QStringList{"crystals.csv", "runs.csv", "steps.csv"};
+    QTest::newRow("png, all three, in capitals")
+        << "PLOT.PNG" << QStringList{"crystals.csv", "runs.csv", "steps.csv"};
+}
+
+void KristallReportOutputsTest::figureIsValidAndNamesEverySettingInFull() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, tables);
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QStringList arguments{"--plot", out.filePath(name)};
+    for (const QString& table : tables) {
+        arguments << played_.filePath(table);
+    }
+    const Outcome outcome = runReport(arguments);
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    const QByteArray bytes = readFile(QFile::encodeName(out.filePath(name)));
+
+    if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        const QImage image = QImage::fromData(bytes, "PNG");
+        QCOMPARE(image.width(), FIGURE_WIDTH);
+        QVERIFY(image.height() > FIGURE_WIDTH / 2);
+        // The first setting's colour in the fraction panel, left, and the Avrami plot, right.
+        const QColor first(0x1f77b4);
+        int left = 0;
+        int right = 0;
+        for (int y = 0; y < image.height(); y += 2) {
+            for (int x = 0; x < image.width(); x += 2) {
+                if (image.pixelColor(x, y) == first) {
+                    ++(x < FIGURE_WIDTH / 2 ? left : right);
+                }
+            }
+        }
+        QVERIFY2(left > 50 && right > 50, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
+        return;
+    }
+    const QString text = svgText(bytes);
+    QVERIFY2(!text.isEmpty(), "the SVG is well-formed");
+    const QSvgRenderer renderer(bytes);
+    QVERIFY(renderer.isValid());
+    QCOMPARE(renderer.viewBox().width(), FIGURE_WIDTH);
+    QVERIFY(text.contains(QStringLiteral("3 settings (speed/crystals/pause), 6 fields, 6 runs")));
+    for (const QString& title : PANEL_TITLES.mid(0, 3)) {
+        QVERIFY2(text.contains(title), qPrintable(title));
+    }
+    QCOMPARE(text.contains(PANEL_TITLES[3]), tables.contains(QStringLiteral("crystals.csv")));
+    for (const char* setting : {"4/100/1", "5/100/1", "6/100/1"}) {
+        const QString label = QLatin1StringView(setting);
+        QVERIFY2(text.contains(label + QStringLiteral(" (2 runs)")), setting);
+        QVERIFY2(text.contains(QRegularExpression(QRegularExpression::escape(label) +
+                                                  QStringLiteral(": n = [0-9.]+, k = [-0-9.e]+"))),
+                 setting);
+    }
+    QVERIFY(text.contains(QStringLiteral("crystals 100, pause 1")));
+    QVERIFY2(!text.contains(QChar(0x2026)), "no text is cut off with an ellipsis");
+}
+
+void KristallReportOutputsTest::panelsFollowTheTablesGiven_data() {
+    QTest::addColumn<QStringList>("tables");
+    QTest::addColumn<QList<int>>("panels"); // indices into PANEL_TITLES
+    QTest::addColumn<QStringList>("notes");
+
+    const QString noRuns = QStringLiteral("No runs table given: no Avrami exponents.");
+    const QString noSteps =
+        QStringLiteral("No steps table given: no transformed fraction, no Avrami plot.");
+    const QString noCrystals =
+        QStringLiteral("No crystals table given: no grain-size distribution.");
+    QTest::newRow("runs only") << QStringList{"runs.csv"} << QList<int>{2}
+                               << QStringList{noSteps, noCrystals};
+    QTest::newRow("steps only") << QStringList{"steps.csv"} << QList<int>{0, 1}
+                                << QStringList{noRuns, noCrystals};
+    QTest::newRow("crystals only")
+        << QStringList{"crystals.csv"} << QList<int>{3} << QStringList{noSteps, noRuns};
+}
+
+void KristallReportOutputsTest::panelsFollowTheTablesGiven() {
+    QFETCH(QStringList, tables);
+    QFETCH(QList<int>, panels);
+    QFETCH(QStringList, notes);
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QStringList arguments{"--plot", out.filePath("p.svg")};
+    for (const QString& table : tables) {
+        arguments << played_.filePath(table);
+    }
+    QCOMPARE(runReport(arguments).exitCode, 0);
+    const QString text = svgText(readFile(QFile::encodeName(out.filePath("p.svg"))));
+    for (int panel = 0; panel < PANEL_TITLES.size(); ++panel) {
+        QCOMPARE(text.contains(PANEL_TITLES[panel]), panels.contains(panel));
+    }
+    for (const QString& note : notes) {
+        QVERIFY2(text.contains(note), qPrintable(note));
+    }
+}
+
+void KristallReportOutputsTest::manySettingsShowAReadableChoiceAndSaySo() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeTables(folder.path(), madeUpSweep(settingsOf(12, 2), 2, 30)));
+    const QString plot = folder.filePath("many.svg");
+    const Outcome outcome =
+        runReport({"--plot", plot, folder.filePath("runs.csv"), folder.filePath("steps.csv"),
+                   folder.filePath("crystals.csv")});
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.exitCode, 0);
+    const QString text = svgText(readFile(QFile::encodeName(plot)));
+    // Settings 0, 3, 5, 8, 10, 13, 15, 18, 20 and 23 of 24: evenly spread, first and last.
+    const QStringList shown{"1/100/1", "2/100/2", "3/100/2",  "5/100/1",  "6/100/1",
+                            "7/100/2", "8/100/2", "10/100/1", "11/100/1", "12/100/2"};
+    QVERIFY(text.contains("10 of 24 settings shown: " + shown.join(QStringLiteral(", "))));
+    for (const QString& setting : shown) {
+        QVERIFY2(text.contains(setting + QStringLiteral(" (2 runs)")), qPrintable(setting));
+        QVERIFY2(text.contains(setting + QStringLiteral(" (4 crystals)")), qPrintable(setting));
+    }
+    QVERIFY(!text.contains(QStringLiteral("\n2/100/1 (2 runs)\n")));
+    // The speed varies most and is the exponent's abscissa; each pause is a series.
+    QVERIFY(text.contains(QStringLiteral("crystals 100, pause 1\n")));
+    QVERIFY(text.contains(QStringLiteral("crystals 100, pause 2\n")));
+    QVERIFY2(!text.contains(QChar(0x2026)), "no text is cut off with an ellipsis");
+}
+
+void KristallReportOutputsTest::largeSweepsFigureStaysSmall() {
+    // The same five settings and steps, with 4 and with 4000 fields each.
+    const QList<Setting> settings = settingsOf(5, 1);
+    constexpr int STEPS = 40;
+    std::optional<qsizetype> smallSize;
+    for (const int seeds : {4, 4000}) {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(writeTables(folder.path(), madeUpSweep(settings, seeds, STEPS)));
+        const QString plot = folder.filePath("p.svg");
+        const Outcome outcome =
+            runReport({"--plot", plot, "--summary", folder.filePath("s.csv"),
+                       folder.filePath("runs.csv"), folder.filePath("steps.csv")});
+        QCOMPARE(outcome.exitCode, 0);
+        const QByteArray svg = readFile(QFile::encodeName(plot));
+        QVERIFY(!svgText(svg).isEmpty());
+        if (!smallSize) {
+            smallSize = svg.size();
+            continue;
+        }
+        QVERIFY(svgText(svg).contains(QStringLiteral("20000 runs")));
+        const QString sizes =
+            QStringLiteral("%1 bytes for 20 fields, %2 for 20000").arg(*smallSize).arg(svg.size());
+        QVERIFY2(svg.size() < *smallSize * 11 / 10, qPrintable(sizes));
+        QVERIFY2(svg.size() < 512 * 1024, qPrintable(sizes));
+    }
+}
+
+void KristallReportOutputsTest::failedWriteKeepsTheOldFile_data() {
+    QTest::addColumn<QStringList>("arguments"); // TINY: the tiny file system; IN: the tables
+    QTest::addColumn<QByteArray>("oldName");    // a file below TINY before the command
+    QTest::addColumn<QByteArray>("failing");    // the file the message names, below TINY
+
+    QTest::newRow("summary replacing a file")
+        << QStringList{"--summary", "TINY/keep.csv", "IN/runs.csv"} << QByteArray("keep.csv")
+        << QByteArray("keep.csv");
+    QTest::newRow("figure replacing a file")
+        << QStringList{"--plot", "TINY/keep.png", "IN/steps.csv"} << QByteArray("keep.png")
+        << QByteArray("keep.png");
+    QTest::newRow("merged steps table beside a file")
+        << QStringList{"--merge", "TINY", "IN/steps.csv"} << QByteArray("keep.csv")
+        << QByteArray("steps.csv");
+}
+
+void KristallReportOutputsTest::failedWriteKeepsTheOldFile() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, oldName);
+    QFETCH(QByteArray, failing);
+
+    if (::geteuid() != 0) {
+        QSKIP("mounting a file system needs root");
+    }
+    QTemporaryDir tables;
+    QTemporaryDir temporary;
+    QVERIFY(tables.isValid() && temporary.isValid());
+    // Summary rows, merged rows and a figure, each well beyond 16 kB.
+    QVERIFY(writeTables(tables.path(), madeUpSweep(settingsOf(20, 20), 1, 5)));
+    const TinyFileSystem tiny(temporary.path());
+    if (!tiny.mounted()) {
+        QSKIP("tmpfs cannot be mounted here");
+    }
+    const QByteArray dir = QFile::encodeName(temporary.path());
+    QVERIFY(writeFile(dir + "/" + oldName, OLD_CONTENTS));
+
+    arguments.replaceInStrings(QStringLiteral("TINY"), temporary.path());
+    arguments.replaceInStrings(QStringLiteral("IN"), tables.path());
+    const Outcome outcome = runReport(arguments);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.err, "kristall-report: cannot write \"" + dir + "/" + failing +
+                              "\": No space left on device\n");
+    QCOMPARE(readFile(dir + "/" + oldName), OLD_CONTENTS);
+    QCOMPARE(filesBelow(temporary.path()).keys(), QList<QByteArray>{"/" + oldName});
+}
+
+void KristallReportOutputsTest::fullDeviceOrStandardOutputIsReported_data() {
+    QTest::addColumn<QString>("script"); // $0 kristall-report, $1 the folder with the tables
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("summary into a full device")
+        << "\"$0\" --summary \"$1/full\" \"$1/runs.csv\""
+        << QByteArray("cannot write \"DIR/full\": No space left on device");
+    QTest::newRow("summary on a full standard output")
+        << "\"$0\" --summary - \"$1/runs.csv\" > \"$1/full\""
+        << QByteArray("cannot write standard output: No space left on device");
+    QTest::newRow("summary on a closed standard output")
+        << "\"$0\" --summary - \"$1/runs.csv\" >&-"
+        << QByteArray("cannot write standard output: Bad file descriptor");
+}
+
+void KristallReportOutputsTest::fullDeviceOrStandardOutputIsReported() {
+    QFETCH(QString, script);
+    QFETCH(QByteArray, message);
+
+    if (::geteuid() != 0) {
+        QSKIP("making a device node needs root");
+    }
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray dir = QFile::encodeName(folder.path());
+    QVERIFY(writeFile(dir + "/runs.csv", readFile(QFile::encodeName(table("runs.csv")))));
+    QCOMPARE(::mknod((dir + "/full").constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    const Outcome outcome = runShell(script, folder.path());
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.err, "kristall-report: " + message.replace("DIR", dir) + '\n');
+}
+
+void KristallReportOutputsTest::progressLineOnlyOnATerminal_data() {
+    QTest::addColumn<bool>("terminal"); // standard error a terminal, else a pipe
+
+    QTest::newRow("terminal") << true;
+    QTest::newRow("pipe") << false;
+}
+
+void KristallReportOutputsTest::progressLineOnlyOnATerminal() {
+    QFETCH(bool, terminal);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray fifo = QFile::encodeName(folder.filePath("steps.fifo"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    int screen = -1;
+    int replica = -1;
+    QCOMPARE(::openpty(&screen, &replica, nullptr, nullptr, nullptr), 0);
+    const auto closeTerminal = qScopeGuard([&] {
+        ::close(screen);
+        ::close(replica);
+    });
+
+    QProcess report;
+    if (terminal) {
+        report.setChildProcessModifier([replica] { ::dup2(replica, 2); });
+    }
+    report.start(QStringLiteral(KRISTALL_REPORT_PATH),
+                 {"--merge", folder.path(), QFile::decodeName(fifo)});
+    QVERIFY(report.waitForStarted());
+    const int writer = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    const auto write = [writer](const QByteArray& bytes) {
+        return ::write(writer, bytes.constData(), static_cast<std::size_t>(bytes.size())) ==
+               bytes.size();
+    };
+    QVERIFY(write(STEPS_HEADER));
+
+    // Runs arrive one by one: on a terminal until the line shows, which it does once a second
+    // has passed; into a pipe for three seconds, in which it would have shown.
+    QByteArray shown;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + (terminal ? std::chrono::minutes(2) : std::chrono::seconds(3));
+    int seed = 0;
+    while (!shown.contains("tables") && std::chrono::steady_clock::now() < deadline) {
+        QVERIFY(write("5,100,1," + QByteArray::number(seed++) + ",1,0,1,1,1\n"));
+        shown += readSome(screen, 10);
+    }
+    ::close(writer);
+    QVERIFY(report.waitForFinished(60'000));
+    QCOMPARE(report.exitCode(), 0);
+    QCOMPARE(readFile(QFile::encodeName(folder.filePath("steps.csv"))).count('\n'), seed + 1);
+    QCOMPARE(report.readAllStandardError(), QByteArray());
+    if (!terminal) {
+        QCOMPARE(shown, QByteArray());
+        return;
+    }
+    for (QByteArray more; !(more = readSome(screen, 0)).isEmpty();) {
+        shown += more;
+    }
+    QVERIFY2(shown.contains("0/1 tables"), shown.constData());
+    QVERIFY2(shown.endsWith("\r\x1b[K"), shown.constData());
+}
+
+QTEST_GUILESS_MAIN(KristallReportOutputsTest)
+#include "tst_kristall_report_outputs.moc"
