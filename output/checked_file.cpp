@@ -1,6 +1,7 @@
 #include "output/checked_file.h"
 
 #include "output/file_identity.h"
+#include "output/interrupts.h"
 #include "output/messages.h"
 
 #include <cerrno>
@@ -242,6 +243,10 @@ bool OutputFile::write(const void* data, std::size_t size) {
         return false;
     }
     if (const int failure = writeAll(fd_, static_cast<const char*>(data), size); failure != 0) {
+        if (failure == EPIPE && isStandardOutput_) {
+            // The reader of a pipeline has left: the program ends as a pipeline expects.
+            Interrupts::endIfReaderLeft();
+        }
         fail(failure);
         return false;
     }

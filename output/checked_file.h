@@ -22,7 +22,8 @@ namespace kristall::output {
 //   reached through a link such as /dev/stdout): written in place, never renamed over.
 // - openStandardOutput(): the process's standard output.
 // Every write is checked to its last byte; the first failure is remembered, and commit() reports
-// it. Errors are one line of text (the operating system's reason), empty on success.
+// it. When the standard output's reader has left, see Interrupts::endIfReaderLeft. Errors are one
+// line of text (the operating system's reason), empty on success.
 class OutputFile {
 public:
     OutputFile() = default;

@@ -186,7 +186,7 @@ void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 } // namespace
 
-std::string drawFigure(const FigureContent& content, PlotFormat format) {
+std::string drawFigure(const FigureContent& content, study::PlotFormat format) {
     std::unique_ptr<QApplication> application;
     if (QCoreApplication::instance() == nullptr) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -196,7 +196,7 @@ std::string drawFigure(const FigureContent& content, PlotFormat format) {
         static char* argv[] = {name, nullptr};
         application = std::make_unique<QApplication>(argc, argv);
     }
-    return format == PlotFormat::Svg ? svgBytes(content) : pngBytes(content);
+    return format == study::PlotFormat::Svg ? svgBytes(content) : pngBytes(content);
 }
 
 } // namespace kristall::report

@@ -3,7 +3,7 @@
 // The report's figure drawn with Qt Charts into the bytes of an SVG or PNG file.
 
 #include "report/figure_content.h"
-#include "report/plot_format.h"
+#include "study/plot_format.h"
 
 #include <string>
 
@@ -18,6 +18,6 @@ inline constexpr int FIGURE_WIDTH = 1600;
 // the image could not be encoded. Creates an application object on the offscreen platform when
 // there is none (Qt Charts draws through the graphics view, which needs one; no display is
 // used), and keeps Qt's own messages off standard error.
-std::string drawFigure(const FigureContent& content, PlotFormat format);
+std::string drawFigure(const FigureContent& content, study::PlotFormat format);
 
 } // namespace kristall::report

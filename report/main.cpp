@@ -5,12 +5,10 @@
 #include "report/options.h"
 #include "report/report.h"
 
-#include "output/checked_file.h"
+#include "output/interrupts.h"
 #include "output/messages.h"
+#include "output/standard_streams.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 #include <variant>
 
 namespace {
@@ -18,27 +16,9 @@ namespace {
 using namespace kristall;
 using namespace kristall::report;
 
-constexpr int LAST_STANDARD_STREAM = 2;
-
-// A standard stream that is closed is opened read-only on /dev/null: no file opened later can
-// take its number, and every write to it fails, so the loss is reported, not hidden.
-void keepStandardStreamsOccupied() {
-    for (int fd = 0; fd <= LAST_STANDARD_STREAM; ++fd) {
-        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            const int opened = ::open("/dev/null", O_RDONLY);
-            if (opened >= 0 && opened != fd) {
-                ::close(opened);
-            }
-        }
-    }
-}
-
 int printHelp(const std::string& help) {
-    output::OutputFile standardOutput;
-    standardOutput.openStandardOutput();
-    standardOutput.write(help);
-    if (std::string error = standardOutput.commit(); !error.empty()) {
-        output::printError(withProgramName("cannot write standard output: " + error));
+    if (std::string error = output::writeToStandardOutput(help); !error.empty()) {
+        output::printError(withProgramName(output::cannotWriteStandardOutput(error)));
         return EXIT_WRITE_FAILED;
     }
     return 0;
@@ -47,7 +27,8 @@ int printHelp(const std::string& help) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    keepStandardStreamsOccupied();
+    output::Interrupts::install();
+    output::keepStandardStreamsOccupied();
     const ParsedCommandLine parsed = parseCommandLine(argc, argv);
     if (const auto* help = std::get_if<HelpRequest>(&parsed)) {
         return printHelp(help->text);

@@ -24,12 +24,9 @@ std::string MergedOutput::flush() {
     return file_.error();
 }
 
-std::string MergedOutput::commit() {
-    if (std::string error = flush(); !error.empty()) {
-        file_.discard();
-        return error;
-    }
-    return file_.commit();
+output::OutputFile& MergedOutput::finished() {
+    flush();
+    return file_;
 }
 
 } // namespace kristall::report

@@ -26,8 +26,8 @@ public:
     const std::string& error() const { return file_.error(); }
     // Writes what the buffer holds; returns why a write failed, or an empty text.
     std::string flush();
-    // Finishes the file; returns why that failed, or an empty text.
-    std::string commit();
+    // Writes what the buffer holds and returns the file, to be committed.
+    output::OutputFile& finished();
 
 private:
     // Rows are written in pieces of about this many bytes.

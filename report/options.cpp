@@ -1,6 +1,6 @@
 #include "report/options.h"
 
-#include "report/plot_format.h"
+#include "study/plot_format.h"
 
 #include "output/messages.h"
 
@@ -41,8 +41,9 @@ const std::array<PathOption, 3> PATH_OPTIONS{{
      "Write the tables given as DIR/runs.csv,\n"
      "DIR/steps.csv, DIR/crystals.csv in field\n"
      "order: the bytes one kristall-run command\n"
-     "over the whole sweep writes. DIR must exist.",
-     "--merge accepts the path of an existing folder", &ReportOptions::mergeFolder},
+     "over the whole sweep writes. DIR is made\n"
+     "when missing, in an existing folder.",
+     "--merge accepts the path of a folder", &ReportOptions::mergeFolder},
 }};
 
 const char* const DESCRIPTION =
@@ -121,7 +122,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
             return usageError(std::string(option.accepts) + ", not an empty text");
         }
     }
-    if (!options.plotPath.empty() && !plotFormatForPath(options.plotPath)) {
+    if (!options.plotPath.empty() && !study::plotFormatForPath(options.plotPath)) {
         return usageError("--plot accepts a file name ending in .svg or .png, not " +
                           output::quotedPath(options.plotPath));
     }

@@ -10,9 +10,12 @@
 #include "report/table_input.h"
 
 #include "output/checked_file.h"
+#include "output/cleanup.h"
+#include "output/file_identity.h"
+#include "output/interrupts.h"
 #include "output/messages.h"
-#include "output/temporary_files.h"
 #include "progress/progress_line.h"
+#include "study/plot_format.h"
 
 #include <algorithm>
 #include <array>
@@ -47,17 +50,62 @@ int writeFailed(const std::string& message) {
     return EXIT_WRITE_FAILED;
 }
 
-std::string checkFolder(const std::string& folder) {
-    struct stat status {};
-    const std::string accepts = "--merge accepts the path of an existing folder, not ";
-    if (::stat(folder.c_str(), &status) != 0) {
-        return accepts + output::quotedPath(folder) + ": " + std::strerror(errno);
+// The merge folder: an existing one, or a new one in an existing folder, made once every refusal
+// that comes before reading is behind and removed again unless the merge succeeds.
+class MergeFolder {
+public:
+    MergeFolder() = default;
+    MergeFolder(const MergeFolder&) = delete;
+    MergeFolder& operator=(const MergeFolder&) = delete;
+    ~MergeFolder() {
+        if (!made_.empty()) {
+            const std::unique_lock held = output::Cleanup::hold();
+            ::rmdir(made_.c_str());
+            output::Cleanup::forget(ticket_, held);
+        }
     }
-    if (!S_ISDIR(status.st_mode)) {
-        return accepts + output::quotedPath(folder) + ": it is not a folder";
+
+    // Refuses a folder that is not one, or whose parent folder is missing.
+    static std::string check(const std::string& folder) {
+        struct stat status {};
+        const std::string accepts = "--merge accepts the path of a folder, not ";
+        if (::stat(folder.c_str(), &status) != 0) {
+            const std::string parent = output::folderOf(folder);
+            if (errno != ENOENT || ::stat(parent.c_str(), &status) != 0 ||
+                !S_ISDIR(status.st_mode)) {
+                return accepts + output::quotedPath(folder) + ": " + std::strerror(errno);
+            }
+            return {};
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            return accepts + output::quotedPath(folder) + ": it is not a folder";
+        }
+        return {};
     }
-    return {};
-}
+
+    // Makes the folder if it does not exist. Returns why that failed, or an empty text.
+    std::string make(const std::string& folder) {
+        const std::unique_lock held = output::Cleanup::hold();
+        if (::mkdir(folder.c_str(), NEW_FOLDER_MODE) != 0) {
+            return errno == EEXIST ? std::string() : std::strerror(errno);
+        }
+        made_ = folder;
+        ticket_ = output::Cleanup::recordFolder(folder, held);
+        return {};
+    }
+
+    // The merge succeeded: the folder stays.
+    void keep() {
+        const std::unique_lock held = output::Cleanup::hold();
+        output::Cleanup::forget(ticket_, held);
+        made_.clear();
+    }
+
+private:
+    static constexpr mode_t NEW_FOLDER_MODE = 0777;
+    std::string made_;
+    output::Cleanup::Ticket ticket_ = output::Cleanup::NO_TICKET;
+};
 
 // Many parts of a sweep are many open files at once: the soft limit goes up to the hard one.
 void allowOpenFiles(std::size_t inputs) {
@@ -115,7 +163,7 @@ struct FileOutput {
 
 int runReport(const ReportOptions& options) {
     if (!options.mergeFolder.empty()) {
-        if (std::string refusal = checkFolder(options.mergeFolder); !refusal.empty()) {
+        if (std::string refusal = MergeFolder::check(options.mergeFolder); !refusal.empty()) {
             return refuse(refusal);
         }
     }
@@ -150,7 +198,21 @@ int runReport(const ReportOptions& options) {
         return refuse("--summary needs a runs table, and none was given");
     }
 
+    // Files in the making are removed when the program is interrupted.
+    if (!options.mergeFolder.empty() || !options.plotPath.empty() ||
+        (!options.summaryPath.empty() && options.summaryPath != "-")) {
+        if (std::string error = output::Interrupts::armCleanup(); !error.empty()) {
+            return writeFailed("cannot start the thread that handles interrupts: " + error);
+        }
+    }
     // Every output is opened before the first row is read, so that a refusal comes first.
+    MergeFolder mergeFolder;
+    if (!options.mergeFolder.empty()) {
+        if (std::string error = mergeFolder.make(options.mergeFolder); !error.empty()) {
+            return refuse("--merge cannot make the folder " +
+                          output::quotedPath(options.mergeFolder) + ": " + error);
+        }
+    }
     Gatherer gatherer;
     FileOutput summaryFile{options.summaryPath, {}};
     FileOutput plotFile{options.plotPath, {}};
@@ -159,6 +221,10 @@ int runReport(const ReportOptions& options) {
         fileOutputs.emplace_back("--summary", &summaryFile);
     }
     if (!options.plotPath.empty()) {
+        if (!summaryFile.path.empty() && output::isOneFile(summaryFile.path, plotFile.path)) {
+            return refuse("--summary and --plot both write " + output::quotedPath(plotFile.path) +
+                          "; give each output its own file");
+        }
         fileOutputs.emplace_back("--plot", &plotFile);
     }
     for (const TableKind kind : {TableKind::Runs, TableKind::Steps, TableKind::Crystals}) {
@@ -170,7 +236,7 @@ int runReport(const ReportOptions& options) {
             return refuse("--merge " + output::cannotWrite(merged->path(), error));
         }
         for (const auto& [option, fileOutput] : fileOutputs) {
-            if (fileOutput->path == merged->path()) {
+            if (output::isOneFile(fileOutput->path, merged->path())) {
                 return refuse(std::string(option) + " and --merge both write " +
                               output::quotedPath(merged->path()) +
                               "; give each output its own file");
@@ -183,7 +249,6 @@ int runReport(const ReportOptions& options) {
             return refuse(std::string(option) + " " + output::cannotWrite(fileOutput->path, error));
         }
     }
-    output::TemporaryFiles::removeOnTerminatingSignals();
 
     const bool drawing = !options.plotPath.empty();
     if (reader.has(TableKind::Runs)) {
@@ -230,7 +295,7 @@ int runReport(const ReportOptions& options) {
                                    gatherer.curves ? &*gatherer.curves : nullptr,
                                    gatherer.grains ? &*gatherer.grains : nullptr};
         const std::string figure =
-            drawFigure(figureContent(results), *plotFormatForPath(options.plotPath));
+            drawFigure(figureContent(results), *study::plotFormatForPath(options.plotPath));
         if (figure.empty()) {
             return writeFailed(
                 output::cannotWrite(options.plotPath, "the plot could not be drawn"));
@@ -250,26 +315,25 @@ int runReport(const ReportOptions& options) {
         }
     }
 
+    std::vector<output::OutputFile*> outputs;
     for (const std::unique_ptr<MergedOutput>& merged : gatherer.merged) {
         if (merged) {
-            if (std::string error = merged->commit(); !error.empty()) {
-                return writeFailed(output::cannotWrite(merged->path(), error));
-            }
+            outputs.push_back(&merged->finished());
         }
     }
     for (const auto& [option, fileOutput] : fileOutputs) {
-        if (std::string error = fileOutput->file.commit(); !error.empty()) {
-            return writeFailed(output::cannotWrite(fileOutput->path, error));
-        }
+        outputs.push_back(&fileOutput->file);
     }
+    output::OutputFile standardOutput;
     if (options.summaryPath == "-") {
-        output::OutputFile standardOutput;
         standardOutput.openStandardOutput();
         standardOutput.write(summaryText);
-        if (std::string error = standardOutput.commit(); !error.empty()) {
-            return writeFailed("cannot write standard output: " + error);
-        }
+        outputs.push_back(&standardOutput);
     }
+    if (std::string failure = output::OutputFile::commitTogether(outputs); !failure.empty()) {
+        return writeFailed(failure);
+    }
+    mergeFolder.keep();
     return 0;
 }
 

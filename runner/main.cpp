@@ -1,40 +1,22 @@
 // kristall-run: plays crystal growth runs without a window: one field or a sweep of many, on
 // every core, with run lines, tables, pictures, movies and plots.
 
-#include "output/checked_file.h"
 #include "output/interrupts.h"
 #include "output/messages.h"
+#include "output/standard_streams.h"
 #include "runner/command_line.h"
 #include "runner/exit_status.h"
 #include "runner/run_command.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <sched.h>
 #include <thread>
-#include <unistd.h>
 #include <variant>
 
 namespace {
 
 using namespace kristall;
 using namespace kristall::runner;
-
-constexpr int LAST_STANDARD_STREAM = 2;
-
-// A standard stream that is closed is opened read-only on /dev/null: no file opened later can
-// take its number, and every write to it fails, so the loss is reported, not hidden.
-void keepStandardStreamsOccupied() {
-    for (int fd = 0; fd <= LAST_STANDARD_STREAM; ++fd) {
-        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            const int opened = ::open("/dev/null", O_RDONLY);
-            if (opened >= 0 && opened != fd) {
-                ::close(opened);
-            }
-        }
-    }
-}
 
 int processorCount() {
     cpu_set_t set;
@@ -45,10 +27,7 @@ int processorCount() {
 }
 
 int printHelp(const std::string& help) {
-    output::OutputFile standardOutput;
-    standardOutput.openStandardOutput();
-    standardOutput.write(help);
-    if (std::string error = standardOutput.commit(); !error.empty()) {
+    if (std::string error = output::writeToStandardOutput(help); !error.empty()) {
         output::printError("kristall-run: " + output::cannotWriteStandardOutput(error));
         return EXIT_WRITE_FAILED;
     }
@@ -59,7 +38,7 @@ int printHelp(const std::string& help) {
 
 int main(int argc, char* argv[]) {
     output::Interrupts::install();
-    keepStandardStreamsOccupied();
+    output::keepStandardStreamsOccupied();
     const ParsedCommandLine parsed = parseCommandLine(argc, argv, processorCount());
     if (const auto* help = std::get_if<HelpRequest>(&parsed)) {
         return printHelp(help->text);

@@ -251,9 +251,6 @@ std::string failedOutput(TextOutputs& text, PlotWork& plot) {
         if (file->error().empty()) {
             continue;
         }
-        if (file->isStandardOutput() && file->errorNumber() == EPIPE) {
-            output::Interrupts::endIfReaderLeft();
-        }
         if (file == &plot.runsTable || file == &plot.stepsTable) {
             return output::cannotWrite(plot.file.path(), file->error());
         }
@@ -263,8 +260,8 @@ std::string failedOutput(TextOutputs& text, PlotWork& plot) {
 }
 
 bool writesFiles(const RunnerCommand& command) {
-    for (const std::string* path : {&command.runsCsvPath, &command.stepsCsvPath,
-                                    &command.crystalsCsvPath}) {
+    for (const std::string* path :
+         {&command.runsCsvPath, &command.stepsCsvPath, &command.crystalsCsvPath}) {
         if (!path->empty() && *path != STANDARD_OUTPUT_NAME) {
             return true;
         }

@@ -51,6 +51,7 @@ private slots:
     void refusalsWriteNothing();
     void mergeOfPartsEqualsOneCommandsTables_data();
     void mergeOfPartsEqualsOneCommandsTables();
+    void mergeMakesItsFolder();
     void onlyCheckingWritesNothing();
     void tablesFromPipes();
     void fileNamesKeepTheirBytes();
@@ -132,14 +133,14 @@ void KristallReportTest::refusalsWriteNothing_data() {
         << QStringList{"--summary", "DIR/out/runs.csv", "--merge", "DIR/out", "DIR/runs.csv"}
         << QByteArray("--summary and --merge both write \"DIR/out/runs.csv\"; give each output "
                       "its own file");
-    QTest::newRow("merge into a missing folder")
-        << runs << QStringList{"--merge", "DIR/missing", "DIR/runs.csv"}
-        << QByteArray("--merge accepts the path of an existing folder, not \"DIR/missing\": No "
+    QTest::newRow("merge into a folder inside a missing one")
+        << runs << QStringList{"--merge", "DIR/missing/merged", "DIR/runs.csv"}
+        << QByteArray("--merge accepts the path of a folder, not \"DIR/missing/merged\": No "
                       "such file or directory");
     QTest::newRow("merge into a file")
         << runs << QStringList{"--merge", "DIR/runs.csv", "DIR/runs.csv"}
-        << QByteArray("--merge accepts the path of an existing folder, not \"DIR/runs.csv\": it "
-                      "is not a folder");
+        << QByteArray("--merge accepts the path of a folder, not \"DIR/runs.csv\": it is not a "
+                      "folder");
     QTest::newRow("summary into a missing folder")
         << runs << QStringList{"--summary", "DIR/missing/s.csv", "DIR/runs.csv"}
         << QByteArray("--summary cannot write \"DIR/missing/s.csv\": No such file or directory");
@@ -236,6 +237,9 @@ void KristallReportTest::refusalsWriteNothing_data() {
     // The order of the rows within a file.
     QTest::newRow("run twice in a file")
         << withRows(RUNS_HEADER, RUN_A + RUN_A) << table
+        << QByteArray("\"DIR/t.csv\" line 3: the run 5/100/1 seed 1 run 1 comes twice");
+    QTest::newRow("run twice, merged into a folder of the report's own making")
+        << withRows(RUNS_HEADER, RUN_A + RUN_A) << QStringList{"--merge", "DIR/new", "DIR/t.csv"}
         << QByteArray("\"DIR/t.csv\" line 3: the run 5/100/1 seed 1 run 1 comes twice");
     QTest::newRow("runs out of field order")
         << withRows(RUNS_HEADER, RUN_B + RUN_A) << table
@@ -382,6 +386,18 @@ void KristallReportTest::mergeOfPartsEqualsOneCommandsTables() {
         QCOMPARE(readFile(QFile::encodeName(out.filePath(name))), expected);
     }
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
+void KristallReportTest::mergeMakesItsFolder() {
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString merged = out.filePath("merged");
+    const Outcome outcome = runReport({"--merge", merged, playedIn("ranges/2") + "/runs.csv",
+                                       playedIn("ranges/1") + "/runs.csv"});
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(readFile(QFile::encodeName(merged + "/runs.csv")),
+             readFile(QFile::encodeName(playedIn("whole") + "/runs.csv")));
 }
 
 void KristallReportTest::onlyCheckingWritesNothing() {

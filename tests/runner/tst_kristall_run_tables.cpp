@@ -476,7 +476,8 @@ void KristallRunTablesTest::plotIsDrawnInTheFormatOfItsExtension() {
     const QByteArray bytes = readFile(plot);
     if (name.endsWith(".svg")) {
         QVERIFY(bytes.startsWith("<?xml"));
-        for (const char* label : {"5/100/1 seed 1", "6/100/1 seed 2"}) {
+        // One curve per setting, drawn by kristall-report, names its setting.
+        for (const char* label : {"5/100/1", "6/100/1"}) {
             QVERIFY2(bytes.contains(label), label);
         }
     } else {
