@@ -5,6 +5,8 @@
 #include "simulation/headless_surroundings.h"
 #include "simulation/simulation.h"
 
+#include "thread_clock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,7 +18,7 @@ namespace {
 
 using namespace kristall;
 using kristall::media::GifMovie;
-using Clock = std::chrono::steady_clock;
+using Clock = kristall::bench::ThreadClock;
 
 constexpr Settings DEFAULT_SETTINGS{10, 100, 1};
 constexpr int FRAME_CENTISECONDS = 4;
@@ -43,22 +45,23 @@ std::size_t playDefaultRun(SimulationState& state, HeadlessSurroundings& surroun
             FRAME_CENTISECONDS);
     }
     Picture& picture = surroundings.picture();
+    picture.notePaintedPixels(movie != nullptr);
     startRun(state, surroundings);
     if (movie) {
-        movie->addFrame(picture, picture.takeChanged());
+        movie->addFrame(picture, picture.painted());
     }
     bool lastStepHasFrame = true;
     while (surroundings.timerEnabled) {
         growthStep(state, surroundings);
         lastStepHasFrame = false;
         if (movie && state.SCHRITT % every == 0) {
-            movie->addFrame(picture, picture.takeChanged());
+            movie->addFrame(picture, picture.painted());
             lastStepHasFrame = true;
         }
     }
     if (movie) {
         if (!lastStepHasFrame) {
-            movie->addFrame(picture, picture.takeChanged());
+            movie->addFrame(picture, picture.painted());
         }
         movie->finish();
     }

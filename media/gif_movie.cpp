@@ -411,52 +411,53 @@ bool GifMovie::begin() {
     return true;
 }
 
+void GifMovie::takeIfChanged(const Picture& picture, std::int32_t x, std::int32_t y,
+                             Changes& changes) {
+    const std::size_t offset = Picture::offset(x, y);
+    const GifPixelType index = indexOf(picture.data()[offset]);
+    if (index == shown_[offset]) {
+        return;
+    }
+    shown_[offset] = index;
+    changedOffsets_[changedCount_] = static_cast<std::uint32_t>(offset);
+    changedIndices_[changedCount_] = index;
+    ++changedCount_;
+    changes.indexUsed[index] = true;
+    changes.left = std::min(changes.left, x);
+    changes.right = std::max(changes.right, x + 1);
+    changes.top = std::min(changes.top, y);
+    changes.bottom = y + 1;
+}
+
 GifMovie::Changes GifMovie::collectChanges(const Picture& picture, const PixelRect& area) {
     Changes changes;
     changedCount_ = 0;
-    std::int32_t left = Picture::SIDE;
-    std::int32_t right = 0;
-    std::int32_t top = Picture::SIDE;
-    std::int32_t bottom = 0;
-    const std::int32_t width = area.width();
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
-        const std::size_t rowStart = Picture::offset(area.left, y);
+        const std::size_t rowStart = Picture::offset(0, y);
         const Pixel* pixels = picture.data() + rowStart;
-        std::uint8_t* shown = shown_.data() + rowStart;
-        const std::size_t countBefore = changedCount_;
-        const auto takeChanged = [&](std::int32_t from, std::int32_t to) {
-            for (std::int32_t x = from; x < to; ++x) {
-                const GifPixelType index = indexOf(pixels[x]);
-                if (index != shown[x]) {
-                    shown[x] = index;
-                    changedOffsets_[changedCount_] =
-                        static_cast<std::uint32_t>(rowStart + static_cast<std::size_t>(x));
-                    changedIndices_[changedCount_] = index;
-                    ++changedCount_;
-                    changes.indexUsed[index] = true;
-                }
-            }
-        };
+        const std::uint8_t* shown = shown_.data() + rowStart;
         // Most pixels are unchanged: a whole chunk is compared at once and only a chunk with a
         // difference is looked at pixel by pixel.
-        std::int32_t x = 0;
-        for (; x + COMPARED_CHUNK <= width; x += COMPARED_CHUNK) {
+        std::int32_t x = area.left;
+        for (; x + COMPARED_CHUNK <= area.right; x += COMPARED_CHUNK) {
             if (chunkDiffers(pixels + x, shown + x)) {
-                takeChanged(x, x + COMPARED_CHUNK);
+                for (std::int32_t inChunk = x; inChunk < x + COMPARED_CHUNK; ++inChunk) {
+                    takeIfChanged(picture, inChunk, y, changes);
+                }
             }
         }
-        takeChanged(x, width);
-        if (changedCount_ != countBefore) {
-            top = std::min(top, y);
-            bottom = y + 1;
-            const auto column = [&](std::size_t change) {
-                return static_cast<std::int32_t>(changedOffsets_[change] - rowStart) + area.left;
-            };
-            left = std::min(left, column(countBefore));
-            right = std::max(right, column(changedCount_ - 1) + 1);
+        for (; x < area.right; ++x) {
+            takeIfChanged(picture, x, y, changes);
         }
     }
-    changes.bounds = {left, top, right, bottom};
+    return changes;
+}
+
+GifMovie::Changes GifMovie::collectPainted(const Picture& picture, PaintedPixels& painted) {
+    Changes changes;
+    changedCount_ = 0;
+    painted.takeEach(
+        [&](std::int32_t x, std::int32_t y) { takeIfChanged(picture, x, y, changes); });
     return changes;
 }
 
@@ -540,37 +541,56 @@ bool GifMovie::putCodes() {
     return true;
 }
 
-bool GifMovie::addFrame(const Picture& picture, PixelRect changed) {
+bool GifMovie::readyForFrame() {
     if (failed_) {
         return false;
     }
     if (finished_) {
         return fail("a frame was added after the movie was finished");
     }
-    if (gif_ == nullptr && !begin()) {
+    return gif_ != nullptr || begin();
+}
+
+bool GifMovie::counted(bool written) {
+    if (written) {
+        ++frameCount_;
+    }
+    return written;
+}
+
+bool GifMovie::addFrame(const Picture& picture, PixelRect changed) {
+    if (!readyForFrame()) {
         return false;
     }
-    bool written = false;
     if (frameCount_ == 0) {
-        written = putOpaqueFrame(picture, WHOLE_PICTURE);
-    } else {
-        const Changes changes = collectChanges(picture, clippedToPicture(changed));
-        const int transparent = unusedIndex(changes.indexUsed);
-        if (changes.bounds.empty()) {
-            written = putChangedFrame(FIRST_PIXEL, static_cast<std::uint8_t>(transparent));
-        } else if (transparent == NO_TRANSPARENT_COLOR) {
-            // Every index is taken by some changed pixel: the rectangle is written as it is,
-            // which for its unchanged pixels is what is shown already.
-            written = putOpaqueFrame(picture, changes.bounds);
-        } else {
-            written = putChangedFrame(changes.bounds, static_cast<std::uint8_t>(transparent));
-        }
+        return counted(putOpaqueFrame(picture, WHOLE_PICTURE));
     }
-    if (!written) {
+    return putChanges(picture, collectChanges(picture, clippedToPicture(changed)));
+}
+
+bool GifMovie::addFrame(const Picture& picture, PaintedPixels& painted) {
+    if (frameCount_ == 0 || painted.all()) {
+        painted.clear();
+        return addFrame(picture, WHOLE_PICTURE);
+    }
+    if (!readyForFrame()) {
         return false;
     }
-    ++frameCount_;
-    return true;
+    return putChanges(picture, collectPainted(picture, painted));
+}
+
+bool GifMovie::putChanges(const Picture& picture, const Changes& changes) {
+    const PixelRect bounds = changes.bounds();
+    const int transparent = unusedIndex(changes.indexUsed);
+    if (bounds.empty()) {
+        return counted(putChangedFrame(FIRST_PIXEL, static_cast<std::uint8_t>(transparent)));
+    }
+    if (transparent == NO_TRANSPARENT_COLOR) {
+        // Every index is taken by some changed pixel: the rectangle is written as it is, which
+        // for its unchanged pixels is what is shown already.
+        return counted(putOpaqueFrame(picture, bounds));
+    }
+    return counted(putChangedFrame(bounds, static_cast<std::uint8_t>(transparent)));
 }
 
 bool GifMovie::finish() {

@@ -65,6 +65,9 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
         }
     }
 
+    // Only a movie needs the painted pixels noted: it codes exactly those.
+    surroundings_->picture().notePaintedPixels(frames && frames->movie);
+
     FieldText text;
     for (std::int32_t run = 1; run <= options_.runs && !ordered.stopping(); ++run) {
         playRun(run, text, frames ? &*frames : nullptr);
@@ -182,11 +185,10 @@ void FieldPlayer::recordStep(std::int32_t run, FieldText& text) {
 
 void FieldPlayer::addFrame(std::int32_t run, Frames& frames) {
     Picture& picture = surroundings_->picture();
-    const PixelRect changed = picture.takeChanged();
     if (!frames.error.empty()) {
         return;
     }
-    if (frames.movie && !frames.movie->addFrame(picture, changed)) {
+    if (frames.movie && !frames.movie->addFrame(picture, picture.painted())) {
         // The file's own reason (a full disk, a size limit) says more than the movie's.
         const std::string& reason =
             frames.gifFile.error().empty() ? frames.movie->error() : frames.gifFile.error();
