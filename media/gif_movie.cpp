@@ -72,10 +72,10 @@ int unusedIndex(const std::array<bool, GifMovie::INDEX_COUNT>& used) {
 } // namespace
 
 // Why a coder of its own: giflib's EGifPutLine codes every pixel of a frame's rectangle, and a
-// movie of a default run coded by it, a frame after every step, took 21.5 times the processor
-// time of the run itself (every 10th step: 3.6 times), where this coder takes 2.3 times (1.7):
-// kristall_bench_movie, side by side. The bytes are the same; the movie's tests hold it to
-// giflib's own output.
+// movie of a default run coded by it, a frame after every step, took 25 times the processor time
+// of the run itself (every 10th step: 3.9 times), where the movie with this coder takes 2.3
+// times (1.6): kristall_bench_movie, side by side. The bytes are the same; the movie's tests
+// hold them to giflib's own output.
 //
 // GIF's variable-length LZW with a short cut for runs of one index, the run index. A run of n
 // pixels of it costs one step per code written, about sqrt(2n) of them, instead of one per
