@@ -10,8 +10,8 @@ namespace kristall {
 
 // The picture fills this set only while asked to (Picture::notePaintedPixels): a reader that
 // must know exactly which pixels changed, such as a movie, then looks at those few pixels
-// instead of comparing every pixel of the changed rectangle. Its lines are the picture's rows,
-// so a reader takes the pixels in the order they are stored.
+// instead of comparing every pixel of the changed rectangle. A reader takes the pixels row by
+// row, the order the picture stores them in.
 class PaintedPixels {
 public:
     // Adding a pixel twice counts it once.

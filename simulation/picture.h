@@ -70,7 +70,7 @@ public:
     static constexpr std::size_t BYTES_PER_LINE = std::size_t{SIDE} * sizeof(Pixel);
 
     // A black one-pixel frame on the outermost columns and rows around a white inside; the whole
-    // picture counts as changed, and as painted.
+    // picture counts as changed and, while painted pixels are noted, as painted.
     void reset();
 
     void set(std::int32_t x, std::int32_t y, Pixel pixel) {
