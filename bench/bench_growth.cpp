@@ -4,6 +4,8 @@
 #include "simulation/play.h"
 #include "simulation/simulation.h"
 
+#include "thread_clock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,7 +14,7 @@
 namespace {
 
 using namespace kristall;
-using Clock = std::chrono::steady_clock;
+using Clock = kristall::bench::ThreadClock;
 
 // Arguments: speed, crystals, pause.
 Settings settingsOf(const benchmark::State& bench) {
@@ -58,6 +60,37 @@ void BM_EngineAgainstReference(benchmark::State& bench) {
     bench.counters["reference/engine"] = referenceSeconds / engineSeconds;
 }
 
+// Each iteration plays the first run of the window's random sequence twice with the engine, once
+// as the window and the tables do and once with the picture noting its painted pixels, as for a
+// movie. The iteration time is the plain run's; the counters give both times per run and their
+// ratio, measured side by side.
+void BM_EngineNotingPaintedPixels(benchmark::State& bench) {
+    auto state = std::make_unique<SimulationState>();
+    auto surroundings = std::make_unique<HeadlessSurroundings>(settingsOf(bench));
+    Picture& picture = surroundings->picture();
+    double plainSeconds = 0;
+    double notingSeconds = 0;
+    for (auto _ : bench) {
+        picture.notePaintedPixels(false);
+        state->random = Random();
+        const Clock::time_point plainStart = Clock::now();
+        playRun(*state, *surroundings);
+        const double plain = secondsSince(plainStart);
+
+        picture.notePaintedPixels(true);
+        state->random = Random();
+        const Clock::time_point notingStart = Clock::now();
+        playRun(*state, *surroundings);
+        notingSeconds += secondsSince(notingStart);
+        plainSeconds += plain;
+        bench.SetIterationTime(plain);
+    }
+    const auto runs = static_cast<double>(bench.iterations());
+    bench.counters["plain_ms"] = 1000 * plainSeconds / runs;
+    bench.counters["noting_ms"] = 1000 * notingSeconds / runs;
+    bench.counters["noting/plain"] = notingSeconds / plainSeconds;
+}
+
 // One whole run per iteration, on one continuing random sequence, as runs follow each other in
 // the window.
 void BM_EngineRun(benchmark::State& bench) {
@@ -90,6 +123,7 @@ void settingsTable(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(BM_EngineAgainstReference)->Apply(settingsTable)->UseManualTime();
+BENCHMARK(BM_EngineNotingPaintedPixels)->Apply(settingsTable)->UseManualTime();
 BENCHMARK(BM_EngineRun)->Apply(settingsTable);
 BENCHMARK(BM_RunStart)->Unit(benchmark::kMicrosecond);
 

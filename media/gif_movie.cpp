@@ -2,10 +2,6 @@
 
 #include <gif_lib.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -49,33 +45,18 @@ constexpr std::size_t MAX_SUB_BLOCK_BYTES = 255;
 
 // Pixels compared at once while looking for changes.
 constexpr std::int32_t COMPARED_CHUNK = 16;
-#if defined(__SSE2__)
-constexpr int ALL_LANES_EQUAL = 0xFFFF;
-#endif
 
-// Whether the indices of COMPARED_CHUNK pixels differ from those shown. This comparison is most
-// of a frame's cost: with SSE2 it takes a dozen instructions per chunk.
+// Whether the indices of COMPARED_CHUNK pixels differ from those shown. Only frames given a
+// rectangle, and the first frame after a run start, compare pixels this way: frames given their
+// painted pixels look at those alone. SSE2 intrinsics here measured no faster than this plain
+// loop (100 runs cut after 10 steps, each start comparing the whole picture: 0.166 s of
+// processor time with them, 0.158 s without), so the compiler is left to vectorise it.
 bool chunkDiffers(const Pixel* pixels, const std::uint8_t* shown) {
-#if defined(__SSE2__)
-    static_assert(COMPARED_CHUNK == 16, "four vectors of four pixels make one of 16 indices");
-    const __m128i lowBytes = _mm_set1_epi32(0xFF);
-    const auto indicesOf = [&](int quarter) {
-        return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels) + quarter),
-                             lowBytes);
-    };
-    // Indices are 0 to 255, so neither packing saturates.
-    const __m128i indices = _mm_packus_epi16(_mm_packs_epi32(indicesOf(0), indicesOf(1)),
-                                             _mm_packs_epi32(indicesOf(2), indicesOf(3)));
-    const __m128i same =
-        _mm_cmpeq_epi8(indices, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown)));
-    return _mm_movemask_epi8(same) != ALL_LANES_EQUAL;
-#else
     std::uint32_t difference = 0;
     for (std::int32_t i = 0; i < COMPARED_CHUNK; ++i) {
         difference |= (pixels[i] ^ shown[i]) & 0xFFU;
     }
     return difference != 0;
-#endif
 }
 
 // An index that no changed pixel uses, the preferred one if it is free; NO_TRANSPARENT_COLOR
@@ -90,6 +71,12 @@ int unusedIndex(const std::array<bool, GifMovie::INDEX_COUNT>& used) {
 
 } // namespace
 
+// Why a coder of its own: giflib's EGifPutLine codes every pixel of a frame's rectangle, and a
+// movie of a default run coded by it, a frame after every step, took 25 times the processor time
+// of the run itself (every 10th step: 3.9 times), where the movie with this coder takes 2.3
+// times (1.6): kristall_bench_movie, side by side. The bytes are the same; the movie's tests
+// hold them to giflib's own output.
+//
 // GIF's variable-length LZW with a short cut for runs of one index, the run index. A run of n
 // pixels of it costs one step per code written, about sqrt(2n) of them, instead of one per
 // pixel: the strings of the run index alone are kept apart from the hash table, by length, and
@@ -105,7 +92,9 @@ class GifMovie::LzwCoder {
 public:
     LzwCoder()
         : bytes_(2 * static_cast<std::size_t>(CELL_COUNT) + TRAILING_BYTES)
-        , table_(HASH_SLOTS) {}
+        , table_(HASH_SLOTS, EMPTY) {
+        withRunIndex_.fill(NONE);
+    }
 
     // Starts a frame whose runs are of runIndex; NO_RUN_INDEX when it has none.
     void begin(int runIndex) {
@@ -129,15 +118,16 @@ public:
             return;
         }
         const std::uint32_t key = keyOf(current_, index);
-        Slot& slot = find(key);
-        if (slot.generation == generation_) {
-            current_ = slot.code;
+        const std::size_t slot = find(key);
+        if (table_[slot] != EMPTY) {
+            current_ = static_cast<std::uint16_t>(table_[slot] & LAST_CODE);
             currentRun_ = 0;
             return;
         }
         put(current_);
         if (assignable()) {
-            slot = {key, generation_, nextCode_};
+            table_[slot] = key << MAX_CODE_BITS | nextCode_;
+            filledSlots_[filledCount_++] = static_cast<std::uint16_t>(slot);
             assigned();
         }
         current_ = index;
@@ -207,22 +197,22 @@ private:
     // The last code's bits and the end code.
     static constexpr std::size_t TRAILING_BYTES = 16;
 
-    struct Slot {
-        std::uint32_t key = 0;
-        std::uint32_t generation = 0;
-        std::uint16_t code = 0;
-    };
+    // A slot of the hash table holds a string's key (20 bits) above its code (12 bits); no
+    // string has code 0, so 0 is an empty slot. At four bytes a slot the table is a third of
+    // what a key, a code and a mark of its age would take, and fewer cache lines to fetch.
+    static constexpr std::uint32_t EMPTY = 0;
 
     static std::uint32_t keyOf(std::uint16_t prefix, std::uint8_t index) {
         return std::uint32_t{prefix} << MIN_CODE_BITS | index;
     }
 
-    Slot& find(std::uint32_t key) {
+    // The slot holding key, or the empty slot where it belongs.
+    std::size_t find(std::uint32_t key) const {
         std::size_t slot = (key * HASH_FACTOR) >> HASH_SHIFT;
-        while (table_[slot].generation == generation_ && table_[slot].key != key) {
+        while (table_[slot] != EMPTY && table_[slot] >> MAX_CODE_BITS != key) {
             slot = (slot + 1) & (HASH_SLOTS - 1);
         }
-        return table_[slot];
+        return slot;
     }
 
     void startRun() {
@@ -264,12 +254,17 @@ private:
         }
     }
 
+    // Empties only what was filled since the last restart: a frame of few changes fills
+    // little. Every string with a run-index extension has a code below nextCode_.
     void restart() {
-        ++generation_;
+        for (std::size_t filled = 0; filled < filledCount_; ++filled) {
+            table_[filledSlots_[filled]] = EMPTY;
+        }
+        filledCount_ = 0;
+        std::fill_n(withRunIndex_.begin(), nextCode_, NONE);
         nextCode_ = FIRST_FREE_CODE;
         codeBits_ = MIN_CODE_BITS + 1;
         longestRun_ = 1;
-        withRunIndex_.fill(NONE);
         if (runIndex_ != NO_RUN_INDEX) {
             runCodes_[1] = static_cast<std::uint16_t>(runIndex_);
         }
@@ -295,8 +290,10 @@ private:
     std::size_t currentRun_ = 0;
     int runIndex_ = NO_RUN_INDEX;
     std::size_t longestRun_ = 1;
-    std::uint32_t generation_ = 0;
-    std::vector<Slot> table_;
+    std::vector<std::uint32_t> table_;
+    // The slots filled since the last restart, one per code at most.
+    std::array<std::uint16_t, LAST_CODE + 1> filledSlots_{};
+    std::size_t filledCount_ = 0;
     std::array<std::uint16_t, LAST_CODE + 1> runCodes_{};
     // The code of each string followed by one pixel of the run index, if it has one; strings of
     // the run index alone are in runCodes_ instead.
@@ -411,52 +408,53 @@ bool GifMovie::begin() {
     return true;
 }
 
+void GifMovie::takeIfChanged(const Picture& picture, std::int32_t x, std::int32_t y,
+                             Changes& changes) {
+    const std::size_t offset = Picture::offset(x, y);
+    const GifPixelType index = indexOf(picture.data()[offset]);
+    if (index == shown_[offset]) {
+        return;
+    }
+    shown_[offset] = index;
+    changedOffsets_[changedCount_] = static_cast<std::uint32_t>(offset);
+    changedIndices_[changedCount_] = index;
+    ++changedCount_;
+    changes.indexUsed[index] = true;
+    changes.left = std::min(changes.left, x);
+    changes.right = std::max(changes.right, x + 1);
+    changes.top = std::min(changes.top, y);
+    changes.bottom = y + 1;
+}
+
 GifMovie::Changes GifMovie::collectChanges(const Picture& picture, const PixelRect& area) {
     Changes changes;
     changedCount_ = 0;
-    std::int32_t left = Picture::SIDE;
-    std::int32_t right = 0;
-    std::int32_t top = Picture::SIDE;
-    std::int32_t bottom = 0;
-    const std::int32_t width = area.width();
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
-        const std::size_t rowStart = Picture::offset(area.left, y);
+        const std::size_t rowStart = Picture::offset(0, y);
         const Pixel* pixels = picture.data() + rowStart;
-        std::uint8_t* shown = shown_.data() + rowStart;
-        const std::size_t countBefore = changedCount_;
-        const auto takeChanged = [&](std::int32_t from, std::int32_t to) {
-            for (std::int32_t x = from; x < to; ++x) {
-                const GifPixelType index = indexOf(pixels[x]);
-                if (index != shown[x]) {
-                    shown[x] = index;
-                    changedOffsets_[changedCount_] =
-                        static_cast<std::uint32_t>(rowStart + static_cast<std::size_t>(x));
-                    changedIndices_[changedCount_] = index;
-                    ++changedCount_;
-                    changes.indexUsed[index] = true;
-                }
-            }
-        };
+        const std::uint8_t* shown = shown_.data() + rowStart;
         // Most pixels are unchanged: a whole chunk is compared at once and only a chunk with a
         // difference is looked at pixel by pixel.
-        std::int32_t x = 0;
-        for (; x + COMPARED_CHUNK <= width; x += COMPARED_CHUNK) {
+        std::int32_t x = area.left;
+        for (; x + COMPARED_CHUNK <= area.right; x += COMPARED_CHUNK) {
             if (chunkDiffers(pixels + x, shown + x)) {
-                takeChanged(x, x + COMPARED_CHUNK);
+                for (std::int32_t inChunk = x; inChunk < x + COMPARED_CHUNK; ++inChunk) {
+                    takeIfChanged(picture, inChunk, y, changes);
+                }
             }
         }
-        takeChanged(x, width);
-        if (changedCount_ != countBefore) {
-            top = std::min(top, y);
-            bottom = y + 1;
-            const auto column = [&](std::size_t change) {
-                return static_cast<std::int32_t>(changedOffsets_[change] - rowStart) + area.left;
-            };
-            left = std::min(left, column(countBefore));
-            right = std::max(right, column(changedCount_ - 1) + 1);
+        for (; x < area.right; ++x) {
+            takeIfChanged(picture, x, y, changes);
         }
     }
-    changes.bounds = {left, top, right, bottom};
+    return changes;
+}
+
+GifMovie::Changes GifMovie::collectPainted(const Picture& picture, PaintedPixels& painted) {
+    Changes changes;
+    changedCount_ = 0;
+    painted.takeEach(
+        [&](std::int32_t x, std::int32_t y) { takeIfChanged(picture, x, y, changes); });
     return changes;
 }
 
@@ -540,37 +538,56 @@ bool GifMovie::putCodes() {
     return true;
 }
 
-bool GifMovie::addFrame(const Picture& picture, PixelRect changed) {
+bool GifMovie::readyForFrame() {
     if (failed_) {
         return false;
     }
     if (finished_) {
         return fail("a frame was added after the movie was finished");
     }
-    if (gif_ == nullptr && !begin()) {
+    return gif_ != nullptr || begin();
+}
+
+bool GifMovie::counted(bool written) {
+    if (written) {
+        ++frameCount_;
+    }
+    return written;
+}
+
+bool GifMovie::addFrame(const Picture& picture, PixelRect changed) {
+    if (!readyForFrame()) {
         return false;
     }
-    bool written = false;
     if (frameCount_ == 0) {
-        written = putOpaqueFrame(picture, WHOLE_PICTURE);
-    } else {
-        const Changes changes = collectChanges(picture, clippedToPicture(changed));
-        const int transparent = unusedIndex(changes.indexUsed);
-        if (changes.bounds.empty()) {
-            written = putChangedFrame(FIRST_PIXEL, static_cast<std::uint8_t>(transparent));
-        } else if (transparent == NO_TRANSPARENT_COLOR) {
-            // Every index is taken by some changed pixel: the rectangle is written as it is,
-            // which for its unchanged pixels is what is shown already.
-            written = putOpaqueFrame(picture, changes.bounds);
-        } else {
-            written = putChangedFrame(changes.bounds, static_cast<std::uint8_t>(transparent));
-        }
+        return counted(putOpaqueFrame(picture, WHOLE_PICTURE));
     }
-    if (!written) {
+    return putChanges(picture, collectChanges(picture, clippedToPicture(changed)));
+}
+
+bool GifMovie::addFrame(const Picture& picture, PaintedPixels& painted) {
+    if (frameCount_ == 0 || painted.all()) {
+        painted.clear();
+        return addFrame(picture, WHOLE_PICTURE);
+    }
+    if (!readyForFrame()) {
         return false;
     }
-    ++frameCount_;
-    return true;
+    return putChanges(picture, collectPainted(picture, painted));
+}
+
+bool GifMovie::putChanges(const Picture& picture, const Changes& changes) {
+    const PixelRect bounds = changes.bounds();
+    const int transparent = unusedIndex(changes.indexUsed);
+    if (bounds.empty()) {
+        return counted(putChangedFrame(FIRST_PIXEL, static_cast<std::uint8_t>(transparent)));
+    }
+    if (transparent == NO_TRANSPARENT_COLOR) {
+        // Every index is taken by some changed pixel: the rectangle is written as it is, which
+        // for its unchanged pixels is what is shown already.
+        return counted(putOpaqueFrame(picture, bounds));
+    }
+    return counted(putChangedFrame(bounds, static_cast<std::uint8_t>(transparent)));
 }
 
 bool GifMovie::finish() {

@@ -59,6 +59,14 @@ public:
     // count and the timing hold. Returns false once the movie has failed or is finished.
     bool addFrame(const Picture& picture, PixelRect changed);
 
+    // The same, told exactly which pixels were painted since the previous frame: painted is the
+    // set the picture fills while Picture::notePaintedPixels is on, and the frame takes it,
+    // leaving it empty. Only those pixels are compared with what is shown, so a frame costs
+    // what was painted rather than the size of the rectangle around it; a set of all pixels (a
+    // run start) has the whole picture compared. The bytes are those the rectangle form writes
+    // for the same pictures.
+    bool addFrame(const Picture& picture, PaintedPixels& painted);
+
     // Ends the GIF and hands every remaining byte to the sink. A movie without frames still ends
     // as a complete file (screen, loop, trailer), which some viewers refuse to show. Returns
     // false when the movie had failed, fails now or was finished.
@@ -78,12 +86,23 @@ private:
 
     // Where a frame differs from what is shown, and which indices its changed pixels use.
     struct Changes {
-        PixelRect bounds;
+        std::int32_t left = Picture::SIDE;
+        std::int32_t top = Picture::SIDE;
+        std::int32_t right = 0;
+        std::int32_t bottom = 0;
         std::array<bool, INDEX_COUNT> indexUsed{};
+
+        // The smallest rectangle holding every changed pixel; empty when none changed.
+        PixelRect bounds() const { return {left, top, right, bottom}; }
     };
 
     bool begin();
+    bool readyForFrame();
+    void takeIfChanged(const Picture& picture, std::int32_t x, std::int32_t y, Changes& changes);
     Changes collectChanges(const Picture& picture, const PixelRect& area);
+    Changes collectPainted(const Picture& picture, PaintedPixels& painted);
+    bool putChanges(const Picture& picture, const Changes& changes);
+    bool counted(bool written);
     bool startFrame(const PixelRect& area, int transparentIndex);
     bool putOpaqueFrame(const Picture& picture, const PixelRect& area);
     bool putChangedFrame(const PixelRect& area, std::uint8_t transparentIndex);

@@ -28,6 +28,8 @@ bool FieldMedia::wantsFrames() const {
     return !command_.gifPath.empty() || !command_.framesFolder.empty();
 }
 
+bool FieldMedia::wantsPaintedPixels() const { return !command_.gifPath.empty(); }
+
 std::string FieldMedia::beginField(const study::Field& field) {
     field_ = field;
     if (!command_.gifPath.empty()) {
@@ -57,7 +59,7 @@ std::string FieldMedia::moviesFailure() {
 }
 
 std::string FieldMedia::addFrame(Picture& picture, std::int32_t run, std::int32_t step) {
-    if (movie_ && !movie_->addFrame(picture, picture.takeChanged())) {
+    if (movie_ && !movie_->addFrame(picture, picture.painted())) {
         return moviesFailure();
     }
     if (!framesPrefix_.empty()) {

@@ -25,6 +25,7 @@ public:
     static bool asksForAny(const RunnerCommand& command);
 
     bool wantsFrames() const override;
+    bool wantsPaintedPixels() const override;
     std::string beginField(const study::Field& field) override;
     std::string addFrame(Picture& picture, std::int32_t run, std::int32_t step) override;
     std::string endField(const Picture& picture) override;

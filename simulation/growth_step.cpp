@@ -40,13 +40,16 @@ constexpr std::int8_t countdown(Countdowns w, int direction) {
 
 // The whole growth sweep of one step, in storage order over the front cells only. Kept in one
 // object so that the field, the speed table and the picture stay in registers; ANZAHL and the
-// changed rectangle are counted here and stored once at the end.
-class Sweep {
+// changed rectangle are counted here and stored once at the end. A sweep of its own for a
+// picture that notes its painted pixels keeps the noting out of the sweep that needs none.
+enum class Painted { Unnoted, Noted };
+template <Painted painted> class Sweep {
 public:
     Sweep(SimulationState& state, Picture& picture)
         : state_(state)
         , cells_(&state.KFELD[0][0])
         , pixels_(picture.data())
+        , painted_(picture.painted())
         , claimed_(state.ANZAHL) {}
 
     void run(Picture& picture) {
@@ -116,6 +119,9 @@ private:
         ++claimed_;
         state_.front.add(X, Y);
         pixels_[Picture::offset(X, Y)] = greyPixel(claimer.GRAU);
+        if constexpr (painted == Painted::Noted) {
+            painted_.add(X, Y);
+        }
         minX_ = std::min(minX_, X);
         maxX_ = std::max(maxX_, X);
         minY_ = std::min(minY_, Y);
@@ -125,6 +131,7 @@ private:
     SimulationState& state_;
     TFELD* cells_;
     Pixel* pixels_;
+    PaintedPixels& painted_;
     std::int32_t claimed_;
     std::int32_t minX_ = GROESSE;
     std::int32_t maxX_ = -1;
@@ -147,7 +154,11 @@ void growthStep(SimulationState& state, Surroundings& surroundings) {
     // cell in hand lies ahead and is processed in this very sweep, one claimed above or to the
     // left lies behind and waits for the next step. Visiting only the front cells, in the same
     // order, gives the same result as testing every cell of the field.
-    Sweep(state, picture).run(picture);
+    if (picture.notesPaintedPixels()) {
+        Sweep<Painted::Noted>(state, picture).run(picture);
+    } else {
+        Sweep<Painted::Unnoted>(state, picture).run(picture);
+    }
 
     std::array<char, 12> digits{};
     const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), state.SCHRITT);

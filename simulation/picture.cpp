@@ -13,6 +13,17 @@ void Picture::reset() {
         pixels_[offset(SIDE - 1, i)] = BLACK_PIXEL;
     }
     changed_ = {0, 0, SIDE, SIDE};
+    if (notesPainted_) {
+        painted_.addAll();
+    }
+}
+
+void Picture::notePaintedPixels(bool on) {
+    notesPainted_ = on;
+    painted_.clear();
+    if (on) {
+        painted_.addAll();
+    }
 }
 
 } // namespace kristall

@@ -4,6 +4,7 @@
 
 #include "colour.h"
 #include "field.h"
+#include "painted_pixels.h"
 
 #include <algorithm>
 #include <array>
@@ -60,20 +61,24 @@ struct PixelRect {
 // data() without copying. A new picture is all 0 (transparent black) until its first reset.
 //
 // The picture also knows which rectangle has changed since a view last took it (takeChanged), so
-// that a view redraws or encodes only that part. Whoever writes through data() reports what it
-// wrote with markChanged.
+// that a view redraws or encodes only that part; and, while asked to, exactly which pixels were
+// painted (painted()). Whoever writes through data() reports what it wrote with markChanged and,
+// while painted pixels are noted, each pixel it wrote in painted().
 class Picture {
 public:
     static constexpr std::int32_t SIDE = GROESSE;
     static constexpr std::size_t BYTES_PER_LINE = std::size_t{SIDE} * sizeof(Pixel);
 
     // A black one-pixel frame on the outermost columns and rows around a white inside; the whole
-    // picture counts as changed.
+    // picture counts as changed and, while painted pixels are noted, as painted.
     void reset();
 
     void set(std::int32_t x, std::int32_t y, Pixel pixel) {
         pixels_[offset(x, y)] = pixel;
         markChanged({x, y, x + 1, y + 1});
+        if (notesPainted_) {
+            painted_.add(x, y);
+        }
     }
     Pixel at(std::int32_t x, std::int32_t y) const { return pixels_[offset(x, y)]; }
 
@@ -88,12 +93,22 @@ public:
     // The rectangle changed since the last call; from now on nothing counts as changed.
     PixelRect takeChanged() { return std::exchange(changed_, PixelRect{}); }
 
+    // Whether every pixel painted is noted in painted(); off until switched on. Switched on, the
+    // set starts as all pixels, for what was painted before is not known. Only a reader that
+    // needs the exact pixels switches it on: noting costs the painter a little.
+    void notePaintedPixels(bool on);
+    bool notesPaintedPixels() const { return notesPainted_; }
+    // The pixels painted since the reader last took them.
+    PaintedPixels& painted() { return painted_; }
+
     // Same pixels; what counts as changed does not matter.
     bool operator==(const Picture& other) const { return pixels_ == other.pixels_; }
 
 private:
     std::array<Pixel, static_cast<std::size_t>(CELL_COUNT)> pixels_{};
     PixelRect changed_;
+    PaintedPixels painted_;
+    bool notesPainted_ = false;
 };
 
 } // namespace kristall

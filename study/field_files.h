@@ -20,6 +20,9 @@ public:
 
     // Whether addFrame wants the frames of a run at all.
     virtual bool wantsFrames() const = 0;
+    // Whether addFrame needs to know exactly which pixels each step painted (Picture::painted);
+    // noting them costs the run a little, so only a reader that needs them asks.
+    virtual bool wantsPaintedPixels() const { return false; }
 
     virtual std::string beginField(const Field& field) = 0;
     // The picture after step (0: the run start) of run. The picture's record of what changed

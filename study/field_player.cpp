@@ -38,6 +38,7 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
     linePrefix_ = plan_.sweep.namesFields ? field.label() + " " : std::string();
     error_.clear();
 
+    surroundings_->picture().notePaintedPixels(files_ != nullptr && files_->wantsPaintedPixels());
     if (files_ != nullptr) {
         error_ = files_->beginField(field);
     }

@@ -67,6 +67,9 @@ struct EquivalenceCase {
     // One entry per run, in one random sequence: the step after which the run is cut, as a
     // click during the run would, or NO_STEP_LIMIT to play it to its end.
     std::vector<std::int32_t> runs;
+    // The engine's picture notes its painted pixels, as for a movie: the sweep then runs in its
+    // noting form, which must grow the same crystals.
+    bool notingPainted = false;
 };
 
 class EngineMatchesReference : public ::testing::TestWithParam<EquivalenceCase> {};
@@ -78,6 +81,7 @@ TEST_P(EngineMatchesReference, AfterEveryRunStartAndEveryStep) {
     HeadlessSurroundings engineOut(scenario.settings);
     HeadlessSurroundings referenceOut(scenario.settings);
     ReferenceModel model(*reference, referenceOut);
+    engineOut.picture().notePaintedPixels(scenario.notingPainted);
 
     for (std::size_t run = 0; run < scenario.runs.size(); ++run) {
         SCOPED_TRACE(::testing::Message() << "run " << run + 1);
@@ -109,7 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
         EquivalenceCase{"Speed20Crystals200Pause20", {20, 200, 20}, {FULL, 250, FULL}},
         EquivalenceCase{"Speed1Crystals200Pause1", {1, 200, 1}, {FULL, 3, FULL, FULL}},
         EquivalenceCase{"Speed20Crystals1Pause1", {20, 1, 1}, {400, FULL}},
-        EquivalenceCase{"Speed5Crystals30Pause7", {5, 30, 7}, {FULL, 12, FULL}}),
+        EquivalenceCase{"Speed5Crystals30Pause7", {5, 30, 7}, {FULL, 12, FULL}},
+        EquivalenceCase{
+            "Speed10Crystals100Pause1NotingPaintedPixels", {10, 100, 1}, {FULL, 57, FULL}, true},
+        EquivalenceCase{
+            "Speed1Crystals1Pause1NotingPaintedPixels", {1, 1, 1}, {FULL, 100, FULL}, true}),
     fixtures::caseName<EquivalenceCase>);
 
 } // namespace

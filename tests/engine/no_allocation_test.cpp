@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -35,10 +36,14 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 namespace kristall {
 namespace {
 
-TEST(NoAllocation, RunStartsAndStepsAllocateNothing) {
+class NoAllocationInRuns : public ::testing::TestWithParam<bool> {};
+
+// Also while the picture notes its painted pixels, as for a movie.
+TEST_P(NoAllocationInRuns, RunStartsAndStepsAllocateNothing) {
     const auto state = std::make_unique<SimulationState>();
     const auto surroundings = std::make_unique<HeadlessSurroundings>(Settings{10, 100, 1});
     surroundings->stepText.reserve(16);
+    surroundings->picture().notePaintedPixels(GetParam());
 
     const long before = allocations.load();
     for (int run = 0; run < 2; ++run) {
@@ -52,6 +57,12 @@ TEST(NoAllocation, RunStartsAndStepsAllocateNothing) {
     EXPECT_EQ(during, 0);
     EXPECT_EQ(state->ANZAHL, 250000);
 }
+
+std::string notingName(const ::testing::TestParamInfo<bool>& noting) {
+    return noting.param ? "Noted" : "NotNoted";
+}
+
+INSTANTIATE_TEST_SUITE_P(PaintedPixels, NoAllocationInRuns, ::testing::Bool(), notingName);
 
 TEST(NoAllocation, TheCounterSeesAnAllocation) {
     const long before = allocations.load();

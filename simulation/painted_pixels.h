@@ -1,0 +1,42 @@
+#pragma once
+
+// Which pixels of the picture were painted since a reader last took them.
+
+#include "field_bits.h"
+
+#include <cstdint>
+
+namespace kristall {
+
+// The picture fills this set only while asked to (Picture::notePaintedPixels): a reader that
+// must know exactly which pixels changed, such as a movie, then looks at those few pixels
+// instead of comparing every pixel of the changed rectangle. A reader takes the pixels row by
+// row, the order the picture stores them in.
+class PaintedPixels {
+public:
+    // Adding a pixel twice counts it once.
+    void add(std::int32_t x, std::int32_t y) { columns_.add(x, y); }
+    // Every pixel counts as painted until the set is cleared.
+    void addAll() { all_ = true; }
+    bool all() const { return all_; }
+
+    // Calls visit(x, y) for every pixel painted, row by row from the top, each row from the
+    // left, and leaves the set empty. Only for a set that does not hold all pixels.
+    template <class Visit> void takeEach(Visit&& visit) {
+        columns_.takeEach([this](std::int32_t x, std::int32_t y) { rows_.add(y, x); });
+        rows_.takeEach([&visit](std::int32_t y, std::int32_t x) { visit(x, y); });
+    }
+    void clear() {
+        columns_.clear();
+        all_ = false;
+    }
+
+private:
+    // The engine paints column by column: noted by columns, consecutive pixels mostly share a
+    // word. Taking turns them into rows, which stays empty in between.
+    FieldBits columns_;
+    FieldBits rows_;
+    bool all_ = false;
+};
+
+} // namespace kristall
