@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -60,15 +61,30 @@ std::string runReportProgram(const std::string& program,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // The child starts with nothing blocked and with the signals' defaults that this program
+    // changed for itself, so that an interrupt ends it and a failed write stops it as usual.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
     int failure = 0;
     {
         // Started and recorded with no interrupt in between, so that an interrupt ends it.
         const std::unique_lock held = output::Cleanup::hold();
-        failure = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+        failure =
+            ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
         output::Cleanup::setChild(failure == 0 ? child : 0, held);
     }
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (failure != 0) {
         return std::string(REPORT_PROGRAM_NAME) +
                " could not be started: " + std::strerror(failure);

@@ -47,6 +47,10 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
         run_ = static_cast<std::int32_t>(run);
         runStarting_ = true;
         playRun(*state_, *surroundings_, plan_.stopAfter, this);
+        if (!error_.empty()) {
+            // A run whose files failed is not reported as played.
+            break;
+        }
         ordered.progress(index, text_);
         onRunDone();
     }
