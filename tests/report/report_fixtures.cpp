@@ -12,26 +12,13 @@
 namespace report_test {
 namespace {
 
-constexpr int PROCESS_TIMEOUT_MS = 300'000;
 constexpr std::size_t READ_CHUNK = 65536;
 constexpr int CRYSTALS_PER_RUN = 2;
 
 } // namespace
 
 Outcome runProcess(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    Outcome outcome;
-    outcome.finished = process.waitForFinished(PROCESS_TIMEOUT_MS);
-    if (!outcome.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    outcome.status = process.exitStatus();
-    outcome.exitCode = process.exitCode();
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
+    return kristall::testing::runProgram(program, arguments);
 }
 
 Outcome runReport(const QStringList& arguments) {
@@ -43,8 +30,7 @@ Outcome runKristallRun(const QStringList& arguments) {
 }
 
 Outcome runShell(const QString& script, const QString& folder) {
-    return runProcess(QStringLiteral("/bin/sh"),
-                      {QStringLiteral("-c"), script, QStringLiteral(KRISTALL_REPORT_PATH), folder});
+    return kristall::testing::runShell(script, {QStringLiteral(KRISTALL_REPORT_PATH), folder});
 }
 
 Tables madeUpSweep(const QList<Setting>& settings, int seeds, int steps) {

@@ -3,6 +3,8 @@
 // What the tests of kristall-report share: running it and kristall-run as processes, tables made
 // up row by row, and the files of a test folder.
 
+#include "program_run.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -22,13 +24,7 @@ inline const QByteArray CRYSTALS_HEADER =
     "max_x,max_y\n";
 inline constexpr std::int32_t CELL_COUNT = 250'000;
 
-struct Outcome {
-    bool finished = false;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Outcome = kristall::testing::ProgramOutcome;
 
 Outcome runProcess(const QString& program, const QStringList& arguments);
 Outcome runReport(const QStringList& arguments);

@@ -4,6 +4,7 @@
 #include "simulation/play.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -83,6 +84,7 @@ private slots:
     void seedGivesAnotherReproducibleSequence();
     void helpPrintsTheUsageAndTheOutputFormat_data();
     void helpPrintsTheUsageAndTheOutputFormat();
+    void plotIsRefusedWithoutTheReportBesideIt();
     void badInputGetsOneLineAndExitCode2_data();
     void badInputGetsOneLineAndExitCode2();
 };
@@ -154,6 +156,25 @@ void KristallRunTest::helpPrintsTheUsageAndTheOutputFormat() {
           "run R: steps S, crystals K, cells C, finished"}) {
         QVERIFY2(outcome.out.contains(QLatin1StringView(expected)), expected);
     }
+}
+
+void KristallRunTest::plotIsRefusedWithoutTheReportBesideIt() {
+    // kristall-run alone in a folder, as on a machine where kristall-report is not installed.
+    QTemporaryDir folder;
+    const QString dir = QDir(folder.path()).canonicalPath();
+    const QString alone = dir + QStringLiteral("/kristall-run");
+    QVERIFY(QFile::copy(QStringLiteral(KRISTALL_RUN_PATH), alone));
+    QVERIFY(QFile::setPermissions(alone, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const kristall::testing::ProgramOutcome outcome = kristall::testing::runProgram(
+        alone, {"--runs-csv", dir + "/runs.csv", "--plot", dir + "/plot.svg"});
+    QVERIFY(outcome.exitedWith(2));
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(outcome.err,
+             "kristall-run: --plot draws through kristall-report, which is not installed beside "
+             "kristall-run: \"" +
+                 QFile::encodeName(dir) + "/kristall-report\": No such file or directory\n");
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{"kristall-run"});
 }
 
 void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {

@@ -5,6 +5,7 @@
 #include "auto_size_label.h"
 #include "clamping_spin_box.h"
 #include "picture_control.h"
+#include "program_run.h"
 #include "simulation/colour.h"
 #include "spin_box_arrow.h"
 #include "x11_session.h"
@@ -21,7 +22,6 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPointer>
-#include <QProcess>
 #include <QProperty>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -256,12 +256,12 @@ struct RunnerResult {
 RunnerResult runKristallRun(const QStringList& settings) {
     QTemporaryDir folder;
     const QString png = folder.filePath(QStringLiteral("picture.png"));
-    QProcess runner;
-    runner.start(QStringLiteral(KRISTALL_RUN_PATH), settings + QStringList{"--png", png});
-    if (!runner.waitForFinished(RUN_TIMEOUT_MS) || runner.exitCode() != 0) {
+    const kristall::testing::ProgramOutcome runner = kristall::testing::runProgram(
+        QStringLiteral(KRISTALL_RUN_PATH), settings + QStringList{"--png", png}, RUN_TIMEOUT_MS);
+    if (!runner.exitedWith(0)) {
         return {};
     }
-    const QString line = QString::fromUtf8(runner.readAllStandardOutput()).trimmed();
+    const QString line = QString::fromUtf8(runner.out).trimmed();
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("^run 1: steps (\\d+), crystals \\d+, cells 250000, "
                                           "finished$"))
