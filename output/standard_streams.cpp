@@ -1,6 +1,7 @@
 #include "output/standard_streams.h"
 
 #include "output/checked_file.h"
+#include "output/messages.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -30,6 +31,14 @@ std::string writeToStandardOutput(const std::string& text) {
     standardOutput.openStandardOutput();
     standardOutput.write(text);
     return standardOutput.commit();
+}
+
+bool printHelp(const std::string& program, const std::string& help) {
+    if (std::string error = writeToStandardOutput(help); !error.empty()) {
+        printError(program + ": " + cannotWriteStandardOutput(error));
+        return false;
+    }
+    return true;
 }
 
 } // namespace kristall::output

@@ -15,4 +15,8 @@ void keepStandardStreamsOccupied();
 // text.
 std::string writeToStandardOutput(const std::string& text);
 
+// Prints a program's help; when that fails, says so on standard error in one line that starts
+// with the program's name, and returns false.
+bool printHelp(const std::string& program, const std::string& help);
+
 } // namespace kristall::output

@@ -16,14 +16,6 @@ namespace {
 using namespace kristall;
 using namespace kristall::report;
 
-int printHelp(const std::string& help) {
-    if (std::string error = output::writeToStandardOutput(help); !error.empty()) {
-        output::printError(withProgramName(output::cannotWriteStandardOutput(error)));
-        return EXIT_WRITE_FAILED;
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -31,7 +23,7 @@ int main(int argc, char* argv[]) {
     output::keepStandardStreamsOccupied();
     const ParsedCommandLine parsed = parseCommandLine(argc, argv);
     if (const auto* help = std::get_if<HelpRequest>(&parsed)) {
-        return printHelp(help->text);
+        return output::printHelp("kristall-report", help->text) ? 0 : EXIT_WRITE_FAILED;
     }
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
         output::printError(error->message);

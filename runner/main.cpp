@@ -26,14 +26,6 @@ int processorCount() {
     return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 }
 
-int printHelp(const std::string& help) {
-    if (std::string error = output::writeToStandardOutput(help); !error.empty()) {
-        output::printError("kristall-run: " + output::cannotWriteStandardOutput(error));
-        return EXIT_WRITE_FAILED;
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -41,7 +33,7 @@ int main(int argc, char* argv[]) {
     output::keepStandardStreamsOccupied();
     const ParsedCommandLine parsed = parseCommandLine(argc, argv, processorCount());
     if (const auto* help = std::get_if<HelpRequest>(&parsed)) {
-        return printHelp(help->text);
+        return output::printHelp("kristall-run", help->text) ? 0 : EXIT_WRITE_FAILED;
     }
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
         output::printError("kristall-run: " + output::quotedForMessage(error->message));

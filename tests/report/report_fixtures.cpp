@@ -12,7 +12,6 @@
 namespace report_test {
 namespace {
 
-constexpr std::size_t READ_CHUNK = 65536;
 constexpr int CRYSTALS_PER_RUN = 2;
 
 } // namespace
@@ -75,30 +74,6 @@ QMap<QByteArray, QByteArray> filesBelow(const QString& folder) {
                                                  : readFile(QFile::encodeName(path)));
     }
     return files;
-}
-
-bool writeFile(const QByteArray& path, const QByteArray& contents) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    const bool written = ::write(fd, contents.constData(),
-                                 static_cast<std::size_t>(contents.size())) == contents.size();
-    return ::close(fd) == 0 && written;
-}
-
-QByteArray readFile(const QByteArray& path) {
-    QByteArray bytes;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return bytes;
-    }
-    char buffer[READ_CHUNK];
-    for (ssize_t got = 0; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
-        bytes.append(buffer, got);
-    }
-    ::close(fd);
-    return bytes;
 }
 
 QString svgText(const QByteArray& svg) {

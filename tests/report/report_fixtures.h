@@ -4,6 +4,7 @@
 // up row by row, and the files of a test folder.
 
 #include "program_run.h"
+#include "test_files.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,6 +26,9 @@ inline const QByteArray CRYSTALS_HEADER =
 inline constexpr std::int32_t CELL_COUNT = 250'000;
 
 using Outcome = kristall::testing::ProgramOutcome;
+using kristall::testing::readFile;
+using kristall::testing::TinyFileSystem;
+using kristall::testing::writeFile;
 
 Outcome runProcess(const QString& program, const QStringList& arguments);
 Outcome runReport(const QStringList& arguments);
@@ -51,10 +55,6 @@ Tables madeUpSweep(const QList<Setting>& settings, int seeds, int steps);
 
 // The files of folder and everything below it, with their contents, hidden ones included.
 QMap<QByteArray, QByteArray> filesBelow(const QString& folder);
-
-// Writes contents to the file at path (raw bytes); false when that failed.
-bool writeFile(const QByteArray& path, const QByteArray& contents);
-QByteArray readFile(const QByteArray& path);
 
 // Every text an SVG file shows, one per line; empty when it is no well-formed SVG.
 QString svgText(const QByteArray& svg);

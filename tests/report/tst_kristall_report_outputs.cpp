@@ -31,30 +31,6 @@ const QStringList PANEL_TITLES{"Transformed fraction: mean and \u00b11 sd over r
                                "Avrami exponent n against speed: mean and \u00b11 sd over runs",
                                "Grain-size distribution: crystal area / mean area of its run"};
 
-// A tiny file system of the test's own, mounted on a temporary folder for as long as it lives.
-class TinyFileSystem {
-public:
-    explicit TinyFileSystem(const QString& folder)
-        : folder_(folder) {
-        const Outcome mount = runProcess(QStringLiteral("mount"),
-                                         {"-t", "tmpfs", "-o", "size=16k", "tmpfs", folder_});
-        mounted_ = mount.finished && mount.status == QProcess::NormalExit && mount.exitCode == 0;
-    }
-    ~TinyFileSystem() {
-        if (mounted_) {
-            runProcess(QStringLiteral("umount"), {folder_});
-        }
-    }
-    TinyFileSystem(const TinyFileSystem&) = delete;
-    TinyFileSystem& operator=(const TinyFileSystem&) = delete;
-
-    bool mounted() const { return mounted_; }
-
-private:
-    QString folder_;
-    bool mounted_ = false;
-};
-
 // The settings of a sweep over speed 1 to speeds and pause 1 to pauses, speed varying slowest.
 QList<Setting> settingsOf(int speeds, int pauses) {
     QList<Setting> settings;

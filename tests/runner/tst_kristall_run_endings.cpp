@@ -116,17 +116,7 @@ void start(QProcess& process, const QString& folder, const QString& executable,
 
 // Waits for process to end and collects what it answered.
 Outcome finish(QProcess& process, int timeoutMs = PROGRAM_TIMEOUT_MS) {
-    Outcome outcome;
-    outcome.finished = process.waitForFinished(timeoutMs);
-    if (!outcome.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    outcome.status = process.exitStatus();
-    outcome.exitCode = process.exitCode();
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
+    return kristall::testing::finishProgram(process, timeoutMs);
 }
 
 // Runs kristall-run in folder with arguments.

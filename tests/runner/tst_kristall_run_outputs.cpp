@@ -3,6 +3,7 @@
 // terminal, and sweeps on several threads.
 
 #include "program_run.h"
+#include "test_files.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -30,11 +31,12 @@ constexpr int HANG_GUARD_MS = 20'000;
 const QByteArray OLD_CONTENTS = "old contents";
 const QByteArray PNG_SIGNATURE = "\x89PNG\r\n\x1a\n";
 constexpr int FIELD_SIZE = 500;
-constexpr std::size_t READ_CHUNK = 65536;
 
 QString program() { return QStringLiteral(KRISTALL_RUN_PATH); }
 
 using Outcome = kristall::testing::ProgramOutcome;
+using kristall::testing::readFile;
+using kristall::testing::TinyFileSystem;
 
 Outcome runKristallRun(const QStringList& arguments) {
     return kristall::testing::runProgram(program(), arguments);
@@ -63,21 +65,6 @@ QSet<QByteArray> entriesOf(const QString& folder) {
     return names;
 }
 
-// The whole file at path, named in raw bytes.
-QByteArray readAll(const QByteArray& path) {
-    QByteArray bytes;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return bytes;
-    }
-    char buffer[READ_CHUNK];
-    for (ssize_t got = 0; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
-        bytes.append(buffer, got);
-    }
-    ::close(fd);
-    return bytes;
-}
-
 mode_t typeOf(const QByteArray& path) {
     struct stat status {};
     return ::lstat(path.constData(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
@@ -87,32 +74,6 @@ bool isWholeFieldPicture(const QByteArray& bytes) {
     const QImage image = QImage::fromData(bytes, "PNG");
     return bytes.startsWith(PNG_SIGNATURE) && image.size() == QSize(FIELD_SIZE, FIELD_SIZE);
 }
-
-// A tiny file system of the test's own, mounted on a temporary folder for as long as it lives.
-class TinyFileSystem {
-public:
-    explicit TinyFileSystem(const QString& folder)
-        : folder_(folder) {
-        const Outcome mount = kristall::testing::runProgram(
-            QStringLiteral("mount"),
-            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-             QStringLiteral("size=16k"), QStringLiteral("tmpfs"), folder_});
-        mounted_ = mount.finished && mount.status == QProcess::NormalExit && mount.exitCode == 0;
-    }
-    ~TinyFileSystem() {
-        if (mounted_) {
-            kristall::testing::runProgram(QStringLiteral("umount"), {folder_});
-        }
-    }
-    TinyFileSystem(const TinyFileSystem&) = delete;
-    TinyFileSystem& operator=(const TinyFileSystem&) = delete;
-
-    bool mounted() const { return mounted_; }
-
-private:
-    QString folder_;
-    bool mounted_ = false;
-};
 
 QStringList withFolder(QStringList arguments, const QString& folder) {
     arguments.replaceInStrings(QStringLiteral("DIR"), folder);
@@ -225,7 +186,7 @@ void KristallRunOutputsTest::failedWriteKeepsTheOldFile() {
     QCOMPARE(outcome.status, QProcess::NormalExit);
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.err, cannotWrite(dir + "/" + failingName, reason.constData()));
-    QCOMPARE(readAll(dir + "/" + oldName), OLD_CONTENTS);
+    QCOMPARE(readFile(dir + "/" + oldName), OLD_CONTENTS);
     QCOMPARE(entriesOf(folder), QSet<QByteArray>{oldName});
 }
 
@@ -275,7 +236,7 @@ void KristallRunOutputsTest::nodesAreWrittenInPlace() {
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.err, QByteArray());
     if (fifo) {
-        QVERIFY(isWholeFieldPicture(readAll(QFile::encodeName(readerOutput))));
+        QVERIFY(isWholeFieldPicture(readFile(QFile::encodeName(readerOutput))));
     }
 }
 
@@ -297,7 +258,7 @@ void KristallRunOutputsTest::linkToAFileReplacesTheFileAndStaysALink() {
     QCOMPARE(QFile::symLinkTarget(QFile::decodeName(dir + "/link.png")),
              QFile::decodeName(dir + "/target.png"));
     QCOMPARE(typeOf(dir + "/target.png"), mode_t{S_IFREG});
-    QVERIFY(isWholeFieldPicture(readAll(dir + "/target.png")));
+    QVERIFY(isWholeFieldPicture(readFile(dir + "/target.png")));
     QCOMPARE(entriesOf(temporary.path()), (QSet<QByteArray>{"link.png", "target.png"}));
 }
 
@@ -443,7 +404,7 @@ void KristallRunOutputsTest::lostStandardOutputIsReported() {
 
     const Outcome outcome = runShell(script, temporary.path());
     QVERIFY(outcome.finished);
-    QCOMPARE(readAll(dir + "/status").trimmed(), QByteArray("1"));
+    QCOMPARE(readFile(dir + "/status").trimmed(), QByteArray("1"));
     QCOMPARE(outcome.err, "kristall-run: cannot write standard output: " + reason + "\n");
 }
 
@@ -481,7 +442,7 @@ void KristallRunOutputsTest::fileNamesKeepTheirBytes() {
     QCOMPARE(outcome.err, QByteArray());
     QCOMPARE(entriesOf(temporary.path()), QSet<QByteArray>(names.begin(), names.end()));
     for (const QByteArray& name : names) {
-        const QByteArray bytes = readAll(dir + "/" + name);
+        const QByteArray bytes = readFile(dir + "/" + name);
         QVERIFY2(name.endsWith(".csv") ? bytes.startsWith("speed,") : isWholeFieldPicture(bytes),
                  name.constData());
     }
@@ -538,7 +499,7 @@ void KristallRunOutputsTest::interruptedSweepLeavesNoPartialTable() {
     QVERIFY2(entries.size() < 401, "the sweep was cut short");
     for (const QByteArray& name : entries) {
         QVERIFY2(name.startsWith("p-10-100-1-seed-") && name.endsWith(".png"), name.constData());
-        QVERIFY2(isWholeFieldPicture(readAll(QFile::encodeName(dir) + "/" + name)),
+        QVERIFY2(isWholeFieldPicture(readFile(QFile::encodeName(dir) + "/" + name)),
                  name.constData());
     }
 }
@@ -634,9 +595,9 @@ void KristallRunOutputsTest::jobsGiveIdenticalOutput() {
     QVERIFY(outcome.out.startsWith("1/5/1 seed 0 run 1: "));
     QCOMPARE(outcome.out, expected.out);
     for (const QString& table : tables) {
-        const QByteArray bytes = readAll(QFile::encodeName(someJobs.filePath(table)));
+        const QByteArray bytes = readFile(QFile::encodeName(someJobs.filePath(table)));
         QVERIFY2(bytes.count('\n') > 18, qPrintable(table));
-        QVERIFY2(bytes == readAll(QFile::encodeName(oneJob.filePath(table))), qPrintable(table));
+        QVERIFY2(bytes == readFile(QFile::encodeName(oneJob.filePath(table))), qPrintable(table));
     }
 
     // Each field's picture is the one its single-field command draws.
@@ -654,9 +615,9 @@ void KristallRunOutputsTest::jobsGiveIdenticalOutput() {
                      "--seed", QString::number(seed), "--stop-after", "300", "--png", path});
                 QCOMPARE(alone.exitCode, 0);
                 const QByteArray picture =
-                    readAll(QFile::encodeName(someJobs.filePath("f-" + tag + ".png")));
+                    readFile(QFile::encodeName(someJobs.filePath("f-" + tag + ".png")));
                 QVERIFY2(isWholeFieldPicture(picture), qPrintable(tag));
-                QVERIFY2(picture == readAll(QFile::encodeName(path)), qPrintable(tag));
+                QVERIFY2(picture == readFile(QFile::encodeName(path)), qPrintable(tag));
             }
         }
     }

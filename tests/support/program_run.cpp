@@ -6,6 +6,10 @@ ProgramOutcome runProgram(const QString& executable, const QStringList& argument
     QProcess process;
     process.start(executable, arguments);
     process.closeWriteChannel();
+    return finishProgram(process, timeoutMs);
+}
+
+ProgramOutcome finishProgram(QProcess& process, int timeoutMs) {
     ProgramOutcome outcome;
     outcome.finished = process.waitForFinished(timeoutMs);
     if (!outcome.finished) {

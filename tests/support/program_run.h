@@ -29,6 +29,9 @@ struct ProgramOutcome {
 ProgramOutcome runProgram(const QString& executable, const QStringList& arguments,
                           int timeoutMs = PROGRAM_TIMEOUT_MS);
 
+// Waits for a started process to end (killing it after timeoutMs) and keeps what it answered.
+ProgramOutcome finishProgram(QProcess& process, int timeoutMs = PROGRAM_TIMEOUT_MS);
+
 // Runs script with /bin/sh -c, its $0, $1, ... being the words of positional.
 ProgramOutcome runShell(const QString& script, const QStringList& positional,
                         int timeoutMs = PROGRAM_TIMEOUT_MS);

@@ -1,0 +1,54 @@
+#include "test_files.h"
+
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kristall::testing {
+
+namespace {
+
+constexpr std::size_t READ_CHUNK = 65536;
+
+} // namespace
+
+QByteArray readFile(const QByteArray& path) {
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return bytes;
+    }
+    char buffer[READ_CHUNK];
+    for (ssize_t got = 0; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool writeFile(const QByteArray& path, const QByteArray& contents) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, contents.constData(),
+                                 static_cast<std::size_t>(contents.size())) == contents.size();
+    return ::close(fd) == 0 && written;
+}
+
+TinyFileSystem::TinyFileSystem(const QString& folder)
+    : folder_(folder) {
+    mounted_ = runProgram(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=16k"), QStringLiteral("tmpfs"), folder_})
+                   .exitedWith(0);
+}
+
+TinyFileSystem::~TinyFileSystem() {
+    if (mounted_) {
+        runProgram(QStringLiteral("umount"), {folder_});
+    }
+}
+
+} // namespace kristall::testing
