@@ -99,7 +99,10 @@ private:
 
 // The coding of one frame. Its state lives in this object, which code() keeps local and never
 // lets escape: the compiler then holds it in registers, where as members of the coder every
-// store of a code byte (which may alias anything) would force them to be reloaded.
+// store of a code byte (which may alias anything) would force them to be reloaded. run() and
+// pixel() are inlined by force for the same reason: called, run() took the frame's address and
+// its state went back to memory (a frame after every step: the movie's cost fell from 0.49 to
+// 0.46 of the run's with them inlined, kristall_bench_movie).
 class GifLzwCoder::Frame {
 public:
     Frame(GifLzwCoder& coder, std::uint8_t runIndex)
@@ -121,7 +124,7 @@ public:
     Frame& operator=(const Frame&) = delete;
 
     // One pixel of an index other than the run index.
-    void pixel(std::uint8_t index) {
+    [[gnu::always_inline]] void pixel(std::uint8_t index) {
         if (current_ == NONE) {
             startString(index);
             return;
@@ -145,7 +148,7 @@ public:
     }
 
     // count pixels of the run index.
-    void run(std::size_t count) {
+    [[gnu::always_inline]] void run(std::size_t count) {
         while (count > 0) {
             if (currentRun_ > 0) {
                 const std::size_t extension = std::min(count, longestRun_ - currentRun_);
