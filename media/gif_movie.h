@@ -96,9 +96,10 @@ private:
         PixelRect bounds() const { return {left, top, right, bottom}; }
     };
 
+    class ChangeCollector;
+
     bool begin();
     bool readyForFrame();
-    void takeIfChanged(const Picture& picture, std::int32_t x, std::int32_t y, Changes& changes);
     Changes collectChanges(const Picture& picture, const PixelRect& area);
     Changes collectPainted(const Picture& picture, PaintedPixels& painted);
     bool putChanges(const Picture& picture, const Changes& changes);
