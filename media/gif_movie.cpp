@@ -1,5 +1,7 @@
 #include "media/gif_movie.h"
 
+#include "media/gif_lzw_coder.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -26,7 +28,7 @@ constexpr std::size_t CONTROL_EXTENSION_BYTES = 4;
 constexpr PixelRect WHOLE_PICTURE{0, 0, Picture::SIDE, Picture::SIDE};
 constexpr PixelRect FIRST_PIXEL{0, 0, 1, 1};
 // The index of the free field's white, the commonest pixel of a picture at a run's start.
-constexpr int FREE_FIELD_INDEX = 255;
+constexpr std::uint8_t FREE_FIELD_INDEX = 255;
 
 PixelRect clippedToPicture(const PixelRect& rect) {
     return {std::max(rect.left, WHOLE_PICTURE.left), std::max(rect.top, WHOLE_PICTURE.top),
@@ -71,235 +73,6 @@ int unusedIndex(const std::array<bool, GifMovie::INDEX_COUNT>& used) {
 
 } // namespace
 
-// Why a coder of its own: giflib's EGifPutLine codes every pixel of a frame's rectangle, and a
-// movie of a default run coded by it, a frame after every step, took 25 times the processor time
-// of the run itself (every 10th step: 3.9 times), where the movie with this coder takes 2.3
-// times (1.6): kristall_bench_movie, side by side. The bytes are the same; the movie's tests
-// hold them to giflib's own output.
-//
-// GIF's variable-length LZW with a short cut for runs of one index, the run index. A run of n
-// pixels of it costs one step per code written, about sqrt(2n) of them, instead of one per
-// pixel: the strings of the run index alone are kept apart from the hash table, by length, and
-// as they are only ever made one longer than the longest there is, every length up to that
-// longest one has its code. Any other string followed by the run index is found in a plain
-// table by its code, without hashing.
-//
-// The codes follow the GIF rules as giflib writes them: a clear code first, 8-bit pixels, codes
-// of 9 to 12 bits, one bit wider as soon as the next code to assign no longer fits, and a clear
-// code instead of assigning code 4095. The codes packed into bytes are kept until the frame is
-// taken, at most two bytes per pixel.
-class GifMovie::LzwCoder {
-public:
-    LzwCoder()
-        : bytes_(2 * static_cast<std::size_t>(CELL_COUNT) + TRAILING_BYTES)
-        , table_(HASH_SLOTS, EMPTY) {
-        withRunIndex_.fill(NONE);
-    }
-
-    // Starts a frame whose runs are of runIndex; NO_RUN_INDEX when it has none.
-    void begin(int runIndex) {
-        byteCount_ = 0;
-        bits_ = 0;
-        bitCount_ = 0;
-        current_ = NONE;
-        currentRun_ = 0;
-        runIndex_ = runIndex;
-        restart();
-        put(CLEAR_CODE);
-    }
-
-    void pixel(std::uint8_t index) {
-        if (index == runIndex_) {
-            run(1);
-            return;
-        }
-        if (current_ == NONE) {
-            current_ = index;
-            return;
-        }
-        const std::uint32_t key = keyOf(current_, index);
-        const std::size_t slot = find(key);
-        if (table_[slot] != EMPTY) {
-            current_ = static_cast<std::uint16_t>(table_[slot] & LAST_CODE);
-            currentRun_ = 0;
-            return;
-        }
-        put(current_);
-        if (assignable()) {
-            table_[slot] = key << MAX_CODE_BITS | nextCode_;
-            filledSlots_[filledCount_++] = static_cast<std::uint16_t>(slot);
-            assigned();
-        }
-        current_ = index;
-        currentRun_ = 0;
-    }
-
-    // count pixels of the run index.
-    void run(std::size_t count) {
-        while (count > 0) {
-            if (current_ == NONE) {
-                startRun();
-                --count;
-                continue;
-            }
-            if (currentRun_ == 0) {
-                pixelAfterOthers();
-                --count;
-                continue;
-            }
-            const std::size_t extension = std::min(count, longestRun_ - currentRun_);
-            currentRun_ += extension;
-            count -= extension;
-            current_ = runCodes_[currentRun_];
-            if (count == 0) {
-                break;
-            }
-            put(current_);
-            if (assignable()) {
-                longestRun_ = currentRun_ + 1;
-                runCodes_[longestRun_] = nextCode_;
-                assigned();
-            }
-            startRun();
-            --count;
-        }
-    }
-
-    // Ends the frame; the bytes are then bytes()[0, byteCount()).
-    void end() {
-        if (current_ != NONE) {
-            put(current_);
-        }
-        put(END_CODE);
-        if (bitCount_ > 0) {
-            bytes_[byteCount_++] = static_cast<std::uint8_t>(bits_);
-        }
-    }
-
-    const std::uint8_t* bytes() const { return bytes_.data(); }
-    std::size_t byteCount() const { return byteCount_; }
-
-    static constexpr int NO_RUN_INDEX = -1;
-
-private:
-    static constexpr int MIN_CODE_BITS = 8;
-    static constexpr std::uint16_t CLEAR_CODE = 1U << MIN_CODE_BITS;
-    static constexpr std::uint16_t END_CODE = CLEAR_CODE + 1;
-    static constexpr std::uint16_t FIRST_FREE_CODE = END_CODE + 1;
-    static constexpr int MAX_CODE_BITS = 12;
-    // The decoder's table would be full after this code: a clear code takes its place.
-    static constexpr std::uint16_t LAST_CODE = (1U << MAX_CODE_BITS) - 1;
-    static constexpr std::uint16_t NONE = 0xFFFF;
-    // At most LAST_CODE strings at a load of a half or less.
-    static constexpr std::size_t HASH_SLOTS = 8192;
-    static constexpr int HASH_SHIFT = 32 - 13;
-    static constexpr std::uint32_t HASH_FACTOR = 2654435761U;
-    // The last code's bits and the end code.
-    static constexpr std::size_t TRAILING_BYTES = 16;
-
-    // A slot of the hash table holds a string's key (20 bits) above its code (12 bits); no
-    // string has code 0, so 0 is an empty slot. At four bytes a slot the table is a third of
-    // what a key, a code and a mark of its age would take, and fewer cache lines to fetch.
-    static constexpr std::uint32_t EMPTY = 0;
-
-    static std::uint32_t keyOf(std::uint16_t prefix, std::uint8_t index) {
-        return std::uint32_t{prefix} << MIN_CODE_BITS | index;
-    }
-
-    // The slot holding key, or the empty slot where it belongs.
-    std::size_t find(std::uint32_t key) const {
-        std::size_t slot = (key * HASH_FACTOR) >> HASH_SHIFT;
-        while (table_[slot] != EMPTY && table_[slot] >> MAX_CODE_BITS != key) {
-            slot = (slot + 1) & (HASH_SLOTS - 1);
-        }
-        return slot;
-    }
-
-    void startRun() {
-        current_ = static_cast<std::uint16_t>(runIndex_);
-        currentRun_ = 1;
-    }
-
-    // One pixel of the run index after a string that is not a run of it.
-    void pixelAfterOthers() {
-        const std::uint16_t extended = withRunIndex_[current_];
-        if (extended != NONE) {
-            current_ = extended;
-            return;
-        }
-        const std::uint16_t prefix = current_;
-        put(current_);
-        if (assignable()) {
-            withRunIndex_[prefix] = nextCode_;
-            assigned();
-        }
-        startRun();
-    }
-
-    // Whether the next code may be assigned; if not, a clear code is written and the table
-    // starts over.
-    bool assignable() {
-        if (nextCode_ < LAST_CODE) {
-            return true;
-        }
-        put(CLEAR_CODE);
-        restart();
-        return false;
-    }
-
-    void assigned() {
-        ++nextCode_;
-        if (nextCode_ > (1U << codeBits_) && codeBits_ < MAX_CODE_BITS) {
-            ++codeBits_;
-        }
-    }
-
-    // Empties only what was filled since the last restart: a frame of few changes fills
-    // little. Every string with a run-index extension has a code below nextCode_.
-    void restart() {
-        for (std::size_t filled = 0; filled < filledCount_; ++filled) {
-            table_[filledSlots_[filled]] = EMPTY;
-        }
-        filledCount_ = 0;
-        std::fill_n(withRunIndex_.begin(), nextCode_, NONE);
-        nextCode_ = FIRST_FREE_CODE;
-        codeBits_ = MIN_CODE_BITS + 1;
-        longestRun_ = 1;
-        if (runIndex_ != NO_RUN_INDEX) {
-            runCodes_[1] = static_cast<std::uint16_t>(runIndex_);
-        }
-    }
-
-    void put(std::uint16_t code) {
-        bits_ |= std::uint64_t{code} << bitCount_;
-        bitCount_ += codeBits_;
-        while (bitCount_ >= 8) {
-            bytes_[byteCount_++] = static_cast<std::uint8_t>(bits_);
-            bits_ >>= 8;
-            bitCount_ -= 8;
-        }
-    }
-
-    std::vector<std::uint8_t> bytes_;
-    std::size_t byteCount_ = 0;
-    std::uint64_t bits_ = 0;
-    int bitCount_ = 0;
-    int codeBits_ = MIN_CODE_BITS + 1;
-    std::uint16_t nextCode_ = FIRST_FREE_CODE;
-    std::uint16_t current_ = NONE;
-    std::size_t currentRun_ = 0;
-    int runIndex_ = NO_RUN_INDEX;
-    std::size_t longestRun_ = 1;
-    std::vector<std::uint32_t> table_;
-    // The slots filled since the last restart, one per code at most.
-    std::array<std::uint16_t, LAST_CODE + 1> filledSlots_{};
-    std::size_t filledCount_ = 0;
-    std::array<std::uint16_t, LAST_CODE + 1> runCodes_{};
-    // The code of each string followed by one pixel of the run index, if it has one; strings of
-    // the run index alone are in runCodes_ instead.
-    std::array<std::uint16_t, LAST_CODE + 1> withRunIndex_{};
-};
-
 GifMovie::GifMovie(ByteSink sink, int frameCentiseconds)
     : sink_(std::move(sink))
     , frameCentiseconds_(std::clamp(frameCentiseconds, 0, MAX_FRAME_CENTISECONDS))
@@ -307,7 +80,7 @@ GifMovie::GifMovie(ByteSink sink, int frameCentiseconds)
     , shown_(static_cast<std::size_t>(CELL_COUNT))
     , changedOffsets_(static_cast<std::size_t>(CELL_COUNT))
     , changedIndices_(static_cast<std::size_t>(CELL_COUNT))
-    , coder_(std::make_unique<LzwCoder>()) {}
+    , coder_(std::make_unique<GifLzwCoder>()) {}
 
 GifMovie::~GifMovie() {
     if (gif_ != nullptr) {
@@ -408,27 +181,62 @@ bool GifMovie::begin() {
     return true;
 }
 
-void GifMovie::takeIfChanged(const Picture& picture, std::int32_t x, std::int32_t y,
-                             Changes& changes) {
-    const std::size_t offset = Picture::offset(x, y);
-    const GifPixelType index = indexOf(picture.data()[offset]);
-    if (index == shown_[offset]) {
-        return;
+// Takes the pixels that differ from what is shown into the frame's changes. Its state is kept
+// in a local object that does not escape, so the compiler holds it in registers: as members of
+// the movie, every store of an index (which may alias anything) sent it back to memory, and a
+// default run's movie with a frame every 10th step cost 0.32 of the run where it now costs 0.25
+// (kristall_bench_movie).
+class GifMovie::ChangeCollector {
+public:
+    ChangeCollector(GifMovie& movie, const Picture& picture, Changes& changes)
+        : pixels_(picture.data())
+        , shown_(movie.shown_.data())
+        , offsets_(movie.changedOffsets_.data())
+        , indices_(movie.changedIndices_.data())
+        , indexUsed_(changes.indexUsed.data()) {}
+
+    [[gnu::always_inline]] void take(std::int32_t x, std::int32_t y) {
+        const std::size_t offset = Picture::offset(x, y);
+        const GifPixelType index = indexOf(pixels_[offset]);
+        if (index == shown_[offset]) {
+            return;
+        }
+        shown_[offset] = index;
+        offsets_[count_] = static_cast<std::uint32_t>(offset);
+        indices_[count_] = index;
+        ++count_;
+        indexUsed_[index] = true;
+        left_ = std::min(left_, x);
+        right_ = std::max(right_, x + 1);
+        top_ = std::min(top_, y);
+        bottom_ = y + 1;
     }
-    shown_[offset] = index;
-    changedOffsets_[changedCount_] = static_cast<std::uint32_t>(offset);
-    changedIndices_[changedCount_] = index;
-    ++changedCount_;
-    changes.indexUsed[index] = true;
-    changes.left = std::min(changes.left, x);
-    changes.right = std::max(changes.right, x + 1);
-    changes.top = std::min(changes.top, y);
-    changes.bottom = y + 1;
-}
+
+    // Gives the changes their bounds and the movie the number taken.
+    void finish(GifMovie& movie, Changes& changes) const {
+        changes.left = left_;
+        changes.top = top_;
+        changes.right = right_;
+        changes.bottom = bottom_;
+        movie.changedCount_ = count_;
+    }
+
+private:
+    const Pixel* pixels_;
+    std::uint8_t* shown_;
+    std::uint32_t* offsets_;
+    std::uint8_t* indices_;
+    bool* indexUsed_;
+    std::size_t count_ = 0;
+    std::int32_t left_ = Picture::SIDE;
+    std::int32_t top_ = Picture::SIDE;
+    std::int32_t right_ = 0;
+    std::int32_t bottom_ = 0;
+};
 
 GifMovie::Changes GifMovie::collectChanges(const Picture& picture, const PixelRect& area) {
     Changes changes;
-    changedCount_ = 0;
+    ChangeCollector collector(*this, picture, changes);
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
         const std::size_t rowStart = Picture::offset(0, y);
         const Pixel* pixels = picture.data() + rowStart;
@@ -439,22 +247,23 @@ GifMovie::Changes GifMovie::collectChanges(const Picture& picture, const PixelRe
         for (; x + COMPARED_CHUNK <= area.right; x += COMPARED_CHUNK) {
             if (chunkDiffers(pixels + x, shown + x)) {
                 for (std::int32_t inChunk = x; inChunk < x + COMPARED_CHUNK; ++inChunk) {
-                    takeIfChanged(picture, inChunk, y, changes);
+                    collector.take(inChunk, y);
                 }
             }
         }
         for (; x < area.right; ++x) {
-            takeIfChanged(picture, x, y, changes);
+            collector.take(x, y);
         }
     }
+    collector.finish(*this, changes);
     return changes;
 }
 
 GifMovie::Changes GifMovie::collectPainted(const Picture& picture, PaintedPixels& painted) {
     Changes changes;
-    changedCount_ = 0;
-    painted.takeEach(
-        [&](std::int32_t x, std::int32_t y) { takeIfChanged(picture, x, y, changes); });
+    ChangeCollector collector(*this, picture, changes);
+    painted.takeEach([&collector](std::int32_t x, std::int32_t y) { collector.take(x, y); });
+    collector.finish(*this, changes);
     return changes;
 }
 
@@ -483,17 +292,24 @@ bool GifMovie::putOpaqueFrame(const Picture& picture, const PixelRect& area) {
     }
     // A whole picture is mostly the free field: its long stretches go through the coder's short
     // cut for runs.
-    coder_->begin(FREE_FIELD_INDEX);
-    for (std::int32_t y = area.top; y < area.bottom; ++y) {
-        const std::size_t rowStart = Picture::offset(area.left, y);
-        const std::size_t rowEnd = rowStart + static_cast<std::size_t>(area.width());
-        for (std::size_t offset = rowStart; offset < rowEnd; ++offset) {
-            const GifPixelType index = indexOf(picture.data()[offset]);
-            shown_[offset] = index;
-            coder_->pixel(index);
+    coder_->code(FREE_FIELD_INDEX, [&](auto& frame) {
+        for (std::int32_t y = area.top; y < area.bottom; ++y) {
+            const std::size_t rowStart = Picture::offset(area.left, y);
+            const std::size_t rowEnd = rowStart + static_cast<std::size_t>(area.width());
+            std::size_t run = 0;
+            for (std::size_t offset = rowStart; offset < rowEnd; ++offset) {
+                const GifPixelType index = indexOf(picture.data()[offset]);
+                shown_[offset] = index;
+                if (index == FREE_FIELD_INDEX) {
+                    ++run;
+                    continue;
+                }
+                frame.run(std::exchange(run, 0));
+                frame.pixel(index);
+            }
+            frame.run(run);
         }
-    }
-    coder_->end();
+    });
     return putCodes();
 }
 
@@ -501,20 +317,20 @@ bool GifMovie::putChangedFrame(const PixelRect& area, std::uint8_t transparentIn
     if (!startFrame(area, transparentIndex)) {
         return false;
     }
-    coder_->begin(transparentIndex);
-    const auto width = static_cast<std::size_t>(area.width());
-    std::size_t position = 0; // pixels of the frame written, row by row
-    for (std::size_t change = 0; change < changedCount_; ++change) {
-        const std::size_t offset = changedOffsets_[change];
-        const std::size_t x = offset % Picture::SIDE - static_cast<std::size_t>(area.left);
-        const std::size_t y = offset / Picture::SIDE - static_cast<std::size_t>(area.top);
-        const std::size_t changedPosition = y * width + x;
-        coder_->run(changedPosition - position);
-        coder_->pixel(changedIndices_[change]);
-        position = changedPosition + 1;
-    }
-    coder_->run(width * static_cast<std::size_t>(area.height()) - position);
-    coder_->end();
+    coder_->code(transparentIndex, [&](auto& frame) {
+        const auto width = static_cast<std::size_t>(area.width());
+        std::size_t position = 0; // pixels of the frame written, row by row
+        for (std::size_t change = 0; change < changedCount_; ++change) {
+            const std::size_t offset = changedOffsets_[change];
+            const std::size_t x = offset % Picture::SIDE - static_cast<std::size_t>(area.left);
+            const std::size_t y = offset / Picture::SIDE - static_cast<std::size_t>(area.top);
+            const std::size_t changedPosition = y * width + x;
+            frame.run(changedPosition - position);
+            frame.pixel(changedIndices_[change]);
+            position = changedPosition + 1;
+        }
+        frame.run(width * static_cast<std::size_t>(area.height()) - position);
+    });
     return putCodes();
 }
 

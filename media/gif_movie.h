@@ -16,6 +16,8 @@ struct GifFileType;
 
 namespace kristall::media {
 
+class GifLzwCoder;
+
 // Takes the next bytes of the output; returns false when they could not be written. It must not
 // throw: giflib, a C library, calls it.
 using ByteSink = std::function<bool(const void* data, std::size_t size)>;
@@ -82,8 +84,6 @@ private:
 
     static int writeToBuffer(GifFileType* gif, const std::uint8_t* bytes, int size);
 
-    class LzwCoder;
-
     // Where a frame differs from what is shown, and which indices its changed pixels use.
     struct Changes {
         std::int32_t left = Picture::SIDE;
@@ -96,9 +96,10 @@ private:
         PixelRect bounds() const { return {left, top, right, bottom}; }
     };
 
+    class ChangeCollector;
+
     bool begin();
     bool readyForFrame();
-    void takeIfChanged(const Picture& picture, std::int32_t x, std::int32_t y, Changes& changes);
     Changes collectChanges(const Picture& picture, const PixelRect& area);
     Changes collectPainted(const Picture& picture, PaintedPixels& painted);
     bool putChanges(const Picture& picture, const Changes& changes);
@@ -127,7 +128,7 @@ private:
     std::vector<std::uint32_t> changedOffsets_;
     std::vector<std::uint8_t> changedIndices_;
     std::size_t changedCount_ = 0;
-    std::unique_ptr<LzwCoder> coder_;
+    std::unique_ptr<GifLzwCoder> coder_;
 };
 
 } // namespace kristall::media

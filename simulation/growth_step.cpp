@@ -105,8 +105,11 @@ private:
     }
 
     // The claimed cell is written in one store: KRISTALL and NEU set, GRAU and NR of the
-    // claimer, the countdowns at the full speeds of its crystal.
-    void claimIfFree(const TFELD& claimer, std::int32_t X, std::int32_t Y, std::int32_t index) {
+    // claimer, the countdowns at the full speeds of its crystal. Inlined by force: left to
+    // itself the compiler calls it from the sweep that notes painted pixels, and noting then
+    // cost 8 % of a default run instead of 5 % (kristall_bench, BM_EngineNotingPaintedPixels).
+    [[gnu::always_inline]] void claimIfFree(const TFELD& claimer, std::int32_t X, std::int32_t Y,
+                                            std::int32_t index) {
         TFELD& cell = cells_[index];
         if (cell.KRISTALL) {
             return;

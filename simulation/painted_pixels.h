@@ -15,7 +15,7 @@ namespace kristall {
 class PaintedPixels {
 public:
     // Adding a pixel twice counts it once.
-    void add(std::int32_t x, std::int32_t y) { columns_.add(x, y); }
+    void add(std::int32_t x, std::int32_t y) { rows_.add(y, x); }
     // Every pixel counts as painted until the set is cleared.
     void addAll() { all_ = true; }
     bool all() const { return all_; }
@@ -23,18 +23,19 @@ public:
     // Calls visit(x, y) for every pixel painted, row by row from the top, each row from the
     // left, and leaves the set empty. Only for a set that does not hold all pixels.
     template <class Visit> void takeEach(Visit&& visit) {
-        columns_.takeEach([this](std::int32_t x, std::int32_t y) { rows_.add(y, x); });
         rows_.takeEach([&visit](std::int32_t y, std::int32_t x) { visit(x, y); });
     }
     void clear() {
-        columns_.clear();
+        rows_.clear();
         all_ = false;
     }
 
 private:
-    // The engine paints column by column: noted by columns, consecutive pixels mostly share a
-    // word. Taking turns them into rows, which stays empty in between.
-    FieldBits columns_;
+    // Noted by rows although the engine paints column by column: the 32 KiB of words stay in
+    // the first-level cache either way, and a reader then takes them as they are. Noting by
+    // columns and turning them into rows when taken cost a default run 5 % for the noting and
+    // its movie 0.37 of the run with a frame every 10th step; by rows it is 3.5 % and 0.32
+    // (kristall_bench BM_EngineNotingPaintedPixels, kristall_bench_movie).
     FieldBits rows_;
     bool all_ = false;
 };
