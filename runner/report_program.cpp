@@ -1,6 +1,7 @@
 #include "runner/report_program.h"
 
 #include "output/cleanup.h"
+#include "output/file_identity.h"
 
 #include <cerrno>
 #include <climits>
@@ -27,8 +28,7 @@ std::string ownFolder(std::string& reason) {
         reason = std::strerror(errno);
         return {};
     }
-    const std::string self(path, static_cast<std::size_t>(length));
-    return self.substr(0, self.rfind('/'));
+    return output::folderOf(std::string(path, static_cast<std::size_t>(length)));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "runner/run_command.h"
 
 #include "output/checked_file.h"
+#include "output/file_identity.h"
 #include "output/interrupts.h"
 #include "output/messages.h"
 #include "output/temporary_folder.h"
@@ -95,11 +96,7 @@ struct PlotWork {
 
 // Where the plot's private folder goes: beside the plot, or where temporary files go.
 std::string folderForPlotTables(const std::string& plotPath) {
-    const std::string::size_type slash = plotPath.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : plotPath.substr(0, slash);
-    if (folder.empty()) {
-        folder = "/";
-    }
+    const std::string folder = output::folderOf(plotPath);
     struct stat status {};
     if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
         ::access(folder.c_str(), W_OK | X_OK) == 0) {
