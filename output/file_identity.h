@@ -3,6 +3,7 @@
 // Which file a path names: two outputs under different names can still be one file (a second
 // name through "./", "..", a link, /dev/stdout), and writing both would lose one of them.
 
+#include <compare>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -16,7 +17,8 @@ struct FileIdentity {
     ino_t inode = 0;
     std::string name; // empty for an existing file
 
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    // Ordered by device and inode, then by name.
+    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
 };
 
 // The folder part of path ("." for a bare name, "/" for a name in the root) and its last part.

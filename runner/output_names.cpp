@@ -10,7 +10,6 @@
 #include <optional>
 #include <set>
 #include <sys/stat.h>
-#include <tuple>
 #include <vector>
 
 namespace kristall::runner {
@@ -29,13 +28,6 @@ struct NamedOutput {
     std::string option; // "--runs-csv"
     std::string path;
     FilePlace place;
-};
-
-// Identities compare by device and inode, then by name.
-struct IdentityOrder {
-    bool operator()(const FileIdentity& a, const FileIdentity& b) const {
-        return std::tie(a.device, a.inode, a.name) < std::tie(b.device, b.inode, b.name);
-    }
 };
 
 std::string oneFile(const NamedOutput& first, const NamedOutput& second) {
@@ -205,14 +197,14 @@ private:
             (command_.pngPath.empty() && command_.gifPath.empty())) {
             return {};
         }
-        std::set<FileIdentity, IdentityOrder> fixed;
+        std::set<FileIdentity> fixed;
         for (const NamedOutput& output : named_) {
             fixed.insert(output.place.file);
         }
         if (standardOutput_) {
             fixed.insert(*standardOutput_);
         }
-        std::set<FileIdentity, IdentityOrder> perField;
+        std::set<FileIdentity> perField;
         const study::Sweep sweep(command_.plan.sweep);
         for (std::int64_t index = 0; index < sweep.fieldCount(); ++index) {
             const study::Field field = sweep.fieldAt(index);
@@ -245,15 +237,13 @@ private:
             return {};
         }
         const FileIdentity folder{folderStatus.st_dev, folderStatus.st_ino, {}};
-        std::set<FileIdentity, IdentityOrder> outputs;
+        std::set<FileIdentity> outputs;
         for (const std::vector<NamedOutput>* list : {&named_, &fieldPlaces_}) {
             for (const NamedOutput& output : *list) {
                 if (output.place.folder == folder && isFrameName(command_, output.place.name)) {
                     return "--frames writes " +
                            output::quotedPath(command_.framesFolder + "/" + output.place.name) +
-                           ", which is " + output.option +
-                           "'s file; give each output its own "
-                           "file";
+                           ", which is " + output.option + "'s file; give each output its own file";
                 }
                 outputs.insert(output.place.file);
             }
