@@ -2,17 +2,14 @@
 
 #include "media/png_encoder.h"
 #include "output/messages.h"
+#include "runner/frame_names.h"
 #include "study/sweep.h"
-
-#include <cstdio>
 
 namespace kristall::runner {
 
 namespace {
 
 constexpr int MS_PER_CENTISECOND = 10;
-// "run-2147483647-step-2147483647.png" and room to spare.
-constexpr std::size_t FRAME_NAME_CAPACITY = 64;
 
 } // namespace
 
@@ -42,13 +39,6 @@ std::string FieldMedia::beginField(const study::Field& field) {
             [file](const void* data, std::size_t size) { return file->write(data, size); },
             command_.frameMs / MS_PER_CENTISECOND);
     }
-    framesPrefix_.clear();
-    if (!command_.framesFolder.empty()) {
-        framesPrefix_ = command_.framesFolder + "/";
-        if (command_.plan.sweep.namesFields) {
-            framesPrefix_ += field.fileTag() + "-";
-        }
-    }
     return {};
 }
 
@@ -62,10 +52,8 @@ std::string FieldMedia::addFrame(Picture& picture, std::int32_t run, std::int32_
     if (movie_ && !movie_->addFrame(picture, picture.painted())) {
         return moviesFailure();
     }
-    if (!framesPrefix_.empty()) {
-        char name[FRAME_NAME_CAPACITY];
-        std::snprintf(name, sizeof name, "run-%d-step-%06d.png", run, step);
-        const std::string path = framesPrefix_ + name;
+    if (!command_.framesFolder.empty()) {
+        const std::string path = framePath(command_, field_, run, step);
         const std::vector<std::uint8_t> png = media::encodePng(picture);
         const std::string error = png.empty()
                                       ? media::PNG_NOT_ENCODED

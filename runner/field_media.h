@@ -41,7 +41,6 @@ private:
     study::Field field_;
     output::OutputFile gifFile_;
     std::unique_ptr<media::GifMovie> movie_;
-    std::string framesPrefix_; // DIR/ or DIR/TAG-
 };
 
 } // namespace kristall::runner

@@ -2,10 +2,10 @@
 
 #include "output/file_identity.h"
 #include "output/messages.h"
+#include "runner/frame_names.h"
 #include "study/sweep.h"
 
 #include <array>
-#include <charconv>
 #include <dirent.h>
 #include <optional>
 #include <set>
@@ -21,7 +21,6 @@ using output::FilePlace;
 
 constexpr const char* STANDARD_OUTPUT_NAME = "-";
 constexpr int STANDARD_OUTPUT = 1;
-constexpr std::size_t STEP_DIGITS = 6; // as frame names print it: %06d
 
 // An output as the user named it, and the file that is.
 struct NamedOutput {
@@ -43,45 +42,6 @@ std::string isStandardOutput(const NamedOutput& output) {
     return output.option + " " + output::quotedPath(output.path) +
            " is the standard output, where the run lines or a table go; give each output its "
            "own file";
-}
-
-// Whether text, all of it, is a whole number in [low, high].
-bool numberIn(std::string_view text, std::int64_t low, std::int64_t high) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size() && !text.empty() &&
-           low <= value && value <= high;
-}
-
-// Whether name is one that a run writes into the frames folder: [TAG-]run-R-step-SSSSSS.png.
-bool isFrameName(const RunnerCommand& command, const std::string& name) {
-    constexpr std::string_view RUN = "run-";
-    constexpr std::string_view STEP = "-step-";
-    constexpr std::string_view EXTENSION = ".png";
-    const std::size_t runAt = name.rfind(RUN);
-    const std::size_t stepAt = name.rfind(STEP);
-    if (runAt == std::string::npos || stepAt == std::string::npos || stepAt < runAt ||
-        name.size() < EXTENSION.size() ||
-        name.compare(name.size() - EXTENSION.size(), EXTENSION.size(), EXTENSION) != 0) {
-        return false;
-    }
-    const std::string_view whole(name);
-    const std::string_view run = whole.substr(runAt + RUN.size(), stepAt - runAt - RUN.size());
-    const std::string_view step =
-        whole.substr(stepAt + STEP.size(), name.size() - EXTENSION.size() - stepAt - STEP.size());
-    if (!numberIn(run, 1, command.plan.runs) || step.size() < STEP_DIGITS ||
-        !numberIn(step, 0, command.plan.stopAfter) ||
-        (step.size() > STEP_DIGITS && step.front() == '0')) {
-        return false;
-    }
-    const std::string_view prefix = whole.substr(0, runAt);
-    if (!command.plan.sweep.namesFields) {
-        return prefix.empty();
-    }
-    // A field's tag and a dash; only the settings and seeds of the sweep make one.
-    const study::Sweep sweep(command.plan.sweep);
-    return !prefix.empty() && prefix.back() == '-' && sweep.fieldCount() > 0 &&
-           prefix.find("-seed-") != std::string_view::npos;
 }
 
 class Settlement {
