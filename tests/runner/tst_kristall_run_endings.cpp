@@ -6,6 +6,7 @@
 // before anything is written, and the standard output named by a path.
 
 #include "program_run.h"
+#include "test_files.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -38,6 +39,7 @@ namespace {
 
 using Outcome = kristall::testing::ProgramOutcome;
 using kristall::testing::PROGRAM_TIMEOUT_MS;
+using kristall::testing::readFile;
 
 // How long a process may take to end after it was told to; only a guard against hanging tests.
 constexpr int HANG_GUARD_MS = 60'000;
@@ -153,14 +155,9 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = HANG_GUAR
 
 // ---- What /proc tells of a process -------------------------------------------------------------
 
-QByteArray readSmallFile(const QByteArray& path) {
-    QFile file(QFile::decodeName(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The fields of a stat file after the command name (which may hold spaces): the state first.
 QList<QByteArray> statFields(const QByteArray& statPath) {
-    const QByteArray stat = readSmallFile(statPath);
+    const QByteArray stat = readFile(statPath);
     const qsizetype nameEnd = stat.lastIndexOf(')');
     return nameEnd < 0 ? QList<QByteArray>() : stat.mid(nameEnd + 2).trimmed().split(' ');
 }
@@ -224,7 +221,7 @@ bool isStopped(pid_t pid) {
 QList<pid_t> childrenOf(pid_t pid) {
     QList<pid_t> children;
     for (const QByteArray& thread : threadsOf(pid)) {
-        for (const QByteArray& child : readSmallFile(thread + "/children").split(' ')) {
+        for (const QByteArray& child : readFile(thread + "/children").split(' ')) {
             if (!child.trimmed().isEmpty()) {
                 children.append(static_cast<pid_t>(child.trimmed().toInt()));
             }
@@ -236,7 +233,7 @@ QList<pid_t> childrenOf(pid_t pid) {
 // The signal sets of a process or thread (SigPnd, ShdPnd, SigBlk, SigIgn, SigCgt) by name.
 QMap<QByteArray, quint64> signalMasksOf(const QByteArray& procFolder) {
     QMap<QByteArray, quint64> masks;
-    for (const QByteArray& line : readSmallFile(procFolder + "/status").split('\n')) {
+    for (const QByteArray& line : readFile(procFolder + "/status").split('\n')) {
         const qsizetype colon = line.indexOf(':');
         if (line.startsWith("Sig") || line.startsWith("ShdPnd")) {
             masks.insert(line.left(colon), line.mid(colon + 1).trimmed().toULongLong(nullptr, 16));
@@ -336,7 +333,7 @@ void addTree(const QByteArray& root, const QByteArray& relative, Tree& tree) {
             const ssize_t length = ::readlink(full.constData(), target, sizeof target);
             tree.insert(path, "link to " + QByteArray(target, length < 0 ? 0 : length));
         } else {
-            tree.insert(path, fileEntry(readSmallFile(full)));
+            tree.insert(path, fileEntry(readFile(full)));
         }
     }
     ::closedir(dir);
@@ -366,9 +363,7 @@ bool isCompletePng(const QByteArray& bytes) {
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
+    QVERIFY2(kristall::testing::writeFile(QFile::encodeName(path), bytes), qPrintable(path));
 }
 
 void runSetup(const QString& folder, const QString& setup) {
@@ -1086,7 +1081,7 @@ void KristallRunEndingsTest::pipeThroughAnotherDescriptorIsWrittenInPlace() {
     const Outcome reference = runIn(referenceFolder.path(), {QStringLiteral("--stop-after"),
                                                              QStringLiteral("20"), option, file});
     QVERIFY(reference.exitedWith(0));
-    const QByteArray expected = readSmallFile(encoded(referenceFolder.path() + "/" + file));
+    const QByteArray expected = readFile(encoded(referenceFolder.path() + "/" + file));
     QVERIFY(!expected.isEmpty());
 
     const Outcome outcome = runScriptIn(

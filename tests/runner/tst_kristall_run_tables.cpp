@@ -4,6 +4,7 @@
 #include "program_run.h"
 #include "simulation/play.h"
 #include "simulation/simulation.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@ namespace {
 using namespace kristall;
 
 using Outcome = kristall::testing::ProgramOutcome;
+using kristall::testing::readFile;
 
 Outcome runKristallRun(const QStringList& arguments) {
     return kristall::testing::runProgram(QStringLiteral(KRISTALL_RUN_PATH), arguments);
@@ -32,11 +34,6 @@ QList<QByteArray> lines(const QByteArray& text) {
         result.removeLast();
     }
     return result;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // What one run of a field looks like, played step by step in this process and measured here
@@ -244,9 +241,9 @@ void KristallRunTablesTest::tablesHoldEveryRunStepAndCrystal() {
                                            "--crystals-csv", crystalsPath});
     QCOMPARE(outcome.exitCode, 0);
 
-    const QList<QByteArray> runs = lines(readFile(runsPath));
-    const QList<QByteArray> steps = lines(readFile(stepsPath));
-    const QList<QByteArray> crystals = lines(readFile(crystalsPath));
+    const QList<QByteArray> runs = lines(readFile(QFile::encodeName(runsPath)));
+    const QList<QByteArray> steps = lines(readFile(QFile::encodeName(stepsPath)));
+    const QList<QByteArray> crystals = lines(readFile(QFile::encodeName(crystalsPath)));
     QCOMPARE(runs.value(0), QByteArray("speed,crystals,pause,seed,run,steps,seeded,cells,finished,"
                                        "mean_area,avrami_n,avrami_k"));
     QCOMPARE(steps.value(0), QByteArray("speed,crystals,pause,seed,run,step,cells,seeded,front"));
@@ -321,7 +318,7 @@ void KristallRunTablesTest::tableOnStandardOutputReplacesTheRunLines() {
     const Outcome toFile = runKristallRun(SWEEP + QStringList{"--runs-csv", file});
     const Outcome toOutput = runKristallRun(SWEEP + QStringList{"--runs-csv", "-"});
     QCOMPARE(toOutput.exitCode, 0);
-    QCOMPARE(toOutput.out, readFile(file));
+    QCOMPARE(toOutput.out, readFile(QFile::encodeName(file)));
     QVERIFY(toFile.out.contains(" run 1: steps "));
 
     // A run cut before 5 % of the field is taken has no Avrami fit: both cells are empty.
@@ -381,7 +378,7 @@ void KristallRunTablesTest::movieFramesArePicturesOfTheirSteps() {
                   {movie, "-coalesce", "-depth", "8", "gray:" + folder.filePath("frames.gray")});
     QVERIFY(decoder.waitForFinished(120'000));
     QCOMPARE(decoder.exitCode(), 0);
-    const QByteArray frames = readFile(folder.filePath("frames.gray"));
+    const QByteArray frames = readFile(QFile::encodeName(folder.filePath("frames.gray")));
     constexpr qsizetype FRAME_BYTES = qsizetype{GROESSE} * GROESSE;
     QCOMPARE(frames.size(), FRAME_BYTES * frameSteps.size());
 
@@ -473,7 +470,7 @@ void KristallRunTablesTest::plotIsDrawnInTheFormatOfItsExtension() {
         {"--speed", "5..6", "--seed", "1..2", "--stop-after", "300", "--plot", plot});
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.err, QByteArray());
-    const QByteArray bytes = readFile(plot);
+    const QByteArray bytes = readFile(QFile::encodeName(plot));
     if (name.endsWith(".svg")) {
         QVERIFY(bytes.startsWith("<?xml"));
         // One curve per setting, drawn by kristall-report, names its setting.
