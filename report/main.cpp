@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
     output::keepStandardStreamsOccupied();
     const ParsedCommandLine parsed = parseCommandLine(argc, argv);
     if (const auto* help = std::get_if<HelpRequest>(&parsed)) {
-        return output::printHelp("kristall-report", help->text) ? 0 : EXIT_WRITE_FAILED;
+        return output::printHelp(PROGRAM_NAME, help->text) ? 0 : EXIT_WRITE_FAILED;
     }
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
         output::printError(error->message);

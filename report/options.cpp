@@ -11,8 +11,6 @@
 namespace kristall::report {
 namespace {
 
-constexpr const char* PROGRAM = "kristall-report";
-
 // An option naming a file or folder to write.
 struct PathOption {
     const char* name;
@@ -86,11 +84,11 @@ UsageError missingValue(int argc, const char* const* argv) {
 } // namespace
 
 std::string withProgramName(const std::string& message) {
-    return std::string(PROGRAM) + ": " + message;
+    return std::string(PROGRAM_NAME) + ": " + message;
 }
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
-    CLI::App app{DESCRIPTION, PROGRAM};
+    CLI::App app{DESCRIPTION, PROGRAM_NAME};
     app.allow_extras();
     app.get_formatter()->column_width(24);
     ReportOptions options;

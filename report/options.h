@@ -31,6 +31,9 @@ using ParsedCommandLine = std::variant<ReportOptions, HelpRequest, UsageError>;
 // argv[0] is the program; the arguments are taken as bytes, whatever their encoding.
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
 
+// The program's name, which starts every line it writes to standard error.
+inline constexpr const char* PROGRAM_NAME = "kristall-report";
+
 // "kristall-report: " before message.
 std::string withProgramName(const std::string& message);
 

@@ -17,8 +17,6 @@ namespace {
 
 using study::ValueRange;
 
-constexpr const char* PROGRAM = "kristall-run";
-
 // An argument can never hold a NUL byte, so this stands for an option given without a value.
 const std::string NO_VALUE(1, '\0');
 
@@ -179,7 +177,8 @@ class HelpFormatter : public CLI::Formatter {
 public:
     std::string make_description(const CLI::App*) const override { return {}; }
     std::string make_usage(const CLI::App* app, std::string) const override {
-        return "Usage: " + std::string(PROGRAM) + " [options]\n" + app->get_description() + "\n";
+        return "Usage: " + std::string(PROGRAM_NAME) + " [options]\n" + app->get_description() +
+               "\n";
     }
 };
 
@@ -260,7 +259,7 @@ const std::string& valueOf(const CLI::Option& option) { return option.results().
 } // namespace
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv, int defaultJobs) {
-    CLI::App app(DESCRIPTION, PROGRAM);
+    CLI::App app(DESCRIPTION, PROGRAM_NAME);
     app.set_help_flag();
     app.allow_extras();
     app.formatter(std::make_shared<HelpFormatter>());

@@ -10,6 +10,14 @@
 
 namespace kristall::runner {
 
+// The program's name, which starts every line it writes to standard error.
+inline constexpr const char* PROGRAM_NAME = "kristall-run";
+
+// "kristall-run: " before message.
+inline std::string withProgramName(const std::string& message) {
+    return std::string(PROGRAM_NAME) + ": " + message;
+}
+
 // The smallest and largest number of worker threads.
 inline constexpr std::int64_t MIN_JOBS = 1;
 inline constexpr std::int64_t MAX_JOBS = 256;

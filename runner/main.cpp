@@ -33,10 +33,10 @@ int main(int argc, char* argv[]) {
     output::keepStandardStreamsOccupied();
     const ParsedCommandLine parsed = parseCommandLine(argc, argv, processorCount());
     if (const auto* help = std::get_if<HelpRequest>(&parsed)) {
-        return output::printHelp("kristall-run", help->text) ? 0 : EXIT_WRITE_FAILED;
+        return output::printHelp(PROGRAM_NAME, help->text) ? 0 : EXIT_WRITE_FAILED;
     }
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
-        output::printError("kristall-run: " + output::quotedForMessage(error->message));
+        output::printError(withProgramName(output::quotedForMessage(error->message)));
         return EXIT_USAGE;
     }
     return runCommand(std::get<RunnerCommand>(parsed));

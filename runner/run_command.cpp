@@ -42,12 +42,12 @@ constexpr std::size_t READ_BLOCK_BYTES = 64 * 1024;
 constexpr const char* FRAMES_PROBE_NAME = ".kristall-frames-probe";
 
 int refuse(const std::string& message) {
-    output::printError("kristall-run: " + message);
+    output::printError(withProgramName(message));
     return EXIT_USAGE;
 }
 
 int writeFailed(const std::string& message) {
-    output::printError("kristall-run: " + message);
+    output::printError(withProgramName(message));
     return EXIT_WRITE_FAILED;
 }
 
