@@ -5,7 +5,6 @@
 #include "output/messages.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -63,17 +62,11 @@ int writeAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
-// The file a write to path replaces: path itself, or the file its symbolic link leads to. A link
-// to something that is no regular file or folder (a device, a pipe: /dev/stdout in a pipeline)
-// is kept as it is, since that is written in place through the link. A name too long for its
-// folder is refused here, before anything is created.
+// The file a write to path replaces (see WriteTarget), or why it cannot be written: a dangling
+// link is refused, and so is a name too long for its folder, before anything is created.
 std::string resolveTarget(const std::string& path, std::string& error) {
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0) {
-        if (errno != ENOENT) {
-            error = reasonOf(errno);
-            return {};
-        }
+    const WriteTarget target = writeTargetOf(path);
+    if (target.error == ENOENT && !target.throughLink) {
         const long nameMax = ::pathconf(folderOf(path).c_str(), _PC_NAME_MAX);
         if (nameMax > 0 && nameOf(path).size() > static_cast<std::size_t>(nameMax)) {
             error = reasonOf(ENAMETOOLONG);
@@ -81,23 +74,13 @@ std::string resolveTarget(const std::string& path, std::string& error) {
         }
         return path;
     }
-    if (!S_ISLNK(link.st_mode)) {
-        return path;
-    }
-    struct stat target {};
-    if (::stat(path.c_str(), &target) != 0) {
-        error = errno == ENOENT ? "it is a symbolic link to a missing file" : reasonOf(errno);
+    if (target.error != 0) {
+        error = target.throughLink && target.error == ENOENT
+                    ? "it is a symbolic link to a missing file"
+                    : reasonOf(target.error);
         return {};
     }
-    if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
-        return path;
-    }
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) {
-        error = errno == ENOENT ? "it is a symbolic link to a missing file" : reasonOf(errno);
-        return {};
-    }
-    return resolved;
+    return target.path;
 }
 
 } // namespace

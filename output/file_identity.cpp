@@ -1,5 +1,6 @@
 #include "output/file_identity.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -25,22 +26,46 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+WriteTarget writeTargetOf(const std::string& path) {
+    WriteTarget target{path};
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) {
+        target.error = errno;
+        return target;
+    }
+    if (!S_ISLNK(link.st_mode)) {
+        return target;
+    }
+    target.throughLink = true;
+    if (::stat(path.c_str(), &target.status) != 0) {
+        target.error = errno;
+        return target;
+    }
+    if (!S_ISREG(target.status.st_mode) && !S_ISDIR(target.status.st_mode)) {
+        return target;
+    }
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) {
+        target.error = errno;
+        return target;
+    }
+    target.path = resolved;
+    return target;
+}
+
 std::optional<FilePlace> placeOf(const std::string& path) {
-    std::string target = path;
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-        if (::stat(path.c_str(), &status) != 0) {
+    const WriteTarget written = writeTargetOf(path);
+    if (written.throughLink) {
+        if (written.error != 0) {
             return std::nullopt;
         }
+        const struct stat& status = written.status;
         if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
             return FilePlace{identityOf(status), {}, {}, S_ISCHR(status.st_mode)};
         }
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved) == nullptr) {
-            return std::nullopt;
-        }
-        target = resolved;
     }
+    const std::string& target = written.path;
+    struct stat status {};
     FilePlace place;
     struct stat folder {};
     if (::stat(folderOf(target).c_str(), &folder) != 0) {

@@ -6,6 +6,7 @@
 #include <compare>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace kristall::output {
@@ -24,6 +25,21 @@ struct FileIdentity {
 // The folder part of path ("." for a bare name, "/" for a name in the root) and its last part.
 std::string folderOf(const std::string& path);
 std::string nameOf(const std::string& path);
+
+// Where the bytes of a write to path land, symbolic links followed: path itself when it is no
+// link; through a link, the file it leads to as a resolved path when that is a regular file or
+// a folder, and path again when it is anything else (a device or a pipe, written through the
+// link: /dev/stdout in a pipeline).
+struct WriteTarget {
+    std::string path;
+    bool throughLink = false;
+    // What the link leads to; filled when throughLink and error is 0.
+    struct stat status {};
+    // Why path, or what its link leads to, could not be looked at (ENOENT: it is missing); 0
+    // when it could.
+    int error = 0;
+};
+WriteTarget writeTargetOf(const std::string& path);
 
 // Where a write to a path lands.
 struct FilePlace {
