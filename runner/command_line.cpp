@@ -1,11 +1,11 @@
 #include "runner/command_line.h"
 
+#include "runner/whole_number.h"
 #include "study/plot_format.h"
 
 #include <CLI/CLI.hpp>
 
 #include <array>
-#include <charconv>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -181,17 +181,6 @@ public:
                "\n";
     }
 };
-
-// text as a whole number, nothing before or after it: no sign but '-', no spaces.
-std::optional<std::int64_t> wholeNumber(std::string_view text) {
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc{} || stop != end || text.empty()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::optional<std::int64_t> parseWholeNumber(std::string_view text, const NumberOption& option) {
     const std::optional<std::int64_t> value = wholeNumber(text);

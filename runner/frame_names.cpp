@@ -1,6 +1,7 @@
 #include "runner/frame_names.h"
+#include "runner/whole_number.h"
 
-#include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace kristall::runner {
@@ -18,10 +19,8 @@ constexpr std::string_view TAG_MARK = "-seed-";
 
 // Whether text, all of it, is a whole number in [low, high].
 bool numberIn(std::string_view text, std::int64_t low, std::int64_t high) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size() && !text.empty() &&
-           low <= value && value <= high;
+    const std::optional<std::int64_t> value = wholeNumber(text);
+    return value && low <= *value && *value <= high;
 }
 
 } // namespace
