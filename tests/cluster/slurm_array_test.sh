@@ -158,13 +158,26 @@ seconds_since() {
     echo "$((tenths / 10)).$((tenths % 10))"
 }
 
-# A port on which nothing listens here now (bash's /dev/tcp connects; nothing under /dev is read).
+# Two neighbouring ports that no TCP socket here uses, in any state (read from /proc/net, not by
+# connecting: a port can be taken without anyone listening on it). They are taken below the
+# range the system hands out to outgoing connections, so that no client (the test's own squeue
+# polls among them) can take one between this choice and the daemons' bind.
 free_port() {
-    local port
+    local low high port local_address
+    read -r low high </proc/sys/net/ipv4/ip_local_port_range
+    local first=10000 last=$((low - 2))
+    if ((last <= first)); then
+        first=20000
+        last=59999
+    fi
+    local -A taken=()
+    while read -r _ local_address _; do
+        [[ $local_address == *:* ]] || continue # the header line
+        taken[$((16#${local_address##*:}))]=1
+    done < <(cat /proc/net/tcp /proc/net/tcp6 2>/dev/null)
     for _ in {1..100}; do
-        port=$((20000 + RANDOM % 40000))
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null &&
-            ! (exec 3<>"/dev/tcp/127.0.0.1/$((port + 1))") 2>/dev/null; then
+        port=$((first + RANDOM % (last - first)))
+        if [[ -z ${taken[$port]:-} && -z ${taken[$((port + 1))]:-} ]]; then
             echo "$port"
             return
         fi
