@@ -20,10 +20,10 @@ void BM_TablesAgainstNone(benchmark::State& bench) {
     StudyPlan plain;
     StudyPlan withTables;
     if (bench.range(0) == RUNS_AND_CRYSTALS) {
-        withTables.produces[RUNS_TABLE] = true;
-        withTables.produces[CRYSTALS_TABLE] = true;
+        withTables.produces[channelOf(tables::TableKind::Runs)] = true;
+        withTables.produces[channelOf(tables::TableKind::Crystals)] = true;
     } else {
-        withTables.produces[STEPS_TABLE] = true;
+        withTables.produces[channelOf(tables::TableKind::Steps)] = true;
     }
     FieldPlayer plainPlayer(plain, nullptr);
     FieldPlayer tablePlayer(withTables, nullptr);

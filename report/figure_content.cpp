@@ -1,5 +1,7 @@
 #include "report/figure_content.h"
 
+#include "tables/cell_text.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -10,7 +12,7 @@ namespace {
 
 // "4 settings", "1 setting".
 std::string counted(std::int64_t count, const char* noun) {
-    return numberText(count) + " " + noun + (count == 1 ? "" : "s");
+    return tables::integerText(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 std::string listOf(const std::vector<std::string>& names) {
@@ -62,7 +64,7 @@ void addExponents(const Summary& summary, FigureContent& content) {
             if (p != abscissa) {
                 others[o++] = setting.setting.*PARAMETERS[p].member;
                 label += (label.empty() ? "" : ", ") + std::string(PARAMETERS[p].name) + " " +
-                         numberText(setting.setting.*PARAMETERS[p].member);
+                         tables::integerText(setting.setting.*PARAMETERS[p].member);
             }
         }
         ExponentSeries& line = series[{others[0], others[1]}];
@@ -81,9 +83,9 @@ void addExponents(const Summary& summary, FigureContent& content) {
         content.exponents.push_back(std::move(all[i]));
     }
     if (chosen.size() < all.size()) {
-        content.exponentChoice = numberText(static_cast<std::int64_t>(chosen.size())) + " of " +
-                                 numberText(static_cast<std::int64_t>(all.size())) +
-                                 " series shown";
+        content.exponentChoice =
+            tables::integerText(static_cast<std::int64_t>(chosen.size())) + " of " +
+            tables::integerText(static_cast<std::int64_t>(all.size())) + " series shown";
     }
 }
 
@@ -131,11 +133,12 @@ FigureContent figureContent(const StudyResults& results) {
     if (chosen.size() < results.settings.size()) {
         std::vector<std::string> labels;
         for (const std::size_t i : chosen) {
-            labels.push_back(settingLabel(results.settings[i]));
+            labels.push_back(settingLabel(results.settings[i], false));
         }
-        content.notes.push_back(numberText(static_cast<std::int64_t>(chosen.size())) + " of " +
-                                numberText(static_cast<std::int64_t>(results.settings.size())) +
-                                " settings shown: " + listOf(labels));
+        content.notes.push_back(
+            tables::integerText(static_cast<std::int64_t>(chosen.size())) + " of " +
+            tables::integerText(static_cast<std::int64_t>(results.settings.size())) +
+            " settings shown: " + listOf(labels));
     }
 
     if (results.curves != nullptr) {
@@ -144,7 +147,7 @@ FigureContent figureContent(const StudyResults& results) {
             const Setting& setting = results.settings[chosen[colour]];
             if (const auto at = find(curveSettings, setting, [](const Setting& s) { return s; })) {
                 content.curves.push_back(
-                    {colour, settingLabel(setting), results.curves->curve(*at)});
+                    {colour, settingLabel(setting, false), results.curves->curve(*at)});
             }
         }
     } else {
@@ -167,7 +170,7 @@ FigureContent figureContent(const StudyResults& results) {
                 continue;
             }
             const GrainHistogram& histogram = histograms[*at];
-            ShownGrains grains{colour, settingLabel(setting), histogram.crystals, {}};
+            ShownGrains grains{colour, settingLabel(setting, false), histogram.crystals, {}};
             for (const std::int64_t count : histogram.binCounts) {
                 grains.shares.push_back(histogram.crystals > 0
                                             ? static_cast<double>(count) /

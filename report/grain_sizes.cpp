@@ -13,7 +13,7 @@ void GrainSizes::addCrystal(const Row& row) {
         run_ = run;
         setting_ = row.setting();
     }
-    areas_.push_back(row.whole[CRYSTALS_AREA_COLUMN]);
+    areas_.push_back(row.whole[tables::CRYSTALS_TABLE.column("area")]);
 }
 
 void GrainSizes::finish() {

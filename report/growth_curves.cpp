@@ -8,8 +8,8 @@
 namespace kristall::report {
 
 void GrowthCurves::addStep(const Row& row) {
-    const std::int64_t step = row.whole[STEPS_STEP_COLUMN];
-    const std::int64_t cells = row.whole[STEPS_CELLS_COLUMN];
+    const std::int64_t step = row.whole[tables::STEPS_TABLE.column("step")];
+    const std::int64_t cells = row.whole[tables::STEPS_TABLE.column("cells")];
     if (step == 0) {
         const Setting setting = row.setting();
         if (settings_.empty() || settings_.back().setting != setting) {

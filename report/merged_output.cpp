@@ -1,14 +1,17 @@
 #include "report/merged_output.h"
 
+#include "tables/table_row.h"
+
 namespace kristall::report {
 
-std::string MergedOutput::open(const std::string& folder, TableKind kind) {
+std::string MergedOutput::open(const std::string& folder, const tables::TableDeclaration& table,
+                               tables::TableForm form) {
     path_ = folder;
     if (path_.back() != '/') {
         path_ += '/';
     }
-    path_ += std::string(schemaOf(kind).name) + ".csv";
-    buffer_ = schemaOf(kind).header + '\n';
+    path_ += std::string(table.name) + ".csv";
+    buffer_ = tables::headerOf(table, form) + '\n';
     return file_.open(path_);
 }
 

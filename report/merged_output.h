@@ -3,7 +3,7 @@
 // A merged table on its way to its file: the header, then each row's bytes as read, gathered in
 // a buffer and written through the checked writer, which replaces the file only on commit.
 
-#include "report/table_schema.h"
+#include "tables/table_declarations.h"
 
 #include "output/checked_file.h"
 
@@ -14,9 +14,10 @@ namespace kristall::report {
 
 class MergedOutput {
 public:
-    // Prepares FOLDER/KIND.csv for writing and writes the table's header. Returns why the file
-    // cannot be written, or an empty text.
-    std::string open(const std::string& folder, TableKind kind);
+    // Prepares FOLDER/NAME.csv for writing and writes the header of table in form. Returns why
+    // the file cannot be written, or an empty text.
+    std::string open(const std::string& folder, const tables::TableDeclaration& table,
+                     tables::TableForm form);
 
     const std::string& path() const { return path_; }
 

@@ -1,6 +1,7 @@
 #include "report/merged_table.h"
 
 #include "output/messages.h"
+#include "tables/cell_text.h"
 
 #include <utility>
 
@@ -84,8 +85,9 @@ std::string MergedTable::checkHead() {
     const RunKey run = head().runKey();
     if (hasRun_ && run == run_) {
         if (input != runInput_) {
-            return inputs_[input]->where() + "the run " + runLabel(run) + " is also in " +
-                   output::quotedPath(inputs_[runInput_]->path()) + " line " + numberText(runLine_);
+            return inputs_[input]->where() + "the run " + runLabel(run, head().form.updateRule) +
+                   " is also in " + output::quotedPath(inputs_[runInput_]->path()) + " line " +
+                   tables::integerText(runLine_);
         }
         return {};
     }

@@ -120,7 +120,7 @@ void allowOpenFiles(std::size_t inputs) {
 // Everything the rows go to: the merged files, and what the summary and the figure need.
 class Gatherer : public RowSink {
 public:
-    std::array<std::unique_ptr<MergedOutput>, TABLE_KIND_COUNT> merged;
+    std::array<std::unique_ptr<MergedOutput>, tables::TABLE_KIND_COUNT> merged;
     std::optional<Summary> summary;
     std::optional<GrowthCurves> curves;
     std::optional<GrainSizes> grains;
@@ -147,6 +147,8 @@ public:
             if (grains) {
                 grains->addCrystal(row);
             }
+            break;
+        case TableKind::Boundaries:
             break;
         }
         return true;
@@ -227,12 +229,14 @@ int runReport(const ReportOptions& options) {
         }
         fileOutputs.emplace_back("--plot", &plotFile);
     }
-    for (const TableKind kind : {TableKind::Runs, TableKind::Steps, TableKind::Crystals}) {
+    for (const TableKind kind : tables::TABLE_KINDS) {
         if (options.mergeFolder.empty() || !reader.has(kind)) {
             continue;
         }
         auto merged = std::make_unique<MergedOutput>();
-        if (std::string error = merged->open(options.mergeFolder, kind); !error.empty()) {
+        if (std::string error =
+                merged->open(options.mergeFolder, tables::declarationOf(kind), reader.formOf(kind));
+            !error.empty()) {
             return refuse("--merge " + output::cannotWrite(merged->path(), error));
         }
         for (const auto& [option, fileOutput] : fileOutputs) {

@@ -3,13 +3,12 @@
 namespace kristall::report {
 namespace {
 
-constexpr std::array<TableKind, TABLE_KIND_COUNT> KINDS{TableKind::Runs, TableKind::Steps,
-                                                        TableKind::Crystals};
+using tables::TABLE_KINDS;
 
 } // namespace
 
 StudyReader::StudyReader(const std::vector<TableInput*>& inputs) {
-    for (const TableKind kind : KINDS) {
+    for (const TableKind kind : TABLE_KINDS) {
         std::vector<TableInput*> ofKind;
         for (TableInput* input : inputs) {
             if (input->kind() == kind) {
@@ -17,6 +16,7 @@ StudyReader::StudyReader(const std::vector<TableInput*>& inputs) {
             }
         }
         if (!ofKind.empty()) {
+            forms_[index(kind)] = ofKind.front()->form();
             tables_[index(kind)].emplace(std::move(ofKind));
         }
     }
@@ -40,7 +40,7 @@ void StudyReader::count(const RunKey& run) {
     if (settings_.empty() || settings_.back() != setting) {
         settings_.push_back(setting);
         ++fields_;
-    } else if (lastRun_->values[SEED_COLUMN] != run.values[SEED_COLUMN]) {
+    } else if (lastRun_->values[tables::SEED_COLUMN] != run.values[tables::SEED_COLUMN]) {
         ++fields_;
     }
     ++runs_;
@@ -59,15 +59,16 @@ std::string StudyReader::read(RowSink& sink, const std::function<void()>& afterR
     while (const std::optional<RunKey> run = nextRun()) {
         if (runsTable && (runsTable->empty() || runsTable->head().runKey() != *run)) {
             // The run comes from a steps or crystals table alone.
-            for (const TableKind kind : {TableKind::Steps, TableKind::Crystals}) {
+            for (const TableKind kind : TABLE_KINDS) {
                 const std::optional<MergedTable>& table = tables_[index(kind)];
                 if (table && !table->empty() && table->head().runKey() == *run) {
-                    return table->headInput().where() + "the run " + runLabel(*run) +
+                    return table->headInput().where() + "the run " +
+                           runLabel(*run, table->head().form.updateRule) +
                            " is missing from the runs table";
                 }
             }
         }
-        for (const TableKind kind : KINDS) {
+        for (const TableKind kind : TABLE_KINDS) {
             std::optional<MergedTable>& table = tables_[index(kind)];
             while (table && !table->empty() && table->head().runKey() == *run) {
                 if (!sink.take(kind, table->head())) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Every table given, read in one pass in field order: the tables of each kind merged, and the
-// three kinds advanced in lock step, one run at a time, so that a run of the steps or crystals
-// table that the runs table lacks is found as it passes.
+// kinds advanced in lock step, one run at a time, so that a run of another table that the runs
+// table lacks is found as it passes.
 
 #include "report/merged_table.h"
 #include "report/table_input.h"
@@ -16,8 +16,8 @@
 
 namespace kristall::report {
 
-// Takes the rows in field order: a run's runs table row first, then its steps, then its
-// crystals.
+// Takes the rows in field order: a run's runs table row first, then its rows of the other tables
+// in the order of the table kinds.
 class RowSink {
 public:
     virtual ~RowSink() = default;
@@ -31,6 +31,8 @@ public:
     explicit StudyReader(const std::vector<TableInput*>& inputs);
 
     bool has(TableKind kind) const { return tables_[index(kind)].has_value(); }
+    // The optional columns the tables of kind hold.
+    tables::TableForm formOf(TableKind kind) const { return forms_[index(kind)]; }
 
     // Reads every row, calling afterRun after each run. Returns a refusal, or an empty text;
     // also empty when the sink stopped the reading.
@@ -47,7 +49,8 @@ private:
     std::optional<RunKey> nextRun() const;
     void count(const RunKey& run);
 
-    std::array<std::optional<MergedTable>, TABLE_KIND_COUNT> tables_;
+    std::array<std::optional<MergedTable>, tables::TABLE_KIND_COUNT> tables_;
+    std::array<tables::TableForm, tables::TABLE_KIND_COUNT> forms_{};
     std::vector<Setting> settings_;
     std::int64_t fields_ = 0;
     std::int64_t runs_ = 0;

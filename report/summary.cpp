@@ -1,6 +1,6 @@
 #include "report/summary.h"
 
-#include "study/run_statistics.h"
+#include "tables/cell_text.h"
 
 namespace kristall::report {
 
@@ -11,16 +11,18 @@ const char* const SUMMARY_HEADER =
 
 namespace {
 
+using tables::RUNS_TABLE;
+
 void appendOptional(std::string& out, const std::optional<double>& value) {
     out += ',';
     if (value) {
-        study::appendReal(out, *value);
+        tables::appendReal(out, *value);
     }
 }
 
 void appendCount(std::string& out, std::int64_t value) {
     out += ',';
-    study::appendInteger(out, value);
+    tables::appendInteger(out, value);
 }
 
 void appendMoments(std::string& out, const Moments& moments) {
@@ -39,25 +41,25 @@ void Summary::addRun(const Row& row) {
     }
     SettingSummary& summary = settings_.back();
     // Within a setting the seeds come in ascending order, each with all its runs.
-    if (row.whole[SEED_COLUMN] != lastSeed_) {
+    if (row.whole[tables::SEED_COLUMN] != lastSeed_) {
         ++summary.fields;
-        lastSeed_ = row.whole[SEED_COLUMN];
+        lastSeed_ = row.whole[tables::SEED_COLUMN];
     }
     ++summary.runs;
-    summary.finished += row.whole[RUNS_FINISHED_COLUMN];
-    summary.steps.add(static_cast<double>(row.whole[RUNS_STEPS_COLUMN]));
-    summary.seeded.add(static_cast<double>(row.whole[RUNS_SEEDED_COLUMN]));
-    summary.meanArea.add(row.number[RUNS_MEAN_AREA_COLUMN]);
-    if (row.has(RUNS_AVRAMI_N_COLUMN)) {
-        summary.avramiN.add(row.number[RUNS_AVRAMI_N_COLUMN]);
-        summary.avramiK.add(row.number[RUNS_AVRAMI_K_COLUMN]);
+    summary.finished += row.whole[RUNS_TABLE.column("finished")];
+    summary.steps.add(static_cast<double>(row.whole[RUNS_TABLE.column("steps")]));
+    summary.seeded.add(static_cast<double>(row.whole[RUNS_TABLE.column("seeded")]));
+    summary.meanArea.add(row.real[RUNS_TABLE.column("mean_area")]);
+    if (row.has(RUNS_TABLE.column("avrami_n"))) {
+        summary.avramiN.add(row.real[RUNS_TABLE.column("avrami_n")]);
+        summary.avramiK.add(row.real[RUNS_TABLE.column("avrami_k")]);
     }
 }
 
 std::string Summary::table() const {
     std::string text = SUMMARY_HEADER;
     for (const SettingSummary& summary : settings_) {
-        study::appendInteger(text, summary.setting.speed);
+        tables::appendInteger(text, summary.setting.speed);
         appendCount(text, summary.setting.crystals);
         appendCount(text, summary.setting.pause);
         appendCount(text, summary.fields);

@@ -1,6 +1,7 @@
 #include "report/table_input.h"
 
 #include "output/messages.h"
+#include "tables/cell_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +13,19 @@
 namespace kristall::report {
 namespace {
 
-std::string subrowName(TableKind kind) { return kind == TableKind::Steps ? "step" : "crystal"; }
+using tables::integerText;
+using tables::RUN_KEY_COLUMNS;
+using tables::SubrowOrder;
+
+// "a runs, steps, crystals or boundaries table": every kind of table, by name.
+std::string anyTable() {
+    std::string text = "a ";
+    for (std::size_t i = 0; i < tables::TABLES.size(); ++i) {
+        text += i == 0 ? "" : (i + 1 == tables::TABLES.size() ? " or " : ", ");
+        text += tables::TABLES[i]->name;
+    }
+    return text + " table";
+}
 
 RunKey runOf(const RowKey& key) { return RunKey::of(key.values.data()); }
 
@@ -51,7 +64,7 @@ std::string TableInput::open() {
 std::int64_t TableInput::lineNumber() const { return reader_ ? reader_->lineNumber() : 0; }
 
 std::string TableInput::where() const {
-    return output::quotedPath(path_) + " line " + numberText(lineNumber()) + ": ";
+    return output::quotedPath(path_) + " line " + integerText(lineNumber()) + ": ";
 }
 
 bool TableInput::refuse(const std::string& why) {
@@ -75,12 +88,15 @@ std::string TableInput::readHeader(std::size_t bufferSize, ReadCounts& counts) {
                std::strerror(reader_->readError());
     }
     if (result == LineReader::Result::Line) {
-        if (const std::optional<TableKind> kind = kindOfHeader(line)) {
-            schema_ = &schemaOf(*kind);
+        if (const std::optional<tables::RecognisedHeader> header = tables::recogniseHeader(line)) {
+            table_ = header->table;
+            form_ = header->form;
+            row_.table = table_;
+            row_.form = form_;
             return {};
         }
     }
-    return where() + "no header of a runs, steps or crystals table of kristall-run";
+    return where() + "no header of " + anyTable() + " of kristall-run";
 }
 
 bool TableInput::advance() {
@@ -97,14 +113,16 @@ bool TableInput::advance() {
         return refuse("cannot read " + output::quotedPath(path_) + ": " +
                       std::strerror(reader_->readError()));
     case LineReader::Result::TooLong:
-        return refuse(where() + "longer than " + numberText(LineReader::LONGEST_LINE) +
+        return refuse(where() + "longer than " +
+                      integerText(static_cast<std::int64_t>(LineReader::LONGEST_LINE)) +
                       " bytes, which no row of a table is");
     case LineReader::Result::Unterminated:
         return refuse(where() + "the file ends inside this line: the table is cut off");
     }
     const bool hadRow = hasRow_;
     const RowKey previous = row_.key();
-    if (std::string error = parseRow(*schema_, line, row_); !error.empty()) {
+    row_.text = line;
+    if (std::string error = tables::parseRow(*table_, form_, line, row_); !error.empty()) {
         return refuse(where() + error);
     }
     if (std::string error = orderError(hadRow ? std::optional(previous) : std::nullopt);
@@ -116,37 +134,62 @@ bool TableInput::advance() {
 }
 
 std::string TableInput::orderError(const std::optional<RowKey>& previous) const {
+    const bool named = form_.updateRule;
     const RowKey key = row_.key();
     const RunKey run = row_.runKey();
-    const bool hasSubrows = schema_->keyColumns > RUN_KEY_COLUMNS;
-    const std::string subrow = subrowName(kind());
+    const std::string noun(table_->rowNoun);
     const bool sameRun = previous && runOf(*previous) == run;
+    const auto subrowText = [&](const RowKey& of) {
+        std::string text = integerText(of.values[RUN_KEY_COLUMNS]);
+        if (table_->subrows == SubrowOrder::Ascending) {
+            text += " " + integerText(of.values[RUN_KEY_COLUMNS + 1]);
+        }
+        return text;
+    };
     if (previous && key == *previous) {
-        return hasSubrows ? subrow + " " + numberText(key.values[SUBROW_KEY_COLUMN]) +
-                                " of the run " + runLabel(run) + " comes twice"
-                          : "the run " + runLabel(run) + " comes twice";
+        return table_->subrows != SubrowOrder::OnePerRun
+                   ? noun + " " + subrowText(key) + " of the run " + runLabel(run, named) +
+                         " comes twice"
+                   : "the run " + runLabel(run, named) + " comes twice";
     }
     if (previous && !sameRun && key < *previous) {
-        return "out of field order: the run " + runLabel(run) + " after the run " +
-               runLabel(runOf(*previous));
+        return "out of field order: the run " + runLabel(run, named) + " after the run " +
+               runLabel(runOf(*previous), named);
     }
-    if (!hasSubrows) {
+    switch (table_->subrows) {
+    case SubrowOrder::OnePerRun:
+        return {};
+    case SubrowOrder::Ascending: {
+        if (key.values[RUN_KEY_COLUMNS] >= key.values[RUN_KEY_COLUMNS + 1]) {
+            return "the " + noun + " " + subrowText(key) + " of the run " + runLabel(run, named) +
+                   " does not name the smaller crystal first";
+        }
+        if (sameRun && key < *previous) {
+            return noun + " " + subrowText(key) + " of the run " + runLabel(run, named) +
+                   " follows its " + noun + " " + subrowText(*previous) +
+                   "; a run's pairs come in ascending order";
+        }
         return {};
     }
-    const std::int64_t first = firstSubrowKey(kind());
-    const std::int64_t number = key.values[SUBROW_KEY_COLUMN];
-    const std::int64_t expected = sameRun ? previous->values[SUBROW_KEY_COLUMN] + 1 : first;
+    case SubrowOrder::CountFromZero:
+    case SubrowOrder::CountFromOne:
+        break;
+    }
+    const std::int64_t first = table_->subrows == SubrowOrder::CountFromZero ? 0 : 1;
+    const std::int64_t number = key.values[RUN_KEY_COLUMNS];
+    const std::int64_t expected = sameRun ? previous->values[RUN_KEY_COLUMNS] + 1 : first;
     if (number == expected) {
         return {};
     }
     const std::string countUp =
-        "; a run's " + subrow + "s count up one by one from " + numberText(first);
+        "; a run's " + noun + "s count up one by one from " + integerText(first);
     if (sameRun) {
-        return subrow + " " + numberText(number) + " of the run " + runLabel(run) +
-               " follows its " + subrow + " " + numberText(previous->values[SUBROW_KEY_COLUMN]) +
+        return noun + " " + integerText(number) + " of the run " + runLabel(run, named) +
+               " follows its " + noun + " " + integerText(previous->values[RUN_KEY_COLUMNS]) +
                countUp;
     }
-    return "the run " + runLabel(run) + " starts at " + subrow + " " + numberText(number) + countUp;
+    return "the run " + runLabel(run, named) + " starts at " + noun + " " + integerText(number) +
+           countUp;
 }
 
 } // namespace kristall::report

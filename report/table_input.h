@@ -5,7 +5,6 @@
 
 #include "report/line_reader.h"
 #include "report/table_row.h"
-#include "report/table_schema.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,8 +29,10 @@ public:
     // file, and the file's end, are counted in counts. Returns why the file is no table, or an
     // empty text.
     std::string readHeader(std::size_t bufferSize, ReadCounts& counts);
-    TableKind kind() const { return schema_->kind; }
-    const TableSchema& schema() const { return *schema_; }
+    TableKind kind() const { return table_->kind; }
+    const tables::TableDeclaration& table() const { return *table_; }
+    // The optional columns the file holds, as its header tells.
+    tables::TableForm form() const { return form_; }
 
     // Reads the next row. False at the end of the file or when the row is refused; refusal()
     // then says why, naming the file and the line. A row is refused when it breaks the table's
@@ -57,7 +58,8 @@ private:
     int fd_ = -1;
     std::optional<std::uint64_t> size_;
     std::unique_ptr<LineReader> reader_;
-    const TableSchema* schema_ = nullptr;
+    const tables::TableDeclaration* table_ = nullptr;
+    tables::TableForm form_;
     ReadCounts* counts_ = nullptr;
     Row row_;
     bool hasRow_ = false;

@@ -1,8 +1,8 @@
 #pragma once
 
-// One row of a table, parsed: its numbers by column, its key, and its text as read.
+// One row of a table as the report reads it: its values by column, its key, and its text as read.
 
-#include "report/table_schema.h"
+#include "tables/table_row.h"
 
 #include <array>
 #include <compare>
@@ -12,61 +12,55 @@
 
 namespace kristall::report {
 
-// A choice of the three settings: speed, crystals, pause.
+using tables::TableKind;
+
+// A choice of the settings a field is played with: speed, crystals, pause and the update rule
+// (0, in place, where a table does not name it).
 struct Setting {
     std::int64_t speed = 0;
     std::int64_t crystals = 0;
     std::int64_t pause = 0;
+    std::int64_t update = 0;
 
     friend auto operator<=>(const Setting&, const Setting&) = default;
     friend bool operator==(const Setting&, const Setting&) = default;
 };
 
-// The columns that order a table's rows: the run's five, and a step or crystal for the longer
-// tables (0 where a table has no sixth key column).
+// The columns that order a table's rows: the run's, then a step, a crystal, or a crystal and its
+// neighbour for the longer tables (0 where a table has fewer key columns).
 struct RowKey {
-    std::array<std::int64_t, RUN_KEY_COLUMNS + 1> values{};
+    std::array<std::int64_t, tables::MAX_KEY_COLUMNS> values{};
 
     friend auto operator<=>(const RowKey&, const RowKey&) = default;
     friend bool operator==(const RowKey&, const RowKey&) = default;
 };
 
-// The run a row belongs to: speed, crystals, pause, seed, run.
+// The run a row belongs to: speed, crystals, pause, update rule, seed, run.
 struct RunKey {
-    std::array<std::int64_t, RUN_KEY_COLUMNS> values{};
+    std::array<std::int64_t, tables::RUN_KEY_COLUMNS> values{};
 
-    // The run of a row's key: its first five columns.
+    // The run of a row's key: its leading columns.
     static RunKey of(const std::int64_t* columns);
-    Setting setting() const {
-        return {values[SPEED_COLUMN], values[CRYSTALS_COLUMN], values[PAUSE_COLUMN]};
-    }
+    Setting setting() const;
 
     friend auto operator<=>(const RunKey&, const RunKey&) = default;
     friend bool operator==(const RunKey&, const RunKey&) = default;
 };
 
-struct Row {
-    std::string_view text; // the line without its newline, valid until its input reads on
-    std::array<std::int64_t, MAX_COLUMNS> whole{}; // whole-number columns
-    std::array<double, MAX_COLUMNS> number{};      // real-number columns
-    std::uint32_t present = 0;                     // bit c: column c is not empty
+struct Row : tables::TableRow {
+    const tables::TableDeclaration* table = nullptr;
+    tables::TableForm form; // the optional columns its file holds
+    std::string_view text;  // the line without its newline, valid until its input reads on
 
-    bool has(std::size_t column) const { return (present >> column & 1U) != 0; }
     RowKey key() const;
     RunKey runKey() const;
     Setting setting() const;
 };
 
-// Parses line as a row of schema's table into row. Returns why it is no such row (naming the
-// column and the text found), or an empty text.
-std::string parseRow(const TableSchema& schema, std::string_view line, Row& row);
-
-// A whole number in decimal, as the tables and messages write it.
-std::string numberText(std::int64_t value);
-
-// "S/K/P", as the report names a setting.
-std::string settingLabel(const Setting& setting);
-// "S/K/P seed N run R", as the report names a run.
-std::string runLabel(const RunKey& key);
+// How the report names settings and runs in its messages: "S/K/P", and with the update rule when
+// the tables name it, "S/K/P RULE", as kristall-run's run lines do.
+std::string settingLabel(const Setting& setting, bool namesUpdateRule);
+// "S/K/P seed N run R", the rule after the settings when named.
+std::string runLabel(const RunKey& key, bool namesUpdateRule);
 
 } // namespace kristall::report

@@ -13,7 +13,7 @@
 #include "runner/report_program.h"
 #include "study/sweep.h"
 #include "study/sweep_player.h"
-#include "study/table_headers.h"
+#include "tables/table_row.h"
 
 #include <array>
 #include <cerrno>
@@ -27,12 +27,12 @@ namespace kristall::runner {
 
 namespace {
 
-using study::Channel;
 using study::CHANNEL_COUNT;
-using study::CRYSTALS_TABLE;
+using study::channelOf;
 using study::RUN_LINES;
-using study::RUNS_TABLE;
-using study::STEPS_TABLE;
+using tables::TableKind;
+constexpr std::size_t RUNS_TABLE = channelOf(TableKind::Runs);
+constexpr std::size_t STEPS_TABLE = channelOf(TableKind::Steps);
 
 constexpr int STANDARD_OUTPUT = 1;
 constexpr int STANDARD_ERROR = 2;
@@ -191,9 +191,13 @@ std::string openTextOutputs(const RunnerCommand& command, TextOutputs& outputs) 
         {"--runs-csv", &command.runsCsvPath},
         {"--steps-csv", &command.stepsCsvPath},
         {"--crystals-csv", &command.crystalsCsvPath},
+        {nullptr, nullptr},
     }};
     bool standardOutputTaken = false;
     for (std::size_t channel = RUNS_TABLE; channel < CHANNEL_COUNT; ++channel) {
+        if (tables[channel].second == nullptr || tables[channel].second->empty()) {
+            continue;
+        }
         const std::string& path = *tables[channel].second;
         if (path.empty()) {
             continue;
@@ -302,7 +306,8 @@ int runCommand(const RunnerCommand& given) {
     // Only now, with every refusal behind, does anything reach an output.
     for (std::size_t channel = RUNS_TABLE; channel < CHANNEL_COUNT; ++channel) {
         for (output::OutputFile* file : text.channels[channel]) {
-            file->write(study::tableHeader(static_cast<Channel>(channel)));
+            const tables::TableDeclaration& table = *tables::TABLES[channel - 1];
+            file->write(tables::headerOf(table, plan.tableForm) + '\n');
         }
     }
 

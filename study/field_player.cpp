@@ -1,6 +1,7 @@
 #include "study/field_player.h"
 
 #include "simulation/simulation.h"
+#include "tables/table_row.h"
 
 #include <cstdio>
 
@@ -8,11 +9,11 @@ namespace kristall::study {
 
 namespace {
 
-// One number of a table row and the comma after it.
-void appendColumn(std::string& out, std::int64_t value) {
-    appendInteger(out, value);
-    out += ',';
-}
+using tables::CRYSTALS_TABLE;
+using tables::RUNS_TABLE;
+using tables::STEPS_TABLE;
+using tables::TableKind;
+using tables::TableRow;
 
 // Longest run line: "run 2147483647: steps 2147483647, crystals 200, cells 250000, stopped\n".
 constexpr std::size_t RUN_LINE_CAPACITY = 128;
@@ -30,11 +31,11 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
                               const std::function<void()>& onRunDone) {
     state_->random = Random(field.seed);
     surroundings_->settings = field.settings;
-    fieldColumns_.clear();
-    appendColumn(fieldColumns_, field.settings.speed);
-    appendColumn(fieldColumns_, field.settings.crystalCount);
-    appendColumn(fieldColumns_, field.settings.pause);
-    appendColumn(fieldColumns_, field.seed);
+    runKey_ = {};
+    runKey_.setWhole(tables::SPEED_COLUMN, field.settings.speed);
+    runKey_.setWhole(tables::CRYSTALS_COLUMN, field.settings.crystalCount);
+    runKey_.setWhole(tables::PAUSE_COLUMN, field.settings.pause);
+    runKey_.setWhole(tables::SEED_COLUMN, field.seed);
     linePrefix_ = plan_.sweep.namesFields ? field.label() + " " : std::string();
     error_.clear();
 
@@ -45,6 +46,7 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
     // Counted so that the last run may be the largest 32-bit number.
     for (std::int64_t run = 1; run <= plan_.runs && error_.empty() && !ordered.stopping(); ++run) {
         run_ = static_cast<std::int32_t>(run);
+        runKey_.setWhole(tables::RUN_COLUMN, run_);
         runStarting_ = true;
         playRun(*state_, *surroundings_, plan_.stopAfter, this);
         if (!error_.empty()) {
@@ -69,10 +71,16 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
     return files_ != nullptr ? files_->endField(surroundings_->picture()) : std::string();
 }
 
+bool FieldPlayer::produces(TableKind table) const { return plan_.produces[channelOf(table)]; }
+
+void FieldPlayer::appendRow(TableKind table, const TableRow& row) {
+    tables::appendRow(text_[channelOf(table)], tables::declarationOf(table), plan_.tableForm, row);
+}
+
 void FieldPlayer::beforeStep(const SimulationState& state) {
     seededBefore_ = runStarting_ ? 0 : state.KNR;
     // The run start always seeds; a step may seed while crystals are missing.
-    if (!plan_.produces[CRYSTALS_TABLE] || (!runStarting_ && state.KNR >= state.KANZ)) {
+    if (!produces(TableKind::Crystals) || (!runStarting_ && state.KNR >= state.KANZ)) {
         return;
     }
     // The seed cell of a crystal is the first two draws of the step that seeds it (the run
@@ -87,7 +95,7 @@ void FieldPlayer::afterStep(const SimulationState& state) {
         runStarting_ = false;
         cells_.clear();
     }
-    if (plan_.produces[CRYSTALS_TABLE] && state.KNR != seededBefore_) {
+    if (produces(TableKind::Crystals) && state.KNR != seededBefore_) {
         seeds_[state.KNR] = {due_.x, due_.y, state.SCHRITT};
     }
     recordStep(state);
@@ -107,20 +115,18 @@ void FieldPlayer::runEnded(const SimulationState& state, const RunResult& result
 }
 
 void FieldPlayer::recordStep(const SimulationState& state) {
-    if (plan_.produces[RUNS_TABLE]) {
+    if (produces(TableKind::Runs)) {
         cells_.push_back(state.ANZAHL);
     }
-    if (!plan_.produces[STEPS_TABLE]) {
+    if (!produces(TableKind::Steps)) {
         return;
     }
-    std::string& rows = text_[STEPS_TABLE];
-    rows += fieldColumns_;
-    appendColumn(rows, run_);
-    appendColumn(rows, state.SCHRITT);
-    appendColumn(rows, state.ANZAHL);
-    appendColumn(rows, state.KNR);
-    appendInteger(rows, state.front.count());
-    rows += '\n';
+    TableRow row = runKey_;
+    row.setWhole(STEPS_TABLE.column("step"), state.SCHRITT);
+    row.setWhole(STEPS_TABLE.column("cells"), state.ANZAHL);
+    row.setWhole(STEPS_TABLE.column("seeded"), state.KNR);
+    row.setWhole(STEPS_TABLE.column("front"), state.front.count());
+    appendRow(TableKind::Steps, row);
 }
 
 void FieldPlayer::addFrame(std::int32_t step) {
@@ -143,55 +149,50 @@ void FieldPlayer::appendRunLine(const RunResult& result) {
 }
 
 void FieldPlayer::appendRunRow(const RunResult& result) {
-    if (!plan_.produces[RUNS_TABLE]) {
+    if (!produces(TableKind::Runs)) {
         return;
     }
-    std::string& row = text_[RUNS_TABLE];
-    row += fieldColumns_;
-    appendColumn(row, run_);
-    appendColumn(row, result.steps);
-    appendColumn(row, result.crystals);
-    appendColumn(row, result.cells);
-    appendColumn(row, result.finished ? 1 : 0);
+    TableRow row = runKey_;
+    row.setWhole(RUNS_TABLE.column("steps"), result.steps);
+    row.setWhole(RUNS_TABLE.column("seeded"), result.crystals);
+    row.setWhole(RUNS_TABLE.column("cells"), result.cells);
+    row.setWhole(RUNS_TABLE.column("finished"), result.finished ? 1 : 0);
     // A run always seeds its first crystal, so the mean area exists.
-    appendReal(row, static_cast<double>(result.cells) / result.crystals);
-    row += ',';
+    row.setReal(RUNS_TABLE.column("mean_area"),
+                static_cast<double>(result.cells) / result.crystals);
     if (const std::optional<AvramiFit> fit = fitAvrami(cells_)) {
-        appendReal(row, fit->n);
-        row += ',';
-        appendReal(row, fit->k);
-    } else {
-        row += ',';
+        row.setReal(RUNS_TABLE.column("avrami_n"), fit->n);
+        row.setReal(RUNS_TABLE.column("avrami_k"), fit->k);
     }
-    row += '\n';
+    appendRow(TableKind::Runs, row);
 }
 
 void FieldPlayer::appendCrystalRows(const SimulationState& state) {
-    if (!plan_.produces[CRYSTALS_TABLE]) {
+    if (!produces(TableKind::Crystals)) {
         return;
     }
     measureCrystals(state, extents_);
-    std::string& rows = text_[CRYSTALS_TABLE];
     for (std::int32_t crystal = 1; crystal <= state.KNR; ++crystal) {
         const auto n = static_cast<std::size_t>(crystal);
         const SeedRecord& seed = seeds_[n];
         const CrystalExtent& extent = extents_[n];
-        rows += fieldColumns_;
-        appendColumn(rows, run_);
-        appendColumn(rows, crystal);
-        appendColumn(rows, cellAt(state, seed.x, seed.y).GRAU);
-        for (const std::int8_t speed : state.VK[n]) {
-            appendColumn(rows, speed);
-        }
-        appendColumn(rows, seed.x);
-        appendColumn(rows, seed.y);
-        appendColumn(rows, seed.step);
-        appendColumn(rows, extent.area);
-        appendColumn(rows, extent.minX);
-        appendColumn(rows, extent.minY);
-        appendColumn(rows, extent.maxX);
-        appendInteger(rows, extent.maxY);
-        rows += '\n';
+        const TV& speeds = state.VK[n];
+        TableRow row = runKey_;
+        row.setWhole(CRYSTALS_TABLE.column("crystal"), crystal);
+        row.setWhole(CRYSTALS_TABLE.column("grey"), cellAt(state, seed.x, seed.y).GRAU);
+        row.setWhole(CRYSTALS_TABLE.column("up"), speeds[0]);
+        row.setWhole(CRYSTALS_TABLE.column("right"), speeds[1]);
+        row.setWhole(CRYSTALS_TABLE.column("down"), speeds[2]);
+        row.setWhole(CRYSTALS_TABLE.column("left"), speeds[3]);
+        row.setWhole(CRYSTALS_TABLE.column("x"), seed.x);
+        row.setWhole(CRYSTALS_TABLE.column("y"), seed.y);
+        row.setWhole(CRYSTALS_TABLE.column("step"), seed.step);
+        row.setWhole(CRYSTALS_TABLE.column("area"), extent.area);
+        row.setWhole(CRYSTALS_TABLE.column("min_x"), extent.minX);
+        row.setWhole(CRYSTALS_TABLE.column("min_y"), extent.minY);
+        row.setWhole(CRYSTALS_TABLE.column("max_x"), extent.maxX);
+        row.setWhole(CRYSTALS_TABLE.column("max_y"), extent.maxY);
+        appendRow(TableKind::Crystals, row);
     }
 }
 

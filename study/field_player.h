@@ -12,6 +12,7 @@
 #include "study/plan.h"
 #include "study/run_statistics.h"
 #include "study/sweep.h"
+#include "tables/table_row.h"
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,8 @@ private:
     void afterStep(const SimulationState& state) override;
     void runEnded(const SimulationState& state, const RunResult& result) override;
 
+    bool produces(tables::TableKind table) const;
+    void appendRow(tables::TableKind table, const tables::TableRow& row);
     void recordStep(const SimulationState& state);
     void addFrame(std::int32_t step);
     void appendRunLine(const RunResult& result);
@@ -60,7 +63,7 @@ private:
     std::int32_t run_ = 0;
     FieldText text_;
     std::string error_;               // the first failure of the field's files
-    std::string fieldColumns_;        // "S,K,P,seed," at the start of every table row
+    tables::TableRow runKey_;         // the key columns of the run's rows
     std::string linePrefix_;          // "S/K/P seed N " when fields are named
     std::vector<std::int32_t> cells_; // cells after each step of the current run
     std::array<SeedRecord, MAXSTART + 1> seeds_{};

@@ -1,6 +1,8 @@
 #pragma once
 
-// The text a field adds to the study's outputs.
+// The text a field adds to the study's outputs: its run lines and a stream per table.
+
+#include "tables/table_declarations.h"
 
 #include <array>
 #include <cstddef>
@@ -13,8 +15,14 @@ class OutputFile;
 
 namespace kristall::study {
 
-// The text streams a field produces, each bound for one output (or none).
-enum Channel : std::size_t { RUN_LINES, RUNS_TABLE, STEPS_TABLE, CRYSTALS_TABLE, CHANNEL_COUNT };
+// The text streams a field produces, each bound for any number of outputs (or none): the run
+// lines first, then one stream per table, in the order of the table kinds.
+inline constexpr std::size_t RUN_LINES = 0;
+inline constexpr std::size_t CHANNEL_COUNT = 1 + tables::TABLE_KIND_COUNT;
+
+constexpr std::size_t channelOf(tables::TableKind table) {
+    return 1 + static_cast<std::size_t>(table);
+}
 
 using FieldText = std::array<std::string, CHANNEL_COUNT>;
 

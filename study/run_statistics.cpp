@@ -1,10 +1,8 @@
 #include "study/run_statistics.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <system_error>
 
 namespace kristall::study {
 namespace {
@@ -14,13 +12,6 @@ constexpr double SMALLEST_FITTED_FRACTION = 0.05;
 constexpr double LARGEST_FITTED_FRACTION = 0.95;
 // A straight line needs two points; a third makes the fit say something about the data.
 constexpr std::int64_t FEWEST_FITTED_STEPS = 3;
-
-// printf's "%.6g": six significant digits.
-constexpr int REAL_PRECISION = 6;
-// "-1.23457e-308" is the longest such text.
-constexpr std::size_t REAL_TEXT_CAPACITY = 32;
-// "-9223372036854775808" is the longest 64-bit integer.
-constexpr std::size_t INTEGER_TEXT_CAPACITY = 24;
 
 // Crystal numbers start at 1; a free cell counts as crystal 0.
 constexpr std::uint8_t NO_CRYSTAL = 0;
@@ -81,24 +72,6 @@ std::optional<AvramiFit> fitAvrami(std::span<const std::span<const std::int32_t>
         fit.addRun(run);
     }
     return fit.avrami();
-}
-
-void appendReal(std::string& out, double value) {
-    // to_chars with a precision is defined as printf's "%.*g" in the C locale.
-    std::array<char, REAL_TEXT_CAPACITY> text{};
-    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value,
-                                            std::chars_format::general, REAL_PRECISION);
-    if (error == std::errc{}) {
-        out.append(text.data(), end);
-    }
-}
-
-void appendInteger(std::string& out, std::int64_t value) {
-    std::array<char, INTEGER_TEXT_CAPACITY> text{};
-    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc{}) {
-        out.append(text.data(), end);
-    }
 }
 
 void measureCrystals(const SimulationState& state, CrystalExtents& extents) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Numbers that describe runs for the runner's tables: the Avrami fit of a run's growth curve,
-// the size and extent of each crystal, and the text form of the numbers themselves.
+// and the size and extent of each crystal.
 
 #include "simulation/field.h"
 #include "simulation/state.h"
@@ -58,14 +58,6 @@ std::optional<AvramiFit> fitAvrami(std::span<const std::int32_t> cellsAfterStep)
 
 // The same fit over the taking-part steps of several runs at once, as one cloud of points.
 std::optional<AvramiFit> fitAvrami(std::span<const std::span<const std::int32_t>> runs);
-
-// Appends value as printf("%.6g") prints it in the C locale, whatever the process locale is.
-// value must be finite: infinities and NaN are no numbers of any table, and printf's spelling of
-// them differs between C libraries.
-void appendReal(std::string& out, double value);
-
-// Appends value in decimal, with a leading '-' when negative.
-void appendInteger(std::string& out, std::int64_t value);
 
 // The cells of one crystal: how many there are, and the smallest box (columns minX..maxX, rows
 // minY..maxY, both ends included) holding them all. A crystal without cells has area 0 and the

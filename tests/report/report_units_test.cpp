@@ -8,17 +8,16 @@
 #include "report/merged_table.h"
 #include "report/summary.h"
 #include "report/table_row.h"
-#include "report/table_schema.h"
 
 #include "simulation/field.h"
 #include "study/run_statistics.h"
-#include "study/table_headers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
@@ -30,9 +29,18 @@ using namespace kristall::report;
 
 namespace {
 
-Row parsed(TableKind kind, const std::string& line) {
+using tables::RUNS_TABLE;
+
+// line as a row of the table of kind, in the form without optional columns unless form says
+// otherwise. The row keeps its own copy of the line's text.
+Row parsed(TableKind kind, const std::string& line, tables::TableForm form = {false, false}) {
+    static std::vector<std::unique_ptr<std::string>> texts;
+    texts.push_back(std::make_unique<std::string>(line));
     Row row;
-    const std::string error = parseRow(schemaOf(kind), line, row);
+    row.table = &tables::declarationOf(kind);
+    row.form = form;
+    row.text = *texts.back();
+    const std::string error = tables::parseRow(*row.table, form, line, row);
     EXPECT_EQ(error, "") << line;
     return row;
 }
@@ -98,61 +106,25 @@ ReadLines readAll(const std::string& contents) {
 
 } // namespace
 
-TEST(TableSchema, EveryColumnOfEveryHeaderHasItsRule) {
-    for (const TableKind kind : {TableKind::Runs, TableKind::Steps, TableKind::Crystals}) {
-        const TableSchema& schema = schemaOf(kind);
-        for (const ColumnRule& rule : schema.columns) {
-            EXPECT_TRUE(rule.type != CellType::WholeNumber || rule.minimum < rule.maximum)
-                << schema.name << " " << rule.name << " has no range of its own";
-        }
-        EXPECT_LE(schema.columns.size(), MAX_COLUMNS);
-        EXPECT_EQ(kindOfHeader(schema.header), kind);
-    }
-    EXPECT_EQ(kindOfHeader("speed,crystals,pause"), std::nullopt);
-}
-
-TEST(TableSchema, NamedColumnsAreWhereTheHeadersPutThem) {
-    const std::vector<std::tuple<TableKind, const char*, std::size_t>> columns{
-        {TableKind::Runs, "speed", SPEED_COLUMN},
-        {TableKind::Runs, "crystals", CRYSTALS_COLUMN},
-        {TableKind::Runs, "pause", PAUSE_COLUMN},
-        {TableKind::Runs, "seed", SEED_COLUMN},
-        {TableKind::Runs, "run", RUN_COLUMN},
-        {TableKind::Runs, "steps", RUNS_STEPS_COLUMN},
-        {TableKind::Runs, "seeded", RUNS_SEEDED_COLUMN},
-        {TableKind::Runs, "finished", RUNS_FINISHED_COLUMN},
-        {TableKind::Runs, "mean_area", RUNS_MEAN_AREA_COLUMN},
-        {TableKind::Runs, "avrami_n", RUNS_AVRAMI_N_COLUMN},
-        {TableKind::Runs, "avrami_k", RUNS_AVRAMI_K_COLUMN},
-        {TableKind::Steps, "step", STEPS_STEP_COLUMN},
-        {TableKind::Steps, "cells", STEPS_CELLS_COLUMN},
-        {TableKind::Crystals, "crystal", SUBROW_KEY_COLUMN},
-        {TableKind::Crystals, "area", CRYSTALS_AREA_COLUMN},
-    };
-    for (const auto& [kind, name, index] : columns) {
-        EXPECT_EQ(columnIndex(kind, name), index) << name;
-    }
-    for (const TableKind kind : {TableKind::Steps, TableKind::Crystals}) {
-        for (std::size_t c = 0; c < RUN_KEY_COLUMNS; ++c) {
-            EXPECT_EQ(schemaOf(kind).columns[c].name, schemaOf(TableKind::Runs).columns[c].name);
-        }
-    }
-}
-
 TEST(TableRow, ReadsTheNumbersAndTheEmptyCells) {
     const Row fitted = parsed(TableKind::Runs, "5,100,1,4294967295,2,217,73,250000,1,3424.66,2."
                                                "00609,0.000132028");
-    EXPECT_EQ(fitted.whole[SEED_COLUMN], 4294967295);
-    EXPECT_EQ(fitted.whole[RUN_COLUMN], 2);
-    EXPECT_DOUBLE_EQ(fitted.number[RUNS_MEAN_AREA_COLUMN], 3424.66);
-    EXPECT_TRUE(fitted.has(RUNS_AVRAMI_K_COLUMN));
-    EXPECT_DOUBLE_EQ(fitted.number[RUNS_AVRAMI_K_COLUMN], 0.000132028);
-    EXPECT_EQ(runLabel(fitted.runKey()), "5/100/1 seed 4294967295 run 2");
+    EXPECT_EQ(fitted.whole[tables::SEED_COLUMN], 4294967295);
+    EXPECT_EQ(fitted.whole[tables::RUN_COLUMN], 2);
+    EXPECT_DOUBLE_EQ(fitted.real[RUNS_TABLE.column("mean_area")], 3424.66);
+    EXPECT_TRUE(fitted.has(RUNS_TABLE.column("avrami_k")));
+    EXPECT_DOUBLE_EQ(fitted.real[RUNS_TABLE.column("avrami_k")], 0.000132028);
+    EXPECT_EQ(runLabel(fitted.runKey(), false), "5/100/1 seed 4294967295 run 2");
 
     const Row unfitted = parsed(TableKind::Runs, "20,1,20,0,1,5,1,30,0,30,,");
-    EXPECT_FALSE(unfitted.has(RUNS_AVRAMI_N_COLUMN));
-    EXPECT_FALSE(unfitted.has(RUNS_AVRAMI_K_COLUMN));
-    EXPECT_EQ(settingLabel(unfitted.setting()), "20/1/20");
+    EXPECT_FALSE(unfitted.has(RUNS_TABLE.column("avrami_n")));
+    EXPECT_FALSE(unfitted.has(RUNS_TABLE.column("avrami_k")));
+    EXPECT_EQ(settingLabel(unfitted.setting(), false), "20/1/20");
+
+    const Row named = parsed(TableKind::Runs, "20,1,20,next-step,0,1,5,1,30,0,30,,",
+                             tables::TableForm{true, true});
+    EXPECT_EQ(named.whole[tables::UPDATE_COLUMN], 1);
+    EXPECT_EQ(runLabel(named.runKey(), true), "20/1/20 next-step seed 0 run 1");
 }
 
 TEST(LineReader, LinesCrossingReadsComeWholeAndTheEndIsTold) {
@@ -229,7 +201,7 @@ TEST(GrowthCurves, EachSettingHasItsOwnCurve) {
     curves.addStep(parsed(TableKind::Steps, "6,100,1,1,1,0,10,1,1"));
     const std::vector<Setting> settings = curves.settings();
     ASSERT_EQ(settings.size(), 2U);
-    EXPECT_EQ(settingLabel(settings[1]), "6/100/1");
+    EXPECT_EQ(settingLabel(settings[1], false), "6/100/1");
     EXPECT_EQ(curves.curve(0).mean.size(), 2U);
     EXPECT_EQ(curves.curve(1).mean.size(), 1U);
     EXPECT_EQ(curves.curve(1).sd[0], 0.0);

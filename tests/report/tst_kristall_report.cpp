@@ -170,12 +170,12 @@ void KristallReportTest::refusalsWriteNothing_data() {
                                               "starts with its header line");
     QTest::newRow("header of no table")
         << Fixtures{{"merged/", {}}, {"t.csv", "run 1: steps 377, crystals 100\n"}} << table
-        << QByteArray("\"DIR/t.csv\" line 1: no header of a runs, steps or crystals table of "
-                      "kristall-run");
+        << QByteArray("\"DIR/t.csv\" line 1: no header of a runs, steps, crystals or "
+                      "boundaries table of kristall-run");
     QTest::newRow("header without a column")
         << withRows("speed,crystals,pause,seed,run,step,cells,seeded\n", {}) << table
-        << QByteArray("\"DIR/t.csv\" line 1: no header of a runs, steps or crystals table of "
-                      "kristall-run");
+        << QByteArray("\"DIR/t.csv\" line 1: no header of a runs, steps, crystals or "
+                      "boundaries table of kristall-run");
 
     // The rows.
     QTest::newRow("too few columns")

@@ -1,0 +1,77 @@
+#pragma once
+
+// What a table's column holds, how its cells are written and read, and which forms of its table
+// hold it.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kristall::tables {
+
+enum class CellType : std::uint8_t {
+    Whole,       // decimal digits with an optional '-'
+    Real,        // a finite real number, written as printf's %.6g in the C locale
+    RealOrEmpty, // the same, or nothing where the value does not exist
+    Word,        // one of a fixed list of words; its value is the word's place in the list
+};
+
+// Columns that only some forms of a table hold.
+enum class Presence : std::uint8_t {
+    Always,
+    UpdateRule, // only in the tables of a command that names the update rule
+    Topology,   // only in crystals tables written since the grains' neighbours are measured
+};
+
+struct ColumnRule {
+    std::string_view name;
+    CellType type = CellType::Whole;
+    std::int64_t minimum = 0; // both ends included; for real numbers too
+    std::int64_t maximum = 0;
+    bool bounded = true; // false: any finite real number
+    Presence presence = Presence::Always;
+    std::span<const std::string_view> words{}; // the words of a Word column
+};
+
+constexpr ColumnRule wholeColumn(std::string_view name, std::int64_t minimum, std::int64_t maximum,
+                                 Presence presence = Presence::Always) {
+    return {name, CellType::Whole, minimum, maximum, true, presence, {}};
+}
+
+constexpr ColumnRule realColumn(std::string_view name, std::int64_t minimum, std::int64_t maximum) {
+    return {name, CellType::Real, minimum, maximum, true, Presence::Always, {}};
+}
+
+// Any finite real number, or nothing.
+constexpr ColumnRule realOrEmptyColumn(std::string_view name) {
+    return {name, CellType::RealOrEmpty, 0, 0, false, Presence::Always, {}};
+}
+
+constexpr ColumnRule wordColumn(std::string_view name, std::span<const std::string_view> words,
+                                Presence presence) {
+    return {name, CellType::Word, 0,    static_cast<std::int64_t>(words.size()) - 1,
+            true, presence,       words};
+}
+
+// Which of the optional columns a table holds. The tables written today hold the topology
+// columns; the update rule's column only when the command names the rule.
+struct TableForm {
+    bool updateRule = false;
+    bool topology = true;
+
+    constexpr bool holds(Presence presence) const {
+        switch (presence) {
+        case Presence::UpdateRule:
+            return updateRule;
+        case Presence::Topology:
+            return topology;
+        case Presence::Always:
+            break;
+        }
+        return true;
+    }
+
+    friend constexpr bool operator==(const TableForm&, const TableForm&) = default;
+};
+
+} // namespace kristall::tables

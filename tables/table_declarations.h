@@ -1,0 +1,184 @@
+#pragma once
+
+// The four tables of a study, each declared once: its name, its columns in order with the values
+// each may hold, and how its rows are keyed. kristall-run writes the tables from these
+// declarations and kristall-report reads and checks them by the same ones: adding a column is
+// one line here, and the writer and the reader both see it.
+
+#include "simulation/field.h"
+#include "simulation/settings.h"
+#include "simulation/update_rule.h"
+#include "tables/columns.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+
+namespace kristall::tables {
+
+enum class TableKind : std::uint8_t { Runs, Steps, Crystals, Boundaries };
+inline constexpr std::size_t TABLE_KIND_COUNT = 4;
+inline constexpr std::array<TableKind, TABLE_KIND_COUNT> TABLE_KINDS{
+    TableKind::Runs, TableKind::Steps, TableKind::Crystals, TableKind::Boundaries};
+
+// The widest table, the crystals table, has this many columns in all its forms together; a row's
+// columns fit the bits of a 32-bit mask.
+inline constexpr std::size_t MAX_COLUMNS = 24;
+
+// How the rows of one run follow one another, by the key columns after the run's own.
+enum class SubrowOrder : std::uint8_t {
+    OnePerRun,     // one row per run, no further key
+    CountFromZero, // a counter from 0 up by one (the steps, the run start being step 0)
+    CountFromOne,  // a counter from 1 up by one (the crystals)
+    Ascending,     // strictly ascending pairs (the touching crystals)
+};
+
+struct TableDeclaration {
+    TableKind kind{};
+    std::string_view name;    // "runs": its file in a merge folder, its name in messages
+    std::string_view rowNoun; // what a row names within its run: "step", "crystal", "pair"
+    SubrowOrder subrows{};
+    std::array<ColumnRule, MAX_COLUMNS> columns{};
+    std::size_t columnCount = 0;
+    std::size_t keyColumns = 0; // the leading columns that order the rows and tell them apart
+    // Two RealOrEmpty columns that are either both empty or both given (or none).
+    std::array<std::string_view, 2> filledTogether{};
+
+    constexpr std::span<const ColumnRule> all() const { return {columns.data(), columnCount}; }
+
+    // The position of the column named wanted in this declaration; a name the table does not
+    // have fails to compile.
+    consteval std::size_t column(std::string_view wanted) const {
+        for (std::size_t c = 0; c < columnCount; ++c) {
+            if (columns[c].name == wanted) {
+                return c;
+            }
+        }
+        throw std::invalid_argument("the table has no such column");
+    }
+};
+
+// The columns every table starts with: the run a row belongs to, in field order (speed slowest,
+// the seed fastest, then the run of the field).
+inline constexpr std::array<ColumnRule, 6> RUN_KEY{{
+    wholeColumn("speed", SPEED_RANGE.minimum, SPEED_RANGE.maximum),
+    wholeColumn("crystals", CRYSTAL_COUNT_RANGE.minimum, CRYSTAL_COUNT_RANGE.maximum),
+    wholeColumn("pause", PAUSE_RANGE.minimum, PAUSE_RANGE.maximum),
+    wordColumn("update", UPDATE_RULE_NAMES, Presence::UpdateRule),
+    wholeColumn("seed", 0, std::numeric_limits<std::uint32_t>::max()),
+    wholeColumn("run", 1, std::numeric_limits<std::int32_t>::max()),
+}};
+inline constexpr std::size_t RUN_KEY_COLUMNS = RUN_KEY.size();
+// The positions of the run key's columns, the same in every table.
+inline constexpr std::size_t SPEED_COLUMN = 0;
+inline constexpr std::size_t CRYSTALS_COLUMN = 1;
+inline constexpr std::size_t PAUSE_COLUMN = 2;
+inline constexpr std::size_t UPDATE_COLUMN = 3;
+inline constexpr std::size_t SEED_COLUMN = 4;
+inline constexpr std::size_t RUN_COLUMN = 5;
+// The longest key: the run's, then a crystal and its neighbour.
+inline constexpr std::size_t MAX_KEY_COLUMNS = RUN_KEY_COLUMNS + 2;
+
+// The run's key columns, then the table's own columns, of which the first subkeyColumns key a
+// row within its run; filledTogether names two columns that are empty together, if any.
+constexpr TableDeclaration declareTable(TableKind kind, std::string_view name,
+                                        std::string_view rowNoun, SubrowOrder subrows,
+                                        std::size_t subkeyColumns,
+                                        std::initializer_list<ColumnRule> own,
+                                        std::array<std::string_view, 2> filledTogether = {}) {
+    TableDeclaration table{kind, name, rowNoun, subrows};
+    table.filledTogether = filledTogether;
+    for (const ColumnRule& column : RUN_KEY) {
+        table.columns[table.columnCount++] = column;
+    }
+    for (const ColumnRule& column : own) {
+        table.columns[table.columnCount++] = column;
+    }
+    table.keyColumns = RUN_KEY_COLUMNS + subkeyColumns;
+    return table;
+}
+
+namespace limits {
+inline constexpr std::int64_t INT32_LIMIT = std::numeric_limits<std::int32_t>::max();
+inline constexpr std::int64_t LAST_INDEX = GROESSE - 1;
+// A crystal's growth delay is drawn from 0 to the largest speed - 1.
+inline constexpr std::int64_t LONGEST_DELAY = SPEED_RANGE.maximum - 1;
+inline constexpr std::int64_t LARGEST_GREY = 255;
+// A crystal without cells has the empty box GROESSE..-1.
+inline constexpr std::int64_t EMPTY_BOX_LOW = GROESSE;
+inline constexpr std::int64_t EMPTY_BOX_HIGH = -1;
+// Cell edges inside the field: between neighbouring columns and between neighbouring rows.
+inline constexpr std::int64_t INNER_EDGES = 2 * std::int64_t{GROESSE} * (GROESSE - 1);
+// Cell edges on the field's outer frame.
+inline constexpr std::int64_t FRAME_EDGES = 4 * std::int64_t{GROESSE};
+} // namespace limits
+
+inline constexpr TableDeclaration RUNS_TABLE =
+    declareTable(TableKind::Runs, "runs", "run", SubrowOrder::OnePerRun, 0,
+                 {
+                     wholeColumn("steps", 0, limits::INT32_LIMIT),
+                     wholeColumn("seeded", 0, MAXSTART),
+                     wholeColumn("cells", 0, CELL_COUNT),
+                     wholeColumn("finished", 0, 1),
+                     realColumn("mean_area", 0, CELL_COUNT),
+                     realOrEmptyColumn("avrami_n"),
+                     realOrEmptyColumn("avrami_k"),
+                 },
+                 {"avrami_n", "avrami_k"});
+
+inline constexpr TableDeclaration STEPS_TABLE =
+    declareTable(TableKind::Steps, "steps", "step", SubrowOrder::CountFromZero, 1,
+                 {
+                     wholeColumn("step", 0, limits::INT32_LIMIT),
+                     wholeColumn("cells", 0, CELL_COUNT),
+                     wholeColumn("seeded", 0, MAXSTART),
+                     wholeColumn("front", 0, CELL_COUNT),
+                 });
+
+inline constexpr TableDeclaration CRYSTALS_TABLE =
+    declareTable(TableKind::Crystals, "crystals", "crystal", SubrowOrder::CountFromOne, 1,
+                 {
+                     wholeColumn("crystal", 1, MAXSTART),
+                     wholeColumn("grey", 0, limits::LARGEST_GREY),
+                     wholeColumn("up", 0, limits::LONGEST_DELAY),
+                     wholeColumn("right", 0, limits::LONGEST_DELAY),
+                     wholeColumn("down", 0, limits::LONGEST_DELAY),
+                     wholeColumn("left", 0, limits::LONGEST_DELAY),
+                     wholeColumn("x", 0, limits::LAST_INDEX),
+                     wholeColumn("y", 0, limits::LAST_INDEX),
+                     wholeColumn("step", 0, limits::INT32_LIMIT),
+                     wholeColumn("area", 0, CELL_COUNT),
+                     wholeColumn("min_x", 0, limits::EMPTY_BOX_LOW),
+                     wholeColumn("min_y", 0, limits::EMPTY_BOX_LOW),
+                     wholeColumn("max_x", limits::EMPTY_BOX_HIGH, limits::LAST_INDEX),
+                     wholeColumn("max_y", limits::EMPTY_BOX_HIGH, limits::LAST_INDEX),
+                     wholeColumn("neighbours", 0, MAXSTART - 1, Presence::Topology),
+                     wholeColumn("boundary", 0, limits::INNER_EDGES, Presence::Topology),
+                     wholeColumn("border", 0, limits::FRAME_EDGES, Presence::Topology),
+                 });
+
+inline constexpr TableDeclaration BOUNDARIES_TABLE =
+    declareTable(TableKind::Boundaries, "boundaries", "pair", SubrowOrder::Ascending, 2,
+                 {
+                     wholeColumn("crystal", 1, MAXSTART),
+                     wholeColumn("neighbour", 1, MAXSTART),
+                     wholeColumn("edges", 1, limits::INNER_EDGES),
+                 });
+
+inline constexpr std::array<const TableDeclaration*, TABLE_KIND_COUNT> TABLES{
+    &RUNS_TABLE, &STEPS_TABLE, &CRYSTALS_TABLE, &BOUNDARIES_TABLE};
+
+constexpr const TableDeclaration& declarationOf(TableKind kind) {
+    return *TABLES[static_cast<std::size_t>(kind)];
+}
+
+static_assert(CRYSTALS_TABLE.columnCount <= MAX_COLUMNS);
+static_assert(RUNS_TABLE.column("seed") == SEED_COLUMN && RUNS_TABLE.column("run") == RUN_COLUMN &&
+              RUNS_TABLE.column("update") == UPDATE_COLUMN);
+
+} // namespace kristall::tables

@@ -1,0 +1,260 @@
+#include "tables/table_row.h"
+
+#include "tables/cell_text.h"
+
+#include "output/messages.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace kristall::tables {
+namespace {
+
+std::string columnIs(const ColumnRule& rule, std::string_view cell) {
+    return std::string(rule.name) + " is \"" + output::quotedForMessage(std::string(cell)) +
+           "\", not ";
+}
+
+std::string range(const ColumnRule& rule) {
+    return "from " + integerText(rule.minimum) + " to " + integerText(rule.maximum);
+}
+
+std::string wordList(const ColumnRule& rule) {
+    std::string text;
+    for (std::size_t i = 0; i < rule.words.size(); ++i) {
+        text += i == 0 ? "" : (i + 1 == rule.words.size() ? " or " : ", ");
+        text += rule.words[i];
+    }
+    return text;
+}
+
+std::string parseWhole(const ColumnRule& rule, std::string_view cell, std::int64_t& value) {
+    const char* end = cell.data() + cell.size();
+    const auto [stop, error] = std::from_chars(cell.data(), end, value);
+    if (cell.empty() || stop != end ||
+        (error != std::errc{} && error != std::errc::result_out_of_range)) {
+        return columnIs(rule, cell) + "a whole number " + range(rule);
+    }
+    if (error == std::errc::result_out_of_range || value < rule.minimum || value > rule.maximum) {
+        return columnIs(rule, cell) + range(rule);
+    }
+    return {};
+}
+
+std::string parseReal(const ColumnRule& rule, std::string_view cell, double& value) {
+    const char* end = cell.data() + cell.size();
+    const auto [stop, error] = std::from_chars(cell.data(), end, value);
+    if (cell.empty() || stop != end || error != std::errc{} || !std::isfinite(value)) {
+        return columnIs(rule, cell) +
+               (rule.type == CellType::RealOrEmpty ? "a number or empty" : "a number");
+    }
+    if (rule.bounded &&
+        (value < static_cast<double>(rule.minimum) || value > static_cast<double>(rule.maximum))) {
+        return columnIs(rule, cell) + range(rule);
+    }
+    return {};
+}
+
+std::string parseWord(const ColumnRule& rule, std::string_view cell, std::int64_t& value) {
+    for (std::size_t i = 0; i < rule.words.size(); ++i) {
+        if (rule.words[i] == cell) {
+            value = static_cast<std::int64_t>(i);
+            return {};
+        }
+    }
+    return columnIs(rule, cell) + wordList(rule);
+}
+
+// The quick reading of a whole number found nothing it could read.
+constexpr std::size_t NOT_QUICK = std::string_view::npos;
+// More digits than this could overflow; no table holds such a number.
+constexpr std::size_t MOST_QUICK_DIGITS = 18;
+constexpr int DECIMAL = 10;
+
+// Reads a cell of an optional '-' and 1 to MOST_QUICK_DIGITS digits starting at start, ended by
+// ',' or the line's end. Returns where it ends, or NOT_QUICK for any other cell.
+std::size_t quickWhole(std::string_view line, std::size_t start, std::int64_t& value) {
+    std::size_t at = start;
+    const bool negative = at < line.size() && line[at] == '-';
+    at += negative ? 1 : 0;
+    const std::size_t digitsStart = at;
+    std::int64_t magnitude = 0;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
+        if (at - digitsStart == MOST_QUICK_DIGITS) {
+            return NOT_QUICK;
+        }
+        magnitude = magnitude * DECIMAL + (line[at] - '0');
+        ++at;
+    }
+    if (at == digitsStart || (at < line.size() && line[at] != ',')) {
+        return NOT_QUICK;
+    }
+    value = negative ? -magnitude : magnitude;
+    return at;
+}
+
+std::size_t columnsIn(const TableDeclaration& table, TableForm form) {
+    std::size_t count = 0;
+    for (const ColumnRule& rule : table.all()) {
+        count += form.holds(rule.presence) ? 1U : 0U;
+    }
+    return count;
+}
+
+std::string columnCountError(const TableDeclaration& table, TableForm form, std::string_view line) {
+    std::size_t found = 1;
+    for (const char ch : line) {
+        found += ch == ',' ? 1 : 0;
+    }
+    return integerText(static_cast<std::int64_t>(found)) + " columns, where a " +
+           std::string(table.name) + " table has " +
+           integerText(static_cast<std::int64_t>(columnsIn(table, form)));
+}
+
+// Every form a table may be written in, the forms of today first.
+constexpr std::array<TableForm, 4> FORMS{{
+    {false, true},
+    {true, true},
+    {false, false},
+    {true, false},
+}};
+
+} // namespace
+
+std::string headerOf(const TableDeclaration& table, TableForm form) {
+    std::string header;
+    for (const ColumnRule& rule : table.all()) {
+        if (form.holds(rule.presence)) {
+            if (!header.empty()) {
+                header += ',';
+            }
+            header += rule.name;
+        }
+    }
+    return header;
+}
+
+std::optional<RecognisedHeader> recogniseHeader(std::string_view line) {
+    for (const TableDeclaration* table : TABLES) {
+        for (const TableForm form : FORMS) {
+            if (line == headerOf(*table, form)) {
+                return RecognisedHeader{table, form};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void appendRow(std::string& out, const TableDeclaration& table, TableForm form,
+               const TableRow& row) {
+    bool first = true;
+    for (std::size_t c = 0; c < table.columnCount; ++c) {
+        const ColumnRule& rule = table.columns[c];
+        if (!form.holds(rule.presence)) {
+            continue;
+        }
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        switch (rule.type) {
+        case CellType::Whole:
+            appendInteger(out, row.whole[c]);
+            break;
+        case CellType::Word:
+            out += rule.words[static_cast<std::size_t>(row.whole[c])];
+            break;
+        case CellType::Real:
+        case CellType::RealOrEmpty:
+            if (row.has(c)) {
+                appendReal(out, row.real[c]);
+            }
+            break;
+        }
+    }
+    out += '\n';
+}
+
+std::string parseRow(const TableDeclaration& table, TableForm form, std::string_view line,
+                     TableRow& row) {
+    row.present = 0;
+    const std::size_t lastHeld = [&] {
+        std::size_t last = 0;
+        for (std::size_t c = 0; c < table.columnCount; ++c) {
+            if (form.holds(table.columns[c].presence)) {
+                last = c;
+            }
+        }
+        return last;
+    }();
+    std::size_t start = 0;
+    for (std::size_t c = 0; c < table.columnCount; ++c) {
+        const ColumnRule& rule = table.columns[c];
+        row.whole[c] = 0;
+        row.real[c] = 0.0;
+        if (!form.holds(rule.presence)) {
+            continue;
+        }
+        const bool last = c == lastHeld;
+        if (rule.type == CellType::Whole) {
+            // Most cells are plain digits in range, read here in one pass; any other cell is
+            // read again below, which names what is wrong with it.
+            const std::size_t stop = quickWhole(line, start, row.whole[c]);
+            if (stop != NOT_QUICK && (last ? stop == line.size() : stop < line.size()) &&
+                rule.minimum <= row.whole[c] && row.whole[c] <= rule.maximum) {
+                row.present |= 1U << c;
+                start = stop + 1;
+                continue;
+            }
+        }
+        std::size_t stop = line.find(',', start);
+        if (last != (stop == std::string_view::npos)) {
+            return columnCountError(table, form, line);
+        }
+        if (last) {
+            stop = line.size();
+        }
+        const std::string_view cell = line.substr(start, stop - start);
+        std::string error;
+        switch (rule.type) {
+        case CellType::Whole:
+            error = parseWhole(rule, cell, row.whole[c]);
+            break;
+        case CellType::Word:
+            error = parseWord(rule, cell, row.whole[c]);
+            break;
+        case CellType::RealOrEmpty:
+            if (cell.empty()) {
+                start = stop + 1;
+                continue;
+            }
+            error = parseReal(rule, cell, row.real[c]);
+            break;
+        case CellType::Real:
+            error = parseReal(rule, cell, row.real[c]);
+            break;
+        }
+        if (!error.empty()) {
+            return error;
+        }
+        row.present |= 1U << c;
+        start = stop + 1;
+    }
+    if (const auto [first, second] = table.filledTogether; first != second) {
+        const auto position = [&](std::string_view name) {
+            std::size_t c = 0;
+            while (table.columns[c].name != name) {
+                ++c;
+            }
+            return c;
+        };
+        if (row.has(position(first)) != row.has(position(second))) {
+            return std::string(first) + " and " + std::string(second) +
+                   " are either both given or both empty";
+        }
+    }
+    return {};
+}
+
+} // namespace kristall::tables

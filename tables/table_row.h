@@ -1,0 +1,56 @@
+#pragma once
+
+// One row of a table as values by column, and its text: written by the study, read and checked
+// by the report, both through the table's declaration.
+
+#include "tables/table_declarations.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kristall::tables {
+
+// A row's values, each at its column's place in the table's declaration. A column that the
+// row's form lacks, or an empty cell, holds no value (0 in both arrays): an update rule that is
+// not named reads as in-place, the first rule.
+struct TableRow {
+    std::array<std::int64_t, MAX_COLUMNS> whole{}; // whole-number and word columns
+    std::array<double, MAX_COLUMNS> real{};        // real-number columns
+    std::uint32_t present = 0;                     // bit c: column c holds a value
+
+    bool has(std::size_t column) const { return (present >> column & 1U) != 0; }
+    void setWhole(std::size_t column, std::int64_t value) {
+        whole[column] = value;
+        present |= 1U << column;
+    }
+    void setReal(std::size_t column, double value) {
+        real[column] = value;
+        present |= 1U << column;
+    }
+};
+
+// The header line of table in form, without its newline.
+std::string headerOf(const TableDeclaration& table, TableForm form);
+
+// The table and form whose header line is line (without its newline); nullopt for any other
+// line.
+struct RecognisedHeader {
+    const TableDeclaration* table;
+    TableForm form;
+};
+std::optional<RecognisedHeader> recogniseHeader(std::string_view line);
+
+// Appends row as a line of table in form, with its newline. Every column the form holds must hold
+// a value, except a RealOrEmpty one, which is left empty without.
+void appendRow(std::string& out, const TableDeclaration& table, TableForm form,
+               const TableRow& row);
+
+// Parses line (without its newline) as a row of table in form into row. Returns why it is no
+// such row (naming the column and the text found, or the number of columns), or an empty text.
+std::string parseRow(const TableDeclaration& table, TableForm form, std::string_view line,
+                     TableRow& row);
+
+} // namespace kristall::tables
