@@ -58,7 +58,7 @@ public:
         }
         return {};
     }
-    std::string endField(const Picture&) override {
+    std::string endField(const Picture&, const SimulationState&) override {
         if (movie_) {
             movie_->finish();
         } else {

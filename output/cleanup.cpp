@@ -21,6 +21,7 @@ std::map<Cleanup::Ticket, Recorded>& recorded() {
 }
 Cleanup::Ticket lastTicket = Cleanup::NO_TICKET;
 pid_t childProcess = 0;
+bool committing = false;
 
 Cleanup::Ticket record(Recorded entry) {
     recorded().emplace(++lastTicket, std::move(entry));
@@ -58,8 +59,17 @@ void Cleanup::forget(Ticket ticket, const std::unique_lock<std::mutex>&) {
 
 void Cleanup::setChild(pid_t child, const std::unique_lock<std::mutex>&) { childProcess = child; }
 
-void Cleanup::removeAllForGood() {
-    static std::unique_lock<std::mutex> keptForGood = hold();
+void Cleanup::beginCommit() {
+    const std::unique_lock held = hold();
+    committing = true;
+}
+
+bool Cleanup::removeAllForGood() {
+    std::unique_lock<std::mutex> held = hold();
+    if (committing) {
+        return false;
+    }
+    static const std::unique_lock<std::mutex> keptForGood = std::move(held);
     if (childProcess > 0) {
         ::kill(childProcess, SIGTERM);
     }
@@ -75,6 +85,7 @@ void Cleanup::removeAllForGood() {
         }
     }
     recorded().clear();
+    return true;
 }
 
 } // namespace kristall::output

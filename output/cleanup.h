@@ -31,10 +31,15 @@ public:
     // holds hold() from starting the child to recording it.
     static void setChild(pid_t child, const std::unique_lock<std::mutex>& held);
 
+    // The outputs are being committed: what is recorded is about to become the command's result,
+    // so an interrupt from now on no longer ends the program (see removeAllForGood).
+    static void beginCommit();
+
     // Ends the child, removes every recorded file and folder, and keeps the lock for good: after
     // this nothing can be recorded or finished, so nothing new appears while the process ends.
-    // For the end of the process only.
-    static void removeAllForGood();
+    // For the end of the process only. Once a commit has begun it does nothing and returns
+    // false: the program completes its commit and reports what it did.
+    static bool removeAllForGood();
 };
 
 // Removes a temporary folder and the plain files in it (it holds nothing else).

@@ -71,8 +71,8 @@ std::string Interrupts::armCleanup() {
         std::thread([waited] {
             for (;;) {
                 int signal = 0;
-                if (::sigwait(&waited, &signal) == 0) {
-                    Cleanup::removeAllForGood();
+                // Once the outputs are being committed, the command completes instead.
+                if (::sigwait(&waited, &signal) == 0 && Cleanup::removeAllForGood()) {
                     endBy(signal);
                 }
             }

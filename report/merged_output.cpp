@@ -4,16 +4,10 @@
 
 namespace kristall::report {
 
-std::string MergedOutput::open(const std::string& folder, const tables::TableDeclaration& table,
-                               tables::TableForm form) {
-    path_ = folder;
-    if (path_.back() != '/') {
-        path_ += '/';
-    }
-    path_ += std::string(table.name) + ".csv";
-    buffer_ = tables::headerOf(table, form) + '\n';
-    return file_.open(path_);
-}
+MergedOutput::MergedOutput(output::OutputFile& file, const tables::TableDeclaration& table,
+                           tables::TableForm form)
+    : file_(file)
+    , buffer_(tables::headerOf(table, form) + '\n') {}
 
 bool MergedOutput::add(std::string_view row) {
     buffer_ += row;
@@ -25,11 +19,6 @@ std::string MergedOutput::flush() {
     file_.write(buffer_);
     buffer_.clear();
     return file_.error();
-}
-
-output::OutputFile& MergedOutput::finished() {
-    flush();
-    return file_;
 }
 
 } // namespace kristall::report

@@ -3,9 +3,8 @@
 // A merged table on its way to its file: the header, then each row's bytes as read, gathered in
 // a buffer and written through the checked writer, which replaces the file only on commit.
 
-#include "tables/table_declarations.h"
-
 #include "output/checked_file.h"
+#include "tables/table_declarations.h"
 
 #include <string>
 #include <string_view>
@@ -14,12 +13,11 @@ namespace kristall::report {
 
 class MergedOutput {
 public:
-    // Prepares FOLDER/NAME.csv for writing and writes the header of table in form. Returns why
-    // the file cannot be written, or an empty text.
-    std::string open(const std::string& folder, const tables::TableDeclaration& table,
-                     tables::TableForm form);
+    // Writes to file, which the caller opened and commits, the header of table in form first.
+    MergedOutput(output::OutputFile& file, const tables::TableDeclaration& table,
+                 tables::TableForm form);
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return file_.path(); }
 
     // Adds one row, without its newline; false once a write has failed.
     bool add(std::string_view row);
@@ -27,15 +25,12 @@ public:
     const std::string& error() const { return file_.error(); }
     // Writes what the buffer holds; returns why a write failed, or an empty text.
     std::string flush();
-    // Writes what the buffer holds and returns the file, to be committed.
-    output::OutputFile& finished();
 
 private:
     // Rows are written in pieces of about this many bytes.
     static constexpr std::size_t BUFFER_BYTES = 1 << 20;
 
-    output::OutputFile file_;
-    std::string path_;
+    output::OutputFile& file_;
     std::string buffer_;
 };
 

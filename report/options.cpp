@@ -1,139 +1,85 @@
 #include "report/options.h"
 
+#include "cli/command_line.h"
 #include "study/plot_format.h"
 
-#include "output/messages.h"
-
-#include <CLI/CLI.hpp>
-
-#include <array>
+#include <variant>
 
 namespace kristall::report {
 namespace {
 
-// An option naming a file or folder to write.
-struct PathOption {
-    const char* name;
-    const char* valueName;
-    const char* description;
-    const char* accepts;
-    std::string ReportOptions::*member;
-};
+using output::OutputDeclaration;
+using output::OutputKind;
 
-const std::array<PathOption, 3> PATH_OPTIONS{{
-    {"--summary", "FILE",
-     "Write a row per setting (speed, crystals,\n"
-     "pause) over all its runs to FILE (- for\n"
-     "standard output). Needs a runs table.",
-     "--summary accepts the path of the CSV file to write, or - for standard output",
-     &ReportOptions::summaryPath},
-    {"--plot", "FILE",
-     "Draw the study's figure to FILE (.svg or\n"
-     ".png): each setting's mean transformed\n"
-     "fraction and its Avrami plot (steps table),\n"
-     "the Avrami exponent against the setting\n"
-     "that varies (runs table), the grain-size\n"
-     "distribution (crystals table).",
-     "--plot accepts the path of the .svg or .png file to write", &ReportOptions::plotPath},
-    {"--merge", "DIR",
-     "Write the tables given as DIR/runs.csv,\n"
-     "DIR/steps.csv, DIR/crystals.csv in field\n"
-     "order: the bytes one kristall-run command\n"
-     "over the whole sweep writes. DIR is made\n"
-     "when missing, in an existing folder.",
-     "--merge accepts the path of a folder", &ReportOptions::mergeFolder},
-}};
+std::string plotNameRefusal(const std::string& path) {
+    return study::plotNameRefusal("--plot", path);
+}
 
 const char* const DESCRIPTION =
-    "Reads the runs, steps and crystals tables of kristall-run (--runs-csv,\n"
-    "--steps-csv, --crystals-csv) in any number and order, each kind told by its\n"
-    "header: one sweep's, or the parts of a sweep played by several commands.\n"
-    "Refuses with status 2, writing nothing, a file that is no such table, a\n"
-    "malformed or repeated row, a run found in two files, and a run of a steps or\n"
-    "crystals table that a runs table given lacks. With no option the tables are\n"
-    "only checked.\n";
+    "Reads the runs, steps, crystals and boundaries tables of kristall-run\n"
+    "(--runs-csv, --steps-csv, --crystals-csv, --boundaries-csv) in any number and\n"
+    "order, each kind told by its header: one sweep's, or the parts of a sweep played\n"
+    "by several commands. Refuses with status 2, writing nothing, a file that is no\n"
+    "such table, a malformed or repeated row, a run found in two files, and a run of\n"
+    "another table that a runs table given lacks. With no option the tables are only\n"
+    "checked.";
 
-const char* const TABLES_DESCRIPTION = "Tables written by kristall-run; put --\n"
-                                       "before the first name that starts with -.";
-
-UsageError usageError(const std::string& message) {
-    return UsageError{withProgramName(output::quotedForMessage(message))};
-}
-
-std::string listOfOptions() {
-    std::string names;
-    for (const PathOption& option : PATH_OPTIONS) {
-        names += option.name;
-        names += ", ";
-    }
-    return names + "--help";
-}
-
-// The option left without its value: the parser takes any next argument as the value, so only
-// the last argument can lack one.
-UsageError missingValue(int argc, const char* const* argv) {
-    const std::string last = argc > 1 ? argv[argc - 1] : "";
-    for (const PathOption& option : PATH_OPTIONS) {
-        if (last == option.name) {
-            return usageError(std::string(option.accepts) + ", and none was given");
-        }
-    }
-    return usageError("the options are " + listOfOptions());
-}
+const char* const TABLES_NAME = "TABLE.csv";
+const char* const TABLES_DESCRIPTION =
+    "Tables written by kristall-run; put -- before the first name that starts with -.";
 
 } // namespace
 
-std::string withProgramName(const std::string& message) {
-    return std::string(PROGRAM_NAME) + ": " + message;
+const std::vector<OutputDeclaration>& reportOutputDeclarations() {
+    static const std::vector<OutputDeclaration> declarations{
+        {"--summary", "FILE",
+         "Write a row per setting (speed, crystals, pause) over all its runs to FILE (- for "
+         "standard output). Needs a runs table.",
+         "the path of the CSV file to write, or - for standard output", OutputKind::File, true},
+        {"--plot", "FILE",
+         "Draw the study's figure to FILE (.svg or .png): each setting's mean transformed "
+         "fraction and its Avrami plot (steps table), the Avrami exponent against the setting "
+         "that varies (runs table), the grain-size distribution (crystals table).",
+         "the path of the .svg or .png file to write", OutputKind::File, false, plotNameRefusal},
+        {"--merge", "DIR",
+         "Write the tables given as DIR/runs.csv, DIR/steps.csv, ... in field order: the bytes "
+         "one kristall-run command over the whole sweep writes. DIR is made when missing, in an "
+         "existing folder.",
+         "the path of a folder", OutputKind::MergeFolder},
+    };
+    return declarations;
 }
 
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
-    CLI::App app{DESCRIPTION, PROGRAM_NAME};
-    app.allow_extras();
-    app.get_formatter()->column_width(24);
-    ReportOptions options;
-    for (const PathOption& option : PATH_OPTIONS) {
-        app.add_option(option.name, options.*option.member, option.description)
-            ->type_name(option.valueName)
-            ->take_last();
+cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
+    cli::CommandLine line(PROGRAM.name(), DESCRIPTION);
+    const std::vector<OutputDeclaration>& outputs = reportOutputDeclarations();
+    line.addOutputs(outputs);
+    line.takeOperands(TABLES_NAME, TABLES_DESCRIPTION);
+    if (auto stop = line.parse(argc, argv)) {
+        return std::visit([](auto&& answer) -> cli::Parsed<ReportCommand> { return answer; },
+                          std::move(*stop));
     }
-    app.add_option("tables", options.tables, TABLES_DESCRIPTION)->type_name("TABLE.csv");
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        return HelpRequest{app.help()};
-    } catch (const CLI::ArgumentMismatch&) {
-        return missingValue(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        return usageError(error.what());
+    ReportCommand command;
+    auto paths = line.outputPaths(outputs);
+    if (auto* error = std::get_if<cli::UsageError>(&paths)) {
+        return *error;
     }
-    for (const std::string& extra : app.remaining()) {
-        if (extra.size() > 1 && extra.front() == '-') {
-            return usageError("unknown option " + extra.substr(0, extra.find('=')) +
-                              "; the options are " + listOfOptions());
-        }
+    command.outputs = std::get<std::vector<std::string>>(std::move(paths));
+    output::OutputSet names(outputs);
+    for (std::size_t i = 0; i < command.outputs.size(); ++i) {
+        names.ask(i, command.outputs[i]);
     }
-
-    for (const PathOption& option : PATH_OPTIONS) {
-        if (app.count(option.name) > 0 && (options.*option.member).empty()) {
-            return usageError(std::string(option.accepts) + ", not an empty text");
-        }
+    if (std::string refusal = names.checkNames(); !refusal.empty()) {
+        return cli::UsageError{refusal};
     }
-    if (!options.plotPath.empty() && !study::plotFormatForPath(options.plotPath)) {
-        return usageError("--plot accepts a file name ending in .svg or .png, not " +
-                          output::quotedPath(options.plotPath));
+    command.tables = line.operands();
+    if (command.tables.empty()) {
+        return cli::UsageError{
+            "no table given; name the runs, steps, crystals or boundaries tables "
+            "that kristall-run wrote, as in "
+            "kristall-report --summary - runs.csv"};
     }
-    if (!options.summaryPath.empty() && options.summaryPath == options.plotPath) {
-        return usageError("--summary and --plot both write " +
-                          output::quotedPath(options.summaryPath) +
-                          "; give each output its own file");
-    }
-    if (options.tables.empty()) {
-        return usageError("no table given; name the runs, steps or crystals tables that "
-                          "kristall-run wrote, as in kristall-report --summary - runs.csv");
-    }
-    return options;
+    return command;
 }
 
 } // namespace kristall::report

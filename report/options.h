@@ -2,39 +2,28 @@
 
 // The command line of kristall-report.
 
+#include "cli/program.h"
+#include "output/output_set.h"
+
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace kristall::report {
 
-struct ReportOptions {
-    // Paths as the bytes to give the operating system; empty: not asked for.
-    std::string summaryPath; // "-" is the standard output
-    std::string plotPath;
-    std::string mergeFolder;
+inline constexpr cli::Program PROGRAM{"kristall-report"};
+
+// kristall-report's outputs, declared once, in this order.
+enum ReportOutput : std::size_t { SUMMARY, PLOT, MERGE, REPORT_OUTPUT_COUNT };
+const std::vector<output::OutputDeclaration>& reportOutputDeclarations();
+
+struct ReportCommand {
+    // The name given for each output (empty: not asked for), as the bytes to give the operating
+    // system; "-" for the summary is the standard output.
+    std::vector<std::string> outputs;
     std::vector<std::string> tables;
 };
 
-// --help: print this text and exit successfully.
-struct HelpRequest {
-    std::string text;
-};
-
-// Bad input: one line, starting with the program's name, naming the option and what it accepts.
-struct UsageError {
-    std::string message;
-};
-
-using ParsedCommandLine = std::variant<ReportOptions, HelpRequest, UsageError>;
-
 // argv[0] is the program; the arguments are taken as bytes, whatever their encoding.
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
-
-// The program's name, which starts every line it writes to standard error.
-inline constexpr const char* PROGRAM_NAME = "kristall-report";
-
-// "kristall-report: " before message.
-std::string withProgramName(const std::string& message);
+cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv);
 
 } // namespace kristall::report

@@ -1,14 +1,14 @@
 #include "runner/command_line.h"
 
+#include "cli/command_line.h"
+#include "runner/runner_outputs.h"
 #include "runner/whole_number.h"
-#include "study/plot_format.h"
-
-#include <CLI/CLI.hpp>
 
 #include <array>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace kristall::runner {
@@ -16,9 +16,6 @@ namespace kristall::runner {
 namespace {
 
 using study::ValueRange;
-
-// An argument can never hold a NUL byte, so this stands for an option given without a value.
-const std::string NO_VALUE(1, '\0');
 
 // A whole-number option, with the range it accepts.
 struct NumberOption {
@@ -102,56 +99,6 @@ const std::string PART_ACCEPTS =
     "--part accepts K/N, whole numbers with 1 <= K <= N <= " + std::to_string(MAX_PARTS) +
     " (the K-th of N parts)";
 
-// An option naming a file or folder to write.
-struct PathOption {
-    const char* name;
-    const char* valueName;
-    const char* description;
-    const char* accepts;
-    std::string RunnerCommand::*member;
-    bool standardOutputAllowed; // "-" is the standard output
-};
-
-enum PathOptionIndex {
-    PNG,
-    RUNS_CSV,
-    STEPS_CSV,
-    CRYSTALS_CSV,
-    GIF,
-    FRAMES,
-    PLOT,
-    PATH_OPTION_COUNT
-};
-
-const std::array<PathOption, PATH_OPTION_COUNT> PATH_OPTIONS{{
-    {"png", "FILE",
-     "Write the picture after the last run to FILE (with several fields, one per field, named "
-     "FILE-S-K-P-seed-N).",
-     "--png accepts the path of the PNG file to write", &RunnerCommand::pngPath, false},
-    {"runs-csv", "FILE", "Write a table with a row per run to FILE (- for standard output).",
-     "--runs-csv accepts the path of the CSV file to write, or - for standard output",
-     &RunnerCommand::runsCsvPath, true},
-    {"steps-csv", "FILE", "Write a table with a row per step to FILE (- for standard output).",
-     "--steps-csv accepts the path of the CSV file to write, or - for standard output",
-     &RunnerCommand::stepsCsvPath, true},
-    {"crystals-csv", "FILE",
-     "Write a table with a row per crystal to FILE (- for standard output).",
-     "--crystals-csv accepts the path of the CSV file to write, or - for standard output",
-     &RunnerCommand::crystalsCsvPath, true},
-    {"gif", "FILE",
-     "Write an animated GIF of the growth to FILE (with several fields, one per field).",
-     "--gif accepts the path of the GIF file to write", &RunnerCommand::gifPath, false},
-    {"frames", "DIR", "Write the movie's frames as PNG files into the existing folder DIR.",
-     "--frames accepts the path of an existing folder", &RunnerCommand::framesFolder, false},
-    {"plot", "FILE",
-     "Draw the growth curves and the Avrami plot to FILE (.svg or .png), through "
-     "kristall-report.",
-     "--plot accepts the path of the .svg or .png file to write", &RunnerCommand::plotPath, false},
-}};
-
-constexpr const char* HELP_NAMES = "-h,-?,--help,--help-all";
-constexpr const char* HELP_DESCRIPTION = "Displays help on commandline options.";
-
 const char* const DESCRIPTION =
     "Plays crystal growth runs on the 500 x 500 field without a window.\n\n"
     "After each run one line is printed:\n"
@@ -159,28 +106,6 @@ const char* const DESCRIPTION =
     "with 'stopped' in place of 'finished' when --stop-after cut the run. When --speed,\n"
     "--crystals, --pause or --seed is a range A..B, every combination (a field) is played,\n"
     "and each line starts with its field, as in '10/100/1 seed 7 run 1: ...'.";
-
-std::string listOfOptions() {
-    std::string names;
-    for (const NumberOption& option : NUMBER_OPTIONS) {
-        names += "--" + std::string(option.name) + ", ";
-    }
-    names += "--" + std::string(PART_NAME) + ", ";
-    for (const PathOption& option : PATH_OPTIONS) {
-        names += "--" + std::string(option.name) + ", ";
-    }
-    return names + "--help";
-}
-
-// The usage line first, then what the program does, then CLI11's list of the options.
-class HelpFormatter : public CLI::Formatter {
-public:
-    std::string make_description(const CLI::App*) const override { return {}; }
-    std::string make_usage(const CLI::App* app, std::string) const override {
-        return "Usage: " + std::string(PROGRAM_NAME) + " [options]\n" + app->get_description() +
-               "\n";
-    }
-};
 
 std::optional<std::int64_t> parseWholeNumber(std::string_view text, const NumberOption& option) {
     const std::optional<std::int64_t> value = wholeNumber(text);
@@ -222,41 +147,11 @@ std::optional<study::Part> parsePart(std::string_view text) {
     return study::Part{*number, *count};
 }
 
-// The name of an unknown option as given: "--colour=3" is the option --colour.
-std::string optionName(const std::string& argument) {
-    return argument.substr(0, argument.find('='));
-}
-
-bool looksLikeOption(const std::string& argument) {
-    return argument.size() > 1 && argument.front() == '-';
-}
-
-// Every option takes one value; a missing one reaches us as NO_VALUE, so that the missing value
-// is told apart from an empty one and named by the option it belongs to.
-CLI::Option* addValueOption(CLI::App& app, const std::string& name, const std::string& valueName,
-                            const std::string& description) {
-    return app.add_option("--" + name, description)
-        ->option_text("<" + valueName + ">")
-        ->expected(0, 1)
-        ->default_str(NO_VALUE)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-}
-
-// The value of an option that was given (the last one when given more than once).
-const std::string& valueOf(const CLI::Option& option) { return option.results().back(); }
-
 } // namespace
 
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv, int defaultJobs) {
-    CLI::App app(DESCRIPTION, PROGRAM_NAME);
-    app.set_help_flag();
-    app.allow_extras();
-    app.formatter(std::make_shared<HelpFormatter>());
-    CLI::Option* help = app.add_flag(HELP_NAMES)->description(HELP_DESCRIPTION);
-
-    std::array<CLI::Option*, NUMBER_OPTION_COUNT> numberOptions{};
-    for (std::size_t i = 0; i < NUMBER_OPTIONS.size(); ++i) {
-        const NumberOption& option = NUMBER_OPTIONS[i];
+cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, int defaultJobs) {
+    cli::CommandLine line(PROGRAM.name(), DESCRIPTION);
+    for (const NumberOption& option : NUMBER_OPTIONS) {
         std::string description = std::string(option.description) + " From " +
                                   std::to_string(option.minimum) + " to " +
                                   std::to_string(option.maximum);
@@ -266,58 +161,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, int defaul
         if (option.defaultValue > 0 || option.minimum == 0) {
             description += ", default " + std::to_string(option.defaultValue);
         }
-        numberOptions[i] = addValueOption(app, option.name, option.valueName, description + ".");
+        line.addOption(option.name, option.valueName, description + ".", option.accepts());
     }
-    CLI::Option* partOption = addValueOption(app, PART_NAME, PART_VALUE_NAME, PART_DESCRIPTION);
-    std::array<CLI::Option*, PATH_OPTION_COUNT> pathOptions{};
-    for (std::size_t i = 0; i < PATH_OPTIONS.size(); ++i) {
-        const PathOption& option = PATH_OPTIONS[i];
-        pathOptions[i] = addValueOption(app, option.name, option.valueName, option.description);
-    }
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        return UsageError{error.what()};
-    }
-
-    // What the options did not take: unknown options and stray values, in their order.
-    const std::vector<std::string> left = app.remaining();
-    std::vector<std::string> strayValues;
-    bool afterEndOfOptions = false;
-    for (const std::string& argument : left) {
-        if (!afterEndOfOptions && argument == "--") {
-            afterEndOfOptions = true;
-        } else if (!afterEndOfOptions && looksLikeOption(argument)) {
-            return UsageError{"unknown option " + optionName(argument) + "; the options are " +
-                              listOfOptions()};
-        } else {
-            strayValues.push_back(argument);
-        }
-    }
-    const auto missing = [](const CLI::Option* option) {
-        return option->count() > 0 && valueOf(*option) == NO_VALUE;
-    };
-    for (std::size_t i = 0; i < NUMBER_OPTIONS.size(); ++i) {
-        if (missing(numberOptions[i])) {
-            return UsageError{NUMBER_OPTIONS[i].accepts() + ", and none was given"};
-        }
-    }
-    if (missing(partOption)) {
-        return UsageError{PART_ACCEPTS + ", and none was given"};
-    }
-    for (std::size_t i = 0; i < PATH_OPTIONS.size(); ++i) {
-        if (missing(pathOptions[i])) {
-            return UsageError{std::string(PATH_OPTIONS[i].accepts) + ", and none was given"};
-        }
-    }
-    if (help->count() > 0) {
-        return HelpRequest{app.help()};
-    }
-    if (!strayValues.empty()) {
-        return UsageError{"unexpected argument \"" + strayValues.front() +
-                          "\"; every value follows its option, as in --runs 3; the options are " +
-                          listOfOptions()};
+    line.addOption(PART_NAME, PART_VALUE_NAME, PART_DESCRIPTION, PART_ACCEPTS);
+    const std::vector<output::OutputDeclaration>& outputs = runnerOutputDeclarations();
+    line.addOutputs(outputs);
+    if (auto stop = line.parse(argc, argv)) {
+        return std::visit([](auto&& answer) -> cli::Parsed<RunnerCommand> { return answer; },
+                          std::move(*stop));
     }
 
     std::array<ValueRange, NUMBER_OPTION_COUNT> values{};
@@ -325,13 +176,13 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, int defaul
     for (std::size_t i = 0; i < NUMBER_OPTIONS.size(); ++i) {
         const NumberOption& option = NUMBER_OPTIONS[i];
         values[i] = {option.defaultValue, option.defaultValue};
-        if (numberOptions[i]->count() == 0) {
+        const std::string* text = line.value(option.name);
+        if (text == nullptr) {
             continue;
         }
-        const std::string& text = valueOf(*numberOptions[i]);
-        const std::optional<ValueRange> value = parseValue(text, option, sweep);
+        const std::optional<ValueRange> value = parseValue(*text, option, sweep);
         if (!value) {
-            return UsageError{option.accepts() + ", not \"" + text + "\""};
+            return cli::UsageError{option.accepts() + ", not \"" + *text + "\""};
         }
         values[i] = *value;
     }
@@ -342,10 +193,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, int defaul
     plan.sweep.crystals = values[CRYSTALS];
     plan.sweep.pause = values[PAUSE];
     plan.sweep.seed = values[SEED];
-    if (partOption->count() > 0) {
-        const std::optional<study::Part> part = parsePart(valueOf(*partOption));
+    if (const std::string* text = line.value(PART_NAME)) {
+        const std::optional<study::Part> part = parsePart(*text);
         if (!part) {
-            return UsageError{PART_ACCEPTS + ", not \"" + valueOf(*partOption) + "\""};
+            return cli::UsageError{PART_ACCEPTS + ", not \"" + *text + "\""};
         }
         plan.sweep.part = *part;
         sweep = true;
@@ -353,35 +204,21 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, int defaul
     plan.sweep.namesFields = sweep;
     plan.runs = static_cast<std::int32_t>(values[RUNS].first);
     plan.stopAfter = static_cast<std::int32_t>(values[STOP_AFTER].first);
-    plan.jobs =
-        numberOptions[JOBS]->count() > 0 ? static_cast<int>(values[JOBS].first) : defaultJobs;
+    plan.jobs = line.value("jobs") != nullptr ? static_cast<int>(values[JOBS].first) : defaultJobs;
     plan.every = static_cast<std::int32_t>(values[EVERY].first);
     command.frameMs = static_cast<std::int32_t>(values[FRAME_MS].first);
 
-    const PathOption* standardOutputUser = nullptr;
-    for (std::size_t i = 0; i < PATH_OPTIONS.size(); ++i) {
-        const PathOption& option = PATH_OPTIONS[i];
-        if (pathOptions[i]->count() == 0) {
-            continue;
-        }
-        const std::string& text = valueOf(*pathOptions[i]);
-        if (text.empty()) {
-            return UsageError{std::string(option.accepts) + ", not an empty text"};
-        }
-        if (option.standardOutputAllowed && text == "-") {
-            if (standardOutputUser != nullptr) {
-                return UsageError{"--" + std::string(standardOutputUser->name) + " and --" +
-                                  option.name +
-                                  " both ask for the standard output (-); at most one output "
-                                  "may be -"};
-            }
-            standardOutputUser = &option;
-        }
-        command.*option.member = text;
+    auto paths = line.outputPaths(outputs);
+    if (auto* error = std::get_if<cli::UsageError>(&paths)) {
+        return *error;
     }
-    if (!command.plotPath.empty() && !study::plotFormatForPath(command.plotPath)) {
-        return UsageError{"--plot accepts a file name ending in .svg or .png, not \"" +
-                          command.plotPath + "\""};
+    command.outputs = std::get<std::vector<std::string>>(std::move(paths));
+    output::OutputSet names(outputs);
+    for (std::size_t i = 0; i < command.outputs.size(); ++i) {
+        names.ask(i, command.outputs[i]);
+    }
+    if (std::string refusal = names.checkNames(); !refusal.empty()) {
+        return cli::UsageError{refusal};
     }
     return command;
 }

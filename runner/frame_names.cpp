@@ -25,10 +25,10 @@ bool numberIn(std::string_view text, std::int64_t low, std::int64_t high) {
 
 } // namespace
 
-std::string framePath(const RunnerCommand& command, const study::Field& field, std::int32_t run,
-                      std::int32_t step) {
-    std::string path = command.framesFolder + "/";
-    if (command.plan.sweep.namesFields) {
+std::string framePath(const study::StudyPlan& plan, const std::string& folder,
+                      const study::Field& field, std::int32_t run, std::int32_t step) {
+    std::string path = folder + "/";
+    if (plan.sweep.namesFields) {
         path += field.fileTag();
         path += TAG_END;
     }
@@ -40,7 +40,7 @@ std::string framePath(const RunnerCommand& command, const study::Field& field, s
     return path.append(stepDigits).append(EXTENSION);
 }
 
-bool isFrameName(const RunnerCommand& command, const std::string& name) {
+bool isFrameName(const study::StudyPlan& plan, const std::string& name) {
     const std::size_t runAt = name.rfind(RUN);
     const std::size_t stepAt = name.rfind(STEP);
     if (runAt == std::string::npos || stepAt == std::string::npos || stepAt < runAt ||
@@ -52,17 +52,16 @@ bool isFrameName(const RunnerCommand& command, const std::string& name) {
     const std::string_view run = whole.substr(runAt + RUN.size(), stepAt - runAt - RUN.size());
     const std::string_view step =
         whole.substr(stepAt + STEP.size(), name.size() - EXTENSION.size() - stepAt - STEP.size());
-    if (!numberIn(run, 1, command.plan.runs) || step.size() < STEP_DIGITS ||
-        !numberIn(step, 0, command.plan.stopAfter) ||
-        (step.size() > STEP_DIGITS && step.front() == '0')) {
+    if (!numberIn(run, 1, plan.runs) || step.size() < STEP_DIGITS ||
+        !numberIn(step, 0, plan.stopAfter) || (step.size() > STEP_DIGITS && step.front() == '0')) {
         return false;
     }
     const std::string_view prefix = whole.substr(0, runAt);
-    if (!command.plan.sweep.namesFields) {
+    if (!plan.sweep.namesFields) {
         return prefix.empty();
     }
     // A field's tag and its end; only the settings and seeds of the sweep make one.
-    const study::Sweep sweep(command.plan.sweep);
+    const study::Sweep sweep(plan.sweep);
     return !prefix.empty() && prefix.back() == TAG_END && sweep.fieldCount() > 0 &&
            prefix.find(TAG_MARK) != std::string_view::npos;
 }

@@ -7,8 +7,9 @@
 
 namespace kristall::runner {
 
-// Plays command's sweep and returns the process's exit status: 0, EXIT_USAGE when an output is
-// refused before the first run, EXIT_WRITE_FAILED when a write failed. Reports on standard error.
+// Plays command's sweep and returns the process's exit status: cli::EXIT_DONE, EXIT_REFUSED when
+// an output is refused before the first run, EXIT_WRITE_FAILED when a write failed. Reports on
+// standard error.
 int runCommand(const RunnerCommand& command);
 
 } // namespace kristall::runner

@@ -4,6 +4,7 @@
 // when there is something to write, whoever plays the study says where and how.
 
 #include "simulation/picture.h"
+#include "simulation/state.h"
 #include "study/sweep.h"
 
 #include <cstdint>
@@ -28,8 +29,8 @@ public:
     // The picture after step (0: the run start) of run. The picture's record of what changed
     // since the previous frame is the receiver's to take.
     virtual std::string addFrame(Picture& picture, std::int32_t run, std::int32_t step) = 0;
-    // The field's runs are over; picture is the last one.
-    virtual std::string endField(const Picture& picture) = 0;
+    // The field's runs are over; picture and state are the last run's.
+    virtual std::string endField(const Picture& picture, const SimulationState& state) = 0;
     // The field is given up: nothing of it replaces an existing file.
     virtual void abandonField() = 0;
 

@@ -68,7 +68,7 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
         }
         return {};
     }
-    return files_ != nullptr ? files_->endField(surroundings_->picture()) : std::string();
+    return files_ != nullptr ? files_->endField(surroundings_->picture(), *state_) : std::string();
 }
 
 bool FieldPlayer::produces(TableKind table) const { return plan_.produces[channelOf(table)]; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kristall::study {
@@ -34,5 +35,9 @@ inline std::optional<PlotFormat> plotFormatForPath(std::string_view path) {
     }
     return std::nullopt;
 }
+
+// The refusal of a figure's name whose extension asks for no format the figure is drawn in, for
+// the option named option; an empty text for a name that does.
+std::string plotNameRefusal(std::string_view option, const std::string& path);
 
 } // namespace kristall::study

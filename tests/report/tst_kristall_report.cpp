@@ -84,8 +84,8 @@ void KristallReportTest::helpPrintsTheUsage() {
     const Outcome outcome = runReport({"--help"});
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.err, QByteArray());
-    for (const char* expected : {"Usage: kristall-report", "--summary FILE", "--plot FILE",
-                                 "--merge DIR", "TABLE.csv", "status 2"}) {
+    for (const char* expected : {"Usage: kristall-report", "--summary <FILE>", "--plot <FILE>",
+                                 "--merge <DIR>", "TABLE.csv", "status 2"}) {
         QVERIFY2(outcome.out.contains(expected), expected);
     }
 }
@@ -108,7 +108,8 @@ void KristallReportTest::refusalsWriteNothing_data() {
 
     // The command line.
     QTest::newRow("no table") << Fixtures{} << QStringList{"--summary", "-"}
-                              << QByteArray("no table given; name the runs, steps or crystals "
+                              << QByteArray("no table given; name the runs, steps, crystals or "
+                                            "boundaries "
                                             "tables that kristall-run wrote, as in kristall-report "
                                             "--summary - runs.csv");
     QTest::newRow("unknown option") << runs << QStringList{"--colour", "3", "DIR/runs.csv"}
@@ -133,6 +134,20 @@ void KristallReportTest::refusalsWriteNothing_data() {
         << QStringList{"--summary", "DIR/out/runs.csv", "--merge", "DIR/out", "DIR/runs.csv"}
         << QByteArray("--summary and --merge both write \"DIR/out/runs.csv\"; give each output "
                       "its own file");
+    // An output never replaces a table it reads.
+    QTest::newRow("summary over its own input")
+        << Fixtures{{"runs.csv", RUNS}, {"steps.csv", STEPS_HEADER + STEPS_A}}
+        << QStringList{"--summary", "DIR/runs.csv", "DIR/runs.csv", "DIR/steps.csv"}
+        << QByteArray("--summary \"DIR/runs.csv\" is the input \"DIR/runs.csv\", which it would "
+                      "replace; give each output its own file");
+    QTest::newRow("merge into the folder of its inputs")
+        << runs << QStringList{"--merge", "DIR", "DIR/runs.csv"}
+        << QByteArray("--merge \"DIR/runs.csv\" is the input \"DIR/runs.csv\", which it would "
+                      "replace; give each output its own file");
+    QTest::newRow("summary over an input by another name")
+        << runs << QStringList{"--summary", "DIR/runs.csv", "DIR/./runs.csv"}
+        << QByteArray("--summary \"DIR/runs.csv\" is the input \"DIR/./runs.csv\", which it "
+                      "would replace; give each output its own file");
     QTest::newRow("merge into a folder inside a missing one")
         << runs << QStringList{"--merge", "DIR/missing/merged", "DIR/runs.csv"}
         << QByteArray("--merge accepts the path of a folder, not \"DIR/missing/merged\": No "

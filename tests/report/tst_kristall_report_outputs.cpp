@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -50,6 +51,22 @@ bool writeTables(const QString& folder, const Tables& tables) {
            writeFile(dir + "/crystals.csv", tables.crystals);
 }
 
+// Whether signal is still waiting for process pid to take it (its shared pending set, which a
+// thread that waits for the signal empties); false once the process is gone.
+bool signalPending(qint64 pid, int signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("ShdPnd:")) {
+            const quint64 pending = line.mid(7).trimmed().toULongLong(nullptr, 16);
+            return (pending >> (signal - 1) & 1U) != 0;
+        }
+    }
+    return false;
+}
+
 // Bytes the process writes to fd within timeoutMs; empty when none came.
 QByteArray readSome(int fd, int timeoutMs) {
     pollfd wait{fd, POLLIN, 0};
@@ -80,6 +97,7 @@ private slots:
     void fullDeviceOrStandardOutputIsReported();
     void progressLineOnlyOnATerminal_data();
     void progressLineOnlyOnATerminal();
+    void interruptOnceTheCommitHasBegunLetsItComplete();
 
 private:
     QTemporaryDir played_;
@@ -396,6 +414,80 @@ void KristallReportOutputsTest::progressLineOnlyOnATerminal() {
     }
     QVERIFY2(shown.contains("0/1 tables"), shown.constData());
     QVERIFY2(shown.endsWith("\r\x1b[K"), shown.constData());
+}
+
+// Once the outputs are being committed, an interrupt no longer ends the command: it completes,
+// says what it did and exits with 0, every output new. Held here at the one moment a command
+// waits inside its commit: the summary for the standard output is written last, into a pipe that
+// is full until the test reads it.
+void KristallReportOutputsTest::interruptOnceTheCommitHasBegunLetsItComplete() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray fifo = QFile::encodeName(folder.filePath("out.fifo"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    int filler = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(filler >= 0);
+    const auto closeEnds = qScopeGuard([&] {
+        ::close(reader);
+        if (filler >= 0) {
+            ::close(filler);
+        }
+    });
+    const QByteArray block(4096, 'x');
+    qint64 filled = 0;
+    for (ssize_t wrote = 0; (wrote = ::write(filler, block.constData(),
+                                             static_cast<std::size_t>(block.size()))) > 0;) {
+        filled += wrote;
+    }
+    QVERIFY(filled > 0);
+
+    QProcess report;
+    report.setStandardOutputFile(QFile::decodeName(fifo));
+    const QString merged = folder.filePath(QStringLiteral("merged"));
+    report.start(QStringLiteral(KRISTALL_REPORT_PATH),
+                 {"--merge", merged, "--summary", "-", table("runs.csv"), table("steps.csv")});
+    QVERIFY(report.waitForStarted());
+    // The merged tables are in place once the commit's renames are done; the summary then waits
+    // for room in the pipe.
+    const QByteArray runs = readFile(QFile::encodeName(table("runs.csv")));
+    const QByteArray steps = readFile(QFile::encodeName(table("steps.csv")));
+    const QByteArray mergedRuns = QFile::encodeName(merged + "/runs.csv");
+    const QByteArray mergedSteps = QFile::encodeName(merged + "/steps.csv");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return report.state() != QProcess::Running ||
+                   (readFile(mergedRuns) == runs && readFile(mergedSteps) == steps);
+        },
+        kristall::testing::PROGRAM_TIMEOUT_MS));
+    QCOMPARE(report.state(), QProcess::Running);
+    QCOMPARE(::kill(static_cast<pid_t>(report.processId()), SIGINT), 0);
+    QVERIFY(QTest::qWaitFor([&] { return !signalPending(report.processId(), SIGINT); },
+                            kristall::testing::PROGRAM_TIMEOUT_MS));
+
+    ::close(filler);
+    filler = -1;
+    QByteArray drained;
+    pollfd wait{reader, POLLIN, 0};
+    for (;;) {
+        QVERIFY(::poll(&wait, 1, kristall::testing::PROGRAM_TIMEOUT_MS) > 0);
+        char buffer[4096];
+        const ssize_t got = ::read(reader, buffer, sizeof buffer);
+        if (got == 0) {
+            break;
+        }
+        if (got > 0) {
+            drained.append(buffer, got);
+        }
+    }
+    const Outcome outcome = kristall::testing::finishProgram(report);
+    QVERIFY2(outcome.exitedWith(0), outcome.err.constData());
+    QCOMPARE(outcome.err, QByteArray());
+    QVERIFY(drained.startsWith(block));
+    QVERIFY(drained.mid(filled).startsWith("speed,crystals,pause,fields,runs,"));
+    QCOMPARE(readFile(mergedRuns), runs);
+    QCOMPARE(readFile(mergedSteps), steps);
 }
 
 QTEST_GUILESS_MAIN(KristallReportOutputsTest)

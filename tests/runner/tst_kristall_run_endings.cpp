@@ -965,10 +965,41 @@ void KristallRunEndingsTest::refusalsLeaveEverythingAsItWas_data() {
         << none << QStringLiteral("exec \"$0\" --plot /proc/self/fd/1")
         << QByteArray("--plot accepts a file name ending in .svg or .png, not "
                       "\"/proc/self/fd/1\"");
+    // A second name for the standard output's file is not the standard output: the table would
+    // take the place of the run lines, or be added after the old contents.
+    QTest::newRow("table to the file standard output writes")
+        << QStringLiteral(": > out.txt")
+        << QStringLiteral("exec \"$0\" --stop-after 3 --runs-csv out.txt > out.txt")
+        << "--runs-csv \"out.txt\"" + isStandardOutput;
+    QTest::newRow("table to the file standard output appends to")
+        << oldTable << QStringLiteral("exec \"$0\" --stop-after 3 --runs-csv a.csv >> a.csv")
+        << "--runs-csv \"a.csv\"" + isStandardOutput;
+    QTest::newRow("table through a link of its own to the standard output's file")
+        << oldTable + QStringLiteral(" && ln -s a.csv l.csv")
+        << QStringLiteral("exec \"$0\" --stop-after 3 --steps-csv l.csv >> a.csv")
+        << "--steps-csv \"l.csv\"" + isStandardOutput;
+
     QTest::newRow("two tables to the standard output, one by its path")
         << none << QStringLiteral("exec \"$0\" --runs-csv /dev/stdout --steps-csv -")
         << QByteArray("--runs-csv and --steps-csv both ask for the standard output (-); at most "
                       "one output may be -");
+
+    // A folder is no name for a field's file: its name and the field's tag would make a hidden
+    // file or a file beside the folder.
+    QTest::newRow("a field's picture named by the folder above")
+        << none << QStringLiteral("exec \"$0\" --seed 1..2 --stop-after 3 --png ..")
+        << QByteArray("--png accepts the path of the PNG file to write, not the folder \"..\"");
+    QTest::newRow("a field's picture named by this folder")
+        << none << QStringLiteral("exec \"$0\" --seed 1..2 --stop-after 3 --png .")
+        << QByteArray("--png accepts the path of the PNG file to write, not the folder \".\"");
+    QTest::newRow("a field's picture named by a folder with its slash")
+        << QStringLiteral("mkdir sub")
+        << QStringLiteral("exec \"$0\" --part 1/1 --stop-after 3 --png sub/")
+        << QByteArray("--png accepts the path of the PNG file to write, not the folder \"sub/\"");
+    QTest::newRow("a field's movie named by an existing folder")
+        << QStringLiteral("mkdir sub")
+        << QStringLiteral("exec \"$0\" --seed 1..2 --stop-after 3 --gif sub")
+        << QByteArray("--gif accepts the path of the GIF file to write, not the folder \"sub\"");
 
     // Places that take no file.
     QTest::newRow("frames into sysfs")

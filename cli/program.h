@@ -1,0 +1,102 @@
+#pragma once
+
+// The shell both command-line programs share: how they start, how they end, and the one line
+// that says why a command stopped. A program's work is a short sequence of named phases, each of
+// which either goes on or stops the command with an exit status and a message.
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace kristall::cli {
+
+// The exit statuses of both programs.
+inline constexpr int EXIT_DONE = 0;
+// A write failed after the work had begun: one line on standard error named it, and every file
+// kept its old contents.
+inline constexpr int EXIT_WRITE_FAILED = 1;
+// The command line or the input was refused before anything was written.
+inline constexpr int EXIT_REFUSED = 2;
+
+// Why a command stops before its end.
+struct Stop {
+    int status;
+    std::string message; // one line, without the program's name
+};
+
+// What a phase comes to: nothing when the command goes on.
+using Outcome = std::optional<Stop>;
+
+inline Stop refused(std::string message) { return {EXIT_REFUSED, std::move(message)}; }
+inline Stop writeFailed(std::string message) { return {EXIT_WRITE_FAILED, std::move(message)}; }
+
+// A phase that fails with an empty text for success, as the rooms below report, turned into an
+// outcome of the given kind.
+inline Outcome refusedIf(std::string message) {
+    return message.empty() ? Outcome() : Outcome(refused(std::move(message)));
+}
+inline Outcome writeFailedIf(std::string message) {
+    return message.empty() ? Outcome() : Outcome(writeFailed(std::move(message)));
+}
+
+// Runs the phases in order until one stops the command; returns that stop, or nothing when every
+// phase went on.
+template <class... Phases> Outcome inOrder(Phases&&... phases) {
+    Outcome outcome;
+    (void)((outcome = phases(), outcome.has_value()) || ...);
+    return outcome;
+}
+
+// --help: print this text and exit successfully.
+struct HelpRequest {
+    std::string text;
+};
+
+// Bad input on the command line: one line naming the option and what it accepts.
+struct UsageError {
+    std::string message;
+};
+
+template <class Command> using Parsed = std::variant<Command, HelpRequest, UsageError>;
+
+class Program {
+public:
+    explicit constexpr Program(std::string_view name)
+        : name_(name) {}
+
+    std::string_view name() const { return name_; }
+
+    // Prints the stop's message after the program's name on standard error, and returns its
+    // status; EXIT_DONE for no stop.
+    int exitStatus(const Outcome& outcome) const;
+
+    // The whole of main: prepares the standard streams and the signals, parses the command line,
+    // answers --help and refuses bad usage, and otherwise returns what work returns.
+    template <class Command>
+    int main(int argc, const char* const* argv,
+             const std::function<Parsed<Command>(int, const char* const*)>& parse,
+             const std::function<int(const Command&)>& work) const {
+        prepareProcess();
+        const Parsed<Command> parsed = parse(argc, argv);
+        if (const auto* help = std::get_if<HelpRequest>(&parsed)) {
+            return printHelp(help->text);
+        }
+        if (const auto* error = std::get_if<UsageError>(&parsed)) {
+            return refuseUsage(error->message);
+        }
+        return work(std::get<Command>(parsed));
+    }
+
+private:
+    static void prepareProcess();
+    int printHelp(const std::string& text) const;
+    int refuseUsage(const std::string& message) const;
+
+    std::string_view name_;
+};
+
+} // namespace kristall::cli

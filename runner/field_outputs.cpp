@@ -1,0 +1,205 @@
+#include "runner/field_outputs.h"
+
+#include "media/gif_movie.h"
+#include "media/png_encoder.h"
+#include "output/checked_file.h"
+#include "output/messages.h"
+#include "runner/frame_names.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kristall::runner {
+
+namespace {
+
+constexpr int MS_PER_CENTISECOND = 10;
+
+// A file of the field's end, encoded whole from the last picture or state, finished and handed
+// to the output set.
+class EndOfFieldFile : public FieldOutput {
+public:
+    using Encoder = std::vector<std::uint8_t> (*)(const Picture& picture,
+                                                  const SimulationState& state);
+
+    EndOfFieldFile(const FieldOutputPlace& place, Encoder encode, const char* notEncoded)
+        : place_(place)
+        , encode_(encode)
+        , notEncoded_(notEncoded) {}
+
+    std::string beginField(const study::Field& field) override {
+        path_ = study::fieldFilePath(place_.plan->sweep, place_.path, field);
+        return {};
+    }
+
+    std::string endField(const Picture& picture, const SimulationState& state) override {
+        output::OutputFile file;
+        if (std::string error = file.open(path_); !error.empty()) {
+            return output::cannotWrite(path_, error);
+        }
+        const std::vector<std::uint8_t> bytes = encode_(picture, state);
+        if (bytes.empty()) {
+            return output::cannotWrite(path_, notEncoded_);
+        }
+        if (!file.write(bytes.data(), bytes.size()) || !file.finish().empty()) {
+            return file.failureLine();
+        }
+        place_.outputs->addFinished(std::move(file));
+        return {};
+    }
+
+private:
+    FieldOutputPlace place_;
+    Encoder encode_;
+    const char* notEncoded_;
+    std::string path_;
+};
+
+// The movie of the field's runs, one frame at a time into its file.
+class MovieFile : public FieldOutput {
+public:
+    explicit MovieFile(const FieldOutputPlace& place)
+        : place_(place) {}
+
+    bool wantsFrames() const override { return true; }
+    bool wantsPaintedPixels() const override { return true; }
+
+    std::string beginField(const study::Field& field) override {
+        const std::string path = study::fieldFilePath(place_.plan->sweep, place_.path, field);
+        if (std::string error = file_.open(path); !error.empty()) {
+            return output::cannotWrite(path, error);
+        }
+        output::OutputFile* file = &file_;
+        movie_ = std::make_unique<media::GifMovie>(
+            [file](const void* data, std::size_t size) { return file->write(data, size); },
+            place_.frameMs / MS_PER_CENTISECOND);
+        return {};
+    }
+
+    std::string addFrame(Picture& picture, std::int32_t, std::int32_t) override {
+        return movie_->addFrame(picture, picture.painted()) ? std::string() : failure();
+    }
+
+    std::string endField(const Picture&, const SimulationState&) override {
+        // A movie that could not be finished is never committed: the old file stays.
+        std::string error;
+        if (!movie_->finish()) {
+            error = failure();
+        } else if (!file_.finish().empty()) {
+            error = file_.failureLine();
+        } else {
+            place_.outputs->addFinished(std::move(file_));
+        }
+        abandonField();
+        return error;
+    }
+
+    void abandonField() override {
+        movie_.reset();
+        file_.discard();
+    }
+
+private:
+    std::string failure() const {
+        // The file's own reason (a full disk, a size limit) says more than the movie's.
+        const std::string& reason = file_.error().empty() ? movie_->error() : file_.error();
+        return output::cannotWrite(file_.path(), reason);
+    }
+
+    FieldOutputPlace place_;
+    output::OutputFile file_;
+    std::unique_ptr<media::GifMovie> movie_;
+};
+
+// The movie's frames, each a PNG file of its own, committed as it comes.
+class FrameFiles : public FieldOutput {
+public:
+    explicit FrameFiles(const FieldOutputPlace& place)
+        : place_(place) {}
+
+    bool wantsFrames() const override { return true; }
+
+    std::string beginField(const study::Field& field) override {
+        field_ = field;
+        return {};
+    }
+
+    std::string addFrame(Picture& picture, std::int32_t run, std::int32_t step) override {
+        const std::string path = framePath(*place_.plan, place_.path, field_, run, step);
+        const std::vector<std::uint8_t> png = media::encodePng(picture);
+        const std::string error = png.empty()
+                                      ? media::PNG_NOT_ENCODED
+                                      : output::writeWholeFile(path, png.data(), png.size());
+        return error.empty() ? std::string() : output::cannotWrite(path, error);
+    }
+
+private:
+    FieldOutputPlace place_;
+    study::Field field_;
+};
+
+} // namespace
+
+std::unique_ptr<FieldOutput> makePictureOutput(const FieldOutputPlace& place) {
+    return std::make_unique<EndOfFieldFile>(
+        place,
+        [](const Picture& picture, const SimulationState&) { return media::encodePng(picture); },
+        media::PNG_NOT_ENCODED);
+}
+
+std::unique_ptr<FieldOutput> makeMovieOutput(const FieldOutputPlace& place) {
+    return std::make_unique<MovieFile>(place);
+}
+
+std::unique_ptr<FieldOutput> makeFramesOutput(const FieldOutputPlace& place) {
+    return std::make_unique<FrameFiles>(place);
+}
+
+FieldOutputs::FieldOutputs(std::vector<std::unique_ptr<FieldOutput>> outputs)
+    : outputs_(std::move(outputs)) {}
+
+bool FieldOutputs::wantsFrames() const {
+    return std::any_of(outputs_.begin(), outputs_.end(),
+                       [](const auto& output) { return output->wantsFrames(); });
+}
+
+bool FieldOutputs::wantsPaintedPixels() const {
+    return std::any_of(outputs_.begin(), outputs_.end(),
+                       [](const auto& output) { return output->wantsPaintedPixels(); });
+}
+
+std::string FieldOutputs::beginField(const study::Field& field) {
+    for (const auto& output : outputs_) {
+        if (std::string error = output->beginField(field); !error.empty()) {
+            return error;
+        }
+    }
+    return {};
+}
+
+std::string FieldOutputs::addFrame(Picture& picture, std::int32_t run, std::int32_t step) {
+    for (const auto& output : outputs_) {
+        if (std::string error = output->addFrame(picture, run, step); !error.empty()) {
+            return error;
+        }
+    }
+    return {};
+}
+
+std::string FieldOutputs::endField(const Picture& picture, const SimulationState& state) {
+    for (const auto& output : outputs_) {
+        if (std::string error = output->endField(picture, state); !error.empty()) {
+            abandonField();
+            return error;
+        }
+    }
+    return {};
+}
+
+void FieldOutputs::abandonField() {
+    for (const auto& output : outputs_) {
+        output->abandonField();
+    }
+}
+
+} // namespace kristall::runner

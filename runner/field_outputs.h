@@ -1,0 +1,82 @@
+#pragma once
+
+// The files a field writes beside the tables (its picture, its label image, its movie, its
+// frames), each output with a writer of its own, and the one object that plays them all for the
+// study.
+
+#include "output/output_set.h"
+#include "simulation/picture.h"
+#include "simulation/state.h"
+#include "study/field_files.h"
+#include "study/plan.h"
+#include "study/sweep.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kristall::runner {
+
+// What a field's writers need of the command: where each writes, and what takes the files they
+// finish.
+struct FieldOutputPlace {
+    const study::StudyPlan* plan;
+    std::string path;           // the name given, for a single field (a folder for frames)
+    output::OutputSet* outputs; // takes the finished files, committed with every other output
+    std::int32_t frameMs;       // a movie frame's time
+};
+
+// One per-field output on one thread, one field at a time: beginField, any number of addFrame
+// calls, then endField or abandonField. Each call that can fail returns the line that reports
+// why, or an empty text.
+class FieldOutput {
+public:
+    virtual ~FieldOutput() = default;
+    virtual bool wantsFrames() const { return false; }
+    virtual bool wantsPaintedPixels() const { return false; }
+    virtual std::string beginField(const study::Field& /*field*/) { return {}; }
+    virtual std::string addFrame(Picture& /*picture*/, std::int32_t /*run*/,
+                                 std::int32_t /*step*/) {
+        return {};
+    }
+    // The field's runs are over: picture and state are the last run's.
+    virtual std::string endField(const Picture& /*picture*/, const SimulationState& /*state*/) {
+        return {};
+    }
+    virtual void abandonField() {}
+
+protected:
+    FieldOutput() = default;
+    FieldOutput(const FieldOutput&) = default;
+    FieldOutput& operator=(const FieldOutput&) = default;
+};
+
+using FieldOutputMaker = std::unique_ptr<FieldOutput> (*)(const FieldOutputPlace& place);
+
+// The writers of the picture after the last run (PNG), of the movie (GIF) and of the frames (a
+// PNG each).
+std::unique_ptr<FieldOutput> makePictureOutput(const FieldOutputPlace& place);
+std::unique_ptr<FieldOutput> makeMovieOutput(const FieldOutputPlace& place);
+std::unique_ptr<FieldOutput> makeFramesOutput(const FieldOutputPlace& place);
+
+// A field's files for the study: every per-field output asked for, played together. A picture,
+// label image or movie is finished when its field ends and handed to the output set, to be
+// committed with every other output at the end; frames are committed one by one as they come,
+// so an interrupted run leaves the frames written so far, each of them whole.
+class FieldOutputs : public study::FieldFiles {
+public:
+    explicit FieldOutputs(std::vector<std::unique_ptr<FieldOutput>> outputs);
+
+    bool wantsFrames() const override;
+    bool wantsPaintedPixels() const override;
+    std::string beginField(const study::Field& field) override;
+    std::string addFrame(Picture& picture, std::int32_t run, std::int32_t step) override;
+    std::string endField(const Picture& picture, const SimulationState& state) override;
+    void abandonField() override;
+
+private:
+    std::vector<std::unique_ptr<FieldOutput>> outputs_;
+};
+
+} // namespace kristall::runner

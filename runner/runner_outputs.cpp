@@ -1,0 +1,87 @@
+#include "runner/runner_outputs.h"
+
+#include "study/plot_format.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kristall::runner {
+
+namespace {
+
+using output::OutputDeclaration;
+using output::OutputKind;
+using tables::TableKind;
+
+constexpr std::string_view TABLE_ACCEPTS =
+    "the path of the CSV file to write, or - for standard output";
+
+std::string plotNameRefusal(const std::string& path) {
+    return study::plotNameRefusal(PLOT_OPTION, path);
+}
+
+const std::array<RunnerOutput, 7> RUNNER_OUTPUTS{{
+    {{"--png", "FILE",
+      "Write the picture after the last run to FILE (with several fields, one per field, named "
+      "FILE-S-K-P-seed-N).",
+      "the path of the PNG file to write", OutputKind::FieldFile},
+     std::nullopt,
+     makePictureOutput},
+    {{"--runs-csv", "FILE", "Write a table with a row per run to FILE (- for standard output).",
+      TABLE_ACCEPTS, OutputKind::File, true},
+     TableKind::Runs},
+    {{"--steps-csv", "FILE", "Write a table with a row per step to FILE (- for standard output).",
+      TABLE_ACCEPTS, OutputKind::File, true},
+     TableKind::Steps},
+    {{"--crystals-csv", "FILE",
+      "Write a table with a row per crystal to FILE (- for standard output).", TABLE_ACCEPTS,
+      OutputKind::File, true},
+     TableKind::Crystals},
+    {{"--gif", "FILE",
+      "Write an animated GIF of the growth to FILE (with several fields, one per field).",
+      "the path of the GIF file to write", OutputKind::FieldFile},
+     std::nullopt,
+     makeMovieOutput},
+    {{"--frames", "DIR", "Write the movie's frames as PNG files into the existing folder DIR.",
+      "the path of an existing folder", OutputKind::FramesFolder},
+     std::nullopt,
+     makeFramesOutput},
+    {{PLOT_OPTION, "FILE",
+      "Draw the growth curves and the Avrami plot to FILE (.svg or .png), through "
+      "kristall-report.",
+      "the path of the .svg or .png file to write", OutputKind::File, false, plotNameRefusal},
+     std::nullopt},
+}};
+
+} // namespace
+
+std::span<const RunnerOutput> runnerOutputs() { return RUNNER_OUTPUTS; }
+
+const std::vector<output::OutputDeclaration>& runnerOutputDeclarations() {
+    static const std::vector<output::OutputDeclaration> declarations = [] {
+        std::vector<output::OutputDeclaration> list;
+        for (const RunnerOutput& output : RUNNER_OUTPUTS) {
+            list.push_back(output.output);
+        }
+        return list;
+    }();
+    return declarations;
+}
+
+std::size_t runnerOutputIndex(std::string_view option) {
+    const auto* found = std::find_if(
+        RUNNER_OUTPUTS.begin(), RUNNER_OUTPUTS.end(),
+        [option](const RunnerOutput& output) { return output.output.option == option; });
+    return static_cast<std::size_t>(found - RUNNER_OUTPUTS.begin());
+}
+
+std::optional<std::size_t> tableOutputIndex(tables::TableKind table) {
+    for (std::size_t i = 0; i < RUNNER_OUTPUTS.size(); ++i) {
+        if (RUNNER_OUTPUTS[i].table == table) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace kristall::runner
