@@ -13,7 +13,8 @@ namespace kristall::bench {
 // nowhere: what is measured is making it.
 inline double playDefaultField(study::FieldPlayer& player) {
     study::OrderedOutput discarded({}, 1, {}, {});
-    const study::Field field{Settings{}, Random::DEFAULT_SEED};
+    study::Field field;
+    field.seed = Random::DEFAULT_SEED;
     const ThreadClock::time_point start = ThreadClock::now();
     player.play(0, field, discarded, [] {});
     return std::chrono::duration<double>(ThreadClock::now() - start).count();

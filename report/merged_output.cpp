@@ -7,7 +7,23 @@ namespace kristall::report {
 MergedOutput::MergedOutput(output::OutputFile& file, const tables::TableDeclaration& table,
                            tables::TableForm form)
     : file_(file)
+    , form_(form)
     , buffer_(tables::headerOf(table, form) + '\n') {}
+
+bool MergedOutput::add(const Row& row) {
+    if (row.form.updateRule || !form_.updateRule) {
+        return add(row.text);
+    }
+    // The rule's column comes right after the run's settings.
+    std::size_t at = 0;
+    for (std::size_t c = 0; c < tables::UPDATE_COLUMN; ++c) {
+        at = row.text.find(',', at) + 1;
+    }
+    buffer_.append(row.text.substr(0, at));
+    buffer_.append(updateRuleName(UpdateRule::InPlace));
+    buffer_ += ',';
+    return add(row.text.substr(at));
+}
 
 bool MergedOutput::add(std::string_view row) {
     buffer_ += row;

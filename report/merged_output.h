@@ -4,6 +4,7 @@
 // a buffer and written through the checked writer, which replaces the file only on commit.
 
 #include "output/checked_file.h"
+#include "report/table_row.h"
 #include "tables/table_declarations.h"
 
 #include <string>
@@ -17,9 +18,13 @@ public:
     MergedOutput(output::OutputFile& file, const tables::TableDeclaration& table,
                  tables::TableForm form);
 
+    // Adds row as its table wrote it, or, when its table does not name the update rule and the
+    // merged one does, with the in-place rule named; false once a write has failed.
+    bool add(const Row& row);
+
     const std::string& path() const { return file_.path(); }
 
-    // Adds one row, without its newline; false once a write has failed.
+    // Adds one row's text, without its newline; false once a write has failed.
     bool add(std::string_view row);
     // Why a write failed; empty while every write has succeeded.
     const std::string& error() const { return file_.error(); }
@@ -31,6 +36,7 @@ private:
     static constexpr std::size_t BUFFER_BYTES = 1 << 20;
 
     output::OutputFile& file_;
+    tables::TableForm form_;
     std::string buffer_;
 };
 

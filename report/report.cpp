@@ -56,7 +56,7 @@ public:
 
     bool take(TableKind kind, const Row& row) override {
         MergedOutput* output = merged[static_cast<std::size_t>(kind)].get();
-        if (output != nullptr && !output->add(row.text)) {
+        if (output != nullptr && !output->add(row)) {
             failure = output::cannotWrite(output->path(), output->error());
             return false;
         }
@@ -128,11 +128,40 @@ public:
         if (outputs_.asked(SUMMARY) && !reader_->has(TableKind::Runs)) {
             return cli::refused("--summary needs a runs table, and none was given");
         }
+        if (outputs_.asked(MERGE)) {
+            if (Outcome refusal = refuseMixedForms()) {
+                return refusal;
+            }
+        }
         for (const TableKind kind : tables::TABLE_KINDS) {
             if (reader_->has(kind)) {
                 merged_.push_back(kind);
                 places_.mergeNames.push_back(std::string(tables::declarationOf(kind).name) +
                                              ".csv");
+            }
+        }
+        return {};
+    }
+
+    // A merged table has one header: tables of one kind with and without the columns of the
+    // grains' topology cannot be merged, since the rows without them cannot be given them. (The
+    // update rule's column can: a table without it holds in-place runs.)
+    Outcome refuseMixedForms() const {
+        const TableInput* first = nullptr;
+        for (const TableInput* input : tables_) {
+            if (input->kind() != TableKind::Crystals) {
+                continue;
+            }
+            if (first == nullptr) {
+                first = input;
+            } else if (input->form().topology != first->form().topology) {
+                const TableInput* with = first->form().topology ? first : input;
+                const TableInput* without = first->form().topology ? input : first;
+                return cli::refused(
+                    "--merge cannot put the crystals tables " + output::quotedPath(with->path()) +
+                    " and " + output::quotedPath(without->path()) +
+                    " into one: the first has the columns neighbours, boundary and border, the "
+                    "second was written without them");
             }
         }
         return {};
@@ -160,8 +189,10 @@ public:
         if (outputs_.asked(MERGE)) {
             for (std::size_t m = 0; m < merged_.size(); ++m) {
                 const TableKind kind = merged_[m];
+                tables::TableForm form = reader_->formOf(kind);
+                form.updateRule = reader_->namesUpdateRule();
                 gatherer_.merged[static_cast<std::size_t>(kind)] = std::make_unique<MergedOutput>(
-                    outputs_.mergeFile(m), tables::declarationOf(kind), reader_->formOf(kind));
+                    outputs_.mergeFile(m), tables::declarationOf(kind), form);
             }
         }
         const bool drawing = outputs_.asked(PLOT);
@@ -202,7 +233,7 @@ public:
     // Every output is made and written in full before the first is committed.
     Outcome writeOutputs() {
         if (outputs_.asked(SUMMARY)) {
-            std::string text = gatherer_.summary->table();
+            std::string text = gatherer_.summary->table(reader_->namesUpdateRule());
             if (outputs_.onStandardOutput(SUMMARY)) {
                 outputs_.holdForStandardOutput(std::move(text));
             } else {

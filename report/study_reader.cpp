@@ -14,6 +14,7 @@ StudyReader::StudyReader(const std::vector<TableInput*>& inputs) {
             if (input->kind() == kind) {
                 ofKind.push_back(input);
             }
+            namesUpdateRule_ = namesUpdateRule_ || input->form().updateRule;
         }
         if (!ofKind.empty()) {
             forms_[index(kind)] = ofKind.front()->form();

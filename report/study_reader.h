@@ -31,8 +31,11 @@ public:
     explicit StudyReader(const std::vector<TableInput*>& inputs);
 
     bool has(TableKind kind) const { return tables_[index(kind)].has_value(); }
-    // The optional columns the tables of kind hold.
+    // The optional columns the tables of kind hold (those of the first such table).
     tables::TableForm formOf(TableKind kind) const { return forms_[index(kind)]; }
+    // Whether any table given names the update rule: the study's settings then carry it, and a
+    // table without the column holds runs of the in-place rule.
+    bool namesUpdateRule() const { return namesUpdateRule_; }
 
     // Reads every row, calling afterRun after each run. Returns a refusal, or an empty text;
     // also empty when the sink stopped the reading.
@@ -51,6 +54,7 @@ private:
 
     std::array<std::optional<MergedTable>, tables::TABLE_KIND_COUNT> tables_;
     std::array<tables::TableForm, tables::TABLE_KIND_COUNT> forms_{};
+    bool namesUpdateRule_ = false;
     std::vector<Setting> settings_;
     std::int64_t fields_ = 0;
     std::int64_t runs_ = 0;

@@ -4,12 +4,12 @@
 
 namespace kristall::report {
 
-const char* const SUMMARY_HEADER =
-    "speed,crystals,pause,fields,runs,finished,steps_mean,steps_sd,seeded_mean,seeded_sd,"
-    "mean_area_mean,mean_area_sd,avrami_fits,avrami_n_mean,avrami_n_sd,avrami_k_mean,"
-    "avrami_k_sd\n";
-
 namespace {
+
+// The summary's columns after the setting's.
+constexpr const char* SUMMARY_COLUMNS =
+    "fields,runs,finished,steps_mean,steps_sd,seeded_mean,seeded_sd,mean_area_mean,mean_area_sd,"
+    "avrami_fits,avrami_n_mean,avrami_n_sd,avrami_k_mean,avrami_k_sd";
 
 using tables::RUNS_TABLE;
 
@@ -56,12 +56,19 @@ void Summary::addRun(const Row& row) {
     }
 }
 
-std::string Summary::table() const {
-    std::string text = SUMMARY_HEADER;
+std::string Summary::table(bool namesUpdateRule) const {
+    std::string text = "speed,crystals,pause,";
+    text += namesUpdateRule ? "update," : "";
+    text += SUMMARY_COLUMNS;
+    text += '\n';
     for (const SettingSummary& summary : settings_) {
         tables::appendInteger(text, summary.setting.speed);
         appendCount(text, summary.setting.crystals);
         appendCount(text, summary.setting.pause);
+        if (namesUpdateRule) {
+            text += ',';
+            text += UPDATE_RULE_NAMES[static_cast<std::size_t>(summary.setting.update)];
+        }
         appendCount(text, summary.fields);
         appendCount(text, summary.runs);
         appendCount(text, summary.finished);

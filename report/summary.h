@@ -31,15 +31,13 @@ public:
 
     const std::vector<SettingSummary>& settings() const { return settings_; }
 
-    // The summary table: its header and a row per setting in field order.
-    std::string table() const;
+    // The summary table: its header and a row per setting in field order, the update rule after
+    // the pause when the study names it.
+    std::string table(bool namesUpdateRule) const;
 
 private:
     std::vector<SettingSummary> settings_;
     std::int64_t lastSeed_ = -1;
 };
-
-// The summary table's first line, with its newline.
-extern const char* const SUMMARY_HEADER;
 
 } // namespace kristall::report

@@ -99,6 +99,16 @@ const std::string PART_ACCEPTS =
     "--part accepts K/N, whole numbers with 1 <= K <= N <= " + std::to_string(MAX_PARTS) +
     " (the K-th of N parts)";
 
+constexpr const char* UPDATE_NAME = "update";
+constexpr const char* UPDATE_VALUE_NAME = "RULE";
+const std::string UPDATE_DESCRIPTION =
+    "How a step's sweep treats the cells it claims: in-place (the window's rule: a cell claimed "
+    "ahead of the sweep is processed in the same sweep) or next-step (a claimed cell joins the "
+    "front for the next step). A list such as in-place,next-step plays each field with both. "
+    "Default in-place; when given, the tables have an update column.";
+const std::string UPDATE_ACCEPTS =
+    "--update accepts in-place or next-step, or both as in-place,next-step";
+
 const char* const DESCRIPTION =
     "Plays crystal growth runs on the 500 x 500 field without a window.\n\n"
     "After each run one line is printed:\n"
@@ -134,6 +144,30 @@ std::optional<ValueRange> parseValue(std::string_view text, const NumberOption& 
     return ValueRange{*first, *last};
 }
 
+// The rules of a list such as "next-step,in-place", each once, in the order of the rules.
+std::optional<std::vector<UpdateRule>> parseUpdateRules(std::string_view text) {
+    std::array<bool, UPDATE_RULE_COUNT> named{};
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        const std::optional<UpdateRule> rule = updateRuleNamed(text.substr(0, comma));
+        if (!rule) {
+            return std::nullopt;
+        }
+        named[static_cast<std::size_t>(*rule)] = true;
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(comma + 1);
+    }
+    std::vector<UpdateRule> rules;
+    for (std::size_t i = 0; i < UPDATE_RULE_COUNT; ++i) {
+        if (named[i]) {
+            rules.push_back(static_cast<UpdateRule>(i));
+        }
+    }
+    return rules;
+}
+
 std::optional<study::Part> parsePart(std::string_view text) {
     const std::size_t slash = text.find('/');
     if (slash == std::string_view::npos) {
@@ -163,6 +197,7 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
         }
         line.addOption(option.name, option.valueName, description + ".", option.accepts());
     }
+    line.addOption(UPDATE_NAME, UPDATE_VALUE_NAME, UPDATE_DESCRIPTION, UPDATE_ACCEPTS);
     line.addOption(PART_NAME, PART_VALUE_NAME, PART_DESCRIPTION, PART_ACCEPTS);
     const std::vector<output::OutputDeclaration>& outputs = runnerOutputDeclarations();
     line.addOutputs(outputs);
@@ -193,6 +228,16 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
     plan.sweep.crystals = values[CRYSTALS];
     plan.sweep.pause = values[PAUSE];
     plan.sweep.seed = values[SEED];
+    if (const std::string* text = line.value(UPDATE_NAME)) {
+        const std::optional<std::vector<UpdateRule>> rules = parseUpdateRules(*text);
+        if (!rules) {
+            return cli::UsageError{UPDATE_ACCEPTS + ", not \"" + *text + "\""};
+        }
+        plan.sweep.updates = *rules;
+        plan.sweep.namesUpdateRule = true;
+        plan.tableForm.updateRule = true;
+        sweep = sweep || rules->size() > 1;
+    }
     if (const std::string* text = line.value(PART_NAME)) {
         const std::optional<study::Part> part = parsePart(*text);
         if (!part) {

@@ -5,6 +5,7 @@
 #include "field.h"
 #include "front_index.h"
 #include "random.h"
+#include "update_rule.h"
 
 #include <cstdint>
 
@@ -32,6 +33,9 @@ struct SimulationState {
 
     FrontIndex front; // the cells whose NEU is set
     Random random;
+    // How a step's sweep treats the cells it claims. The run start leaves it as it is: whoever
+    // drives the simulation chooses it (the window never does, so it keeps the in-place rule).
+    UpdateRule update = UpdateRule::InPlace;
 };
 
 // The cell in column X and row Y, both 0 to GROESSE - 1.

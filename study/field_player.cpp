@@ -30,11 +30,13 @@ FieldPlayer::FieldPlayer(const StudyPlan& plan, FieldFiles* files)
 std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOutput& ordered,
                               const std::function<void()>& onRunDone) {
     state_->random = Random(field.seed);
+    state_->update = field.update;
     surroundings_->settings = field.settings;
     runKey_ = {};
     runKey_.setWhole(tables::SPEED_COLUMN, field.settings.speed);
     runKey_.setWhole(tables::CRYSTALS_COLUMN, field.settings.crystalCount);
     runKey_.setWhole(tables::PAUSE_COLUMN, field.settings.pause);
+    runKey_.setWhole(tables::UPDATE_COLUMN, static_cast<std::int64_t>(field.update));
     runKey_.setWhole(tables::SEED_COLUMN, field.seed);
     linePrefix_ = plan_.sweep.namesFields ? field.label() + " " : std::string();
     error_.clear();

@@ -6,11 +6,13 @@
 #include "simulation/play.h"
 #include "simulation/random.h"
 #include "simulation/settings.h"
+#include "simulation/update_rule.h"
 #include "study/field_text.h"
 #include "tables/columns.h"
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace kristall::study {
 
@@ -31,11 +33,16 @@ struct Part {
     std::int64_t count = 1;
 };
 
-// Every combination of the four ranges is a field; speed varies slowest, the seed fastest.
+// Every combination of the ranges and rules is a field; speed varies slowest, then crystals,
+// pause and the update rule; the seed fastest.
 struct SweepPlan {
     ValueRange speed{SPEED_RANGE.initial, SPEED_RANGE.initial};
     ValueRange crystals{CRYSTAL_COUNT_RANGE.initial, CRYSTAL_COUNT_RANGE.initial};
     ValueRange pause{PAUSE_RANGE.initial, PAUSE_RANGE.initial};
+    // The update rules played, in the order of the rules, each once.
+    std::vector<UpdateRule> updates{UpdateRule::InPlace};
+    // The command named its rules: fields, lines, file names and tables carry them.
+    bool namesUpdateRule = false;
     ValueRange seed{Random::DEFAULT_SEED, Random::DEFAULT_SEED};
     Part part;
     // Run lines and per-field files name their field ("10/100/1 seed 7 run 1: ...",

@@ -13,29 +13,45 @@ std::int64_t fieldsInPart(std::int64_t total, const Part& part) {
 } // namespace
 
 std::string Field::label() const {
-    return std::to_string(settings.speed) + "/" + std::to_string(settings.crystalCount) + "/" +
-           std::to_string(settings.pause) + " seed " + std::to_string(seed);
+    std::string label = std::to_string(settings.speed) + "/" +
+                        std::to_string(settings.crystalCount) + "/" +
+                        std::to_string(settings.pause);
+    if (namesUpdateRule) {
+        label += " " + std::string(updateRuleName(update));
+    }
+    return label + " seed " + std::to_string(seed);
 }
 
 std::string Field::fileTag() const {
-    return std::to_string(settings.speed) + "-" + std::to_string(settings.crystalCount) + "-" +
-           std::to_string(settings.pause) + "-seed-" + std::to_string(seed);
+    std::string tag = std::to_string(settings.speed) + "-" + std::to_string(settings.crystalCount) +
+                      "-" + std::to_string(settings.pause);
+    if (namesUpdateRule) {
+        tag += "-" + std::string(updateRuleName(update));
+    }
+    return tag + "-seed-" + std::to_string(seed);
 }
 
 Sweep::Sweep(const SweepPlan& plan)
     : speed_(plan.speed)
     , crystals_(plan.crystals)
     , pause_(plan.pause)
+    , updates_(plan.updates)
+    , namesUpdateRule_(plan.namesUpdateRule)
     , seed_(plan.seed)
     , part_(plan.part)
     ,
-    // At most 20 * 200 * 20 * 2^32 fields: well within 64 bits.
-    count_(fieldsInPart(speed_.size() * crystals_.size() * pause_.size() * seed_.size(), part_)) {}
+    // At most 20 * 200 * 20 * 2 * 2^32 fields: well within 64 bits.
+    count_(fieldsInPart(speed_.size() * crystals_.size() * pause_.size() *
+                            static_cast<std::int64_t>(updates_.size()) * seed_.size(),
+                        part_)) {}
 
 Field Sweep::fieldAt(std::int64_t index) const {
     std::int64_t whole = part_.number - 1 + index * part_.count;
     const std::int64_t seed = whole % seed_.size();
     whole /= seed_.size();
+    const auto rules = static_cast<std::int64_t>(updates_.size());
+    const std::int64_t update = whole % rules;
+    whole /= rules;
     const std::int64_t pause = whole % pause_.size();
     whole /= pause_.size();
     const std::int64_t crystals = whole % crystals_.size();
@@ -44,6 +60,8 @@ Field Sweep::fieldAt(std::int64_t index) const {
     field.settings = {static_cast<int>(speed_.first + whole),
                       static_cast<int>(crystals_.first + crystals),
                       static_cast<int>(pause_.first + pause)};
+    field.update = updates_[static_cast<std::size_t>(update)];
+    field.namesUpdateRule = namesUpdateRule_;
     field.seed = static_cast<std::uint32_t>(seed_.first + seed);
     return field;
 }

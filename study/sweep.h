@@ -10,14 +10,17 @@
 
 namespace kristall::study {
 
-// One field: three settings and the seed of its random sequence.
+// One field: three settings, the update rule and the seed of its random sequence.
 struct Field {
     Settings settings;
+    UpdateRule update = UpdateRule::InPlace;
+    bool namesUpdateRule = false; // the rule is named in the field's label and tag
     std::uint32_t seed = 0;
 
-    // "10/100/1 seed 7": how run lines name the field.
+    // "10/100/1 seed 7", or "10/100/1 next-step seed 7" with the rule named: how run lines name
+    // the field.
     std::string label() const;
-    // "10-100-1-seed-7": how file names carry the field.
+    // "10-100-1-seed-7", or "10-100-1-next-step-seed-7": how file names carry the field.
     std::string fileTag() const;
 };
 
@@ -26,7 +29,7 @@ public:
     explicit Sweep(const SweepPlan& plan);
 
     // The fields of the plan's part, numbered 0 to fieldCount() - 1 in the whole sweep's order:
-    // speed varies slowest, then crystals, then pause; the seed fastest.
+    // speed varies slowest, then crystals, then pause, then the update rule; the seed fastest.
     std::int64_t fieldCount() const { return count_; }
     Field fieldAt(std::int64_t index) const;
 
@@ -34,6 +37,8 @@ private:
     ValueRange speed_;
     ValueRange crystals_;
     ValueRange pause_;
+    std::vector<UpdateRule> updates_;
+    bool namesUpdateRule_;
     ValueRange seed_;
     Part part_;
     std::int64_t count_;
