@@ -6,9 +6,18 @@
 #include "front_index.h"
 #include "random.h"
 
+#include <array>
 #include <cstdint>
 
 namespace kristall {
+
+// Where and in which step a crystal was seeded: column x, row y, and the step in whose seeding
+// it was placed (0 for crystal 1, which the run start places).
+struct SeedRecord {
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t step;
+};
 
 // One plain record holding everything a simulation reads and writes. The program keeps a single
 // instance in static storage for the life of the process, so it starts zero-filled (every cell
@@ -29,6 +38,10 @@ struct SimulationState {
     std::int32_t ANZAHL = 0;   // crystallised cells
     std::int32_t ALLE = 0;     // cells of the field; the run ends when ANZAHL reaches it
     std::int32_t SCHRITT = 0;  // number of the current step
+
+    // seeds[n] is crystal n's seed, written when the seed is placed; entries above KNR hold an
+    // earlier run's values (or zeros) and mean nothing. Entry 0 is never used.
+    std::array<SeedRecord, MAXSTART + 1> seeds{};
 
     FrontIndex front; // the cells whose NEU is set
     Random random;
