@@ -12,13 +12,13 @@ namespace kristall {
 
 // Starts a run (a click on "Wachsen!"): reads the three settings, resets every cell and the
 // picture, seeds crystal 1 (recorded as seeded in step 0) and switches the timer on, in that
-// order. Leaves the step text and the random sequence's position alone apart from the seed's
-// draws. Valid in any state: before the first run, during a run and after one.
+// order. Leaves the step text, the update rule and the random sequence's position alone apart
+// from the seed's draws. Valid in any state: before the first run, during a run and after one.
 void startRun(SimulationState& state, Surroundings& surroundings);
 
 // One growth step (one timer tick): raises SCHRITT, seeds the next crystal when one is due,
-// sweeps the field once, shows the step number and switches the timer off once the field is
-// full. Valid only after startRun.
+// sweeps the field once under state.update, shows the step number and switches the timer off
+// once the field is full. Valid only after startRun.
 void growthStep(SimulationState& state, Surroundings& surroundings);
 
 // Tries to seed crystal NR on a random cell: draws the column and the row (two draws); if that

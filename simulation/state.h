@@ -5,6 +5,7 @@
 #include "field.h"
 #include "front_index.h"
 #include "random.h"
+#include "update_rule.h"
 
 #include <array>
 #include <cstdint>
@@ -42,6 +43,10 @@ struct SimulationState {
     // seeds[n] is crystal n's seed, written when the seed is placed; entries above KNR hold an
     // earlier run's values (or zeros) and mean nothing. Entry 0 is never used.
     std::array<SeedRecord, MAXSTART + 1> seeds{};
+
+    // How the growth step treats the cells it claims. Whoever drives the engine sets it; the run
+    // start leaves it alone, so it holds for every run until changed.
+    UpdateRule update = DEFAULT_UPDATE_RULE;
 
     FrontIndex front; // the cells whose NEU is set
     Random random;

@@ -43,6 +43,7 @@ struct SeedRecordCase {
     const char* name;
     Settings settings;
     std::uint32_t randomSeed;
+    UpdateRule update;
     // One entry per run, in one random sequence: the step after which the run is cut, or
     // NO_STEP_LIMIT to play it to its end.
     std::vector<std::int32_t> runs;
@@ -109,6 +110,8 @@ TEST_P(SeedRecordsMatchTheReference, AfterEveryRunStartAndEveryStep) {
     auto reference = freshState();
     engine->random = Random(scenario.randomSeed);
     reference->random = Random(scenario.randomSeed);
+    engine->update = scenario.update;
+    reference->update = scenario.update;
     HeadlessSurroundings engineOut(scenario.settings);
     HeadlessSurroundings referenceOut(scenario.settings);
     ReferenceModel model(*reference, referenceOut);
@@ -138,14 +141,18 @@ TEST_P(SeedRecordsMatchTheReference, AfterEveryRunStartAndEveryStep) {
 }
 
 constexpr std::int32_t FULL = NO_STEP_LIMIT;
+constexpr UpdateRule IN_PLACE = UpdateRule::InPlace;
+constexpr UpdateRule NEXT = UpdateRule::NextStep;
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SeedRecordsMatchTheReference,
-    ::testing::Values(SeedRecordCase{"DefaultsTwoCutRuns", {10, 100, 1}, 0, {150, 40}},
-                      SeedRecordCase{
-                          "Speed1Crystals200FullRunThenACutOne", {1, 200, 1}, 5, {FULL, 30}},
-                      SeedRecordCase{"Speed20Crystals200Pause20", {20, 200, 20}, 3, {200}},
-                      SeedRecordCase{"OneCrystalThreeRuns", {5, 1, 1}, 11, {10, 10, 10}}),
+    ::testing::Values(
+        SeedRecordCase{"DefaultsTwoCutRuns", {10, 100, 1}, 0, IN_PLACE, {150, 40}},
+        SeedRecordCase{"Speed1Crystals200FullRunThenACutOne", {1, 200, 1}, 5, IN_PLACE, {FULL, 30}},
+        SeedRecordCase{"Speed20Crystals200Pause20", {20, 200, 20}, 3, IN_PLACE, {200}},
+        SeedRecordCase{"OneCrystalThreeRuns", {5, 1, 1}, 11, IN_PLACE, {10, 10, 10}},
+        SeedRecordCase{"NextStepDefaultsTwoCutRuns", {10, 100, 1}, 2, NEXT, {150, 40}},
+        SeedRecordCase{"NextStepSpeed1Crystals200FullRun", {1, 200, 1}, 9, NEXT, {FULL}}),
     fixtures::caseName<SeedRecordCase>);
 
 } // namespace
