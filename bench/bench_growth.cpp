@@ -1,4 +1,5 @@
-// Speed of whole runs: the engine side by side with the literal reference it is checked against.
+// Speed of whole runs: the engine side by side with the literal reference it is checked against,
+// and the engine's two update rules side by side.
 
 #include "reference_model.h"
 #include "simulation/play.h"
@@ -8,8 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -91,6 +95,96 @@ void BM_EngineNotingPaintedPixels(benchmark::State& bench) {
     bench.counters["noting/plain"] = notingSeconds / plainSeconds;
 }
 
+// Processings of front cells in the run that has just been played. A processing lowers all four
+// countdowns of its cell by 1 and nothing else changes them after the cell was seeded or claimed
+// at its crystal's speeds, so a crystallised cell of crystal n has been processed VK[n][0] - V1
+// times, whichever rule played the run and whether or not the cell is still on the front. The
+// sum over the field is therefore exact under either rule, in-place cells processed in the very
+// step that claimed them included, and it is taken after the run: the engine counts nothing.
+std::int64_t processedFrontCells(const SimulationState& state) {
+    std::int64_t processed = 0;
+    for (const auto& column : state.KFELD) {
+        for (const TFELD& cell : column) {
+            if (cell.KRISTALL) {
+                processed += state.VK[cell.NR][0] - cell.V1;
+            }
+        }
+    }
+    return processed;
+}
+
+// Under next-step a step processes exactly the cells on the front once its seed is placed: the
+// front before the step and the seed, if one is placed. Counting so, step by step, must give what
+// processedFrontCells reads off the field; a benchmark whose count is wrong says so and stops.
+bool processedCountsAgree(const Settings& settings) {
+    auto state = std::make_unique<SimulationState>();
+    auto surroundings = std::make_unique<HeadlessSurroundings>(settings);
+    state->update = UpdateRule::NextStep;
+    startRun(*state, *surroundings);
+    std::int64_t processed = 0;
+    while (surroundings->timerEnabled) {
+        const std::int32_t front = state->front.count();
+        const std::uint8_t seeded = state->KNR;
+        growthStep(*state, *surroundings);
+        processed += front + (state->KNR - seeded);
+    }
+    return processed == processedFrontCells(*state);
+}
+
+// Each iteration plays the first run of the window's random sequence once under each update
+// rule, timing only the steps (the run start is the same under both). The two rules grow
+// different runs, so they are compared by processing time per processed front cell
+// (processedFrontCells); the counters give it for each rule, the cells processed per run, and
+// the ratio of each rule's cost per cell to in-place's, measured side by side. The iteration time
+// is the in-place run's.
+void BM_UpdateRulesPerProcessedCell(benchmark::State& bench) {
+    const Settings settings = settingsOf(bench);
+    if (!processedCountsAgree(settings)) {
+        bench.SkipWithError("the processed front cells are miscounted");
+        return;
+    }
+    auto state = std::make_unique<SimulationState>();
+    auto surroundings = std::make_unique<HeadlessSurroundings>(settings);
+    struct Tally {
+        double seconds = 0;
+        std::int64_t processed = 0;
+    };
+    std::array<Tally, UPDATE_RULE_COUNT> tallies{};
+    for (auto _ : bench) {
+        for (const NamedUpdateRule& named : UPDATE_RULES) {
+            state->update = named.rule;
+            state->random = Random();
+            startRun(*state, *surroundings);
+            const Clock::time_point start = Clock::now();
+            while (surroundings->timerEnabled) {
+                growthStep(*state, *surroundings);
+            }
+            const double seconds = secondsSince(start);
+            Tally& tally = tallies[static_cast<std::size_t>(named.rule)];
+            tally.seconds += seconds;
+            tally.processed += processedFrontCells(*state);
+            if (named.rule == UpdateRule::InPlace) {
+                bench.SetIterationTime(seconds);
+            }
+        }
+    }
+    const auto runs = static_cast<double>(bench.iterations());
+    const auto nanosecondsPerCell = [](const Tally& tally) {
+        return 1e9 * tally.seconds / static_cast<double>(tally.processed);
+    };
+    const double inPlace =
+        nanosecondsPerCell(tallies[static_cast<std::size_t>(UpdateRule::InPlace)]);
+    for (const NamedUpdateRule& named : UPDATE_RULES) {
+        const Tally& tally = tallies[static_cast<std::size_t>(named.rule)];
+        const std::string name(named.name);
+        bench.counters[name + " ns/cell"] = nanosecondsPerCell(tally);
+        bench.counters[name + " cells/run"] = static_cast<double>(tally.processed) / runs;
+        if (named.rule != UpdateRule::InPlace) {
+            bench.counters[name + "/in-place"] = nanosecondsPerCell(tally) / inPlace;
+        }
+    }
+}
+
 // One whole run per iteration, on one continuing random sequence, as runs follow each other in
 // the window.
 void BM_EngineRun(benchmark::State& bench) {
@@ -124,6 +218,7 @@ void settingsTable(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_EngineAgainstReference)->Apply(settingsTable)->UseManualTime();
 BENCHMARK(BM_EngineNotingPaintedPixels)->Apply(settingsTable)->UseManualTime();
+BENCHMARK(BM_UpdateRulesPerProcessedCell)->Apply(settingsTable)->UseManualTime();
 BENCHMARK(BM_EngineRun)->Apply(settingsTable);
 BENCHMARK(BM_RunStart)->Unit(benchmark::kMicrosecond);
 

@@ -25,6 +25,9 @@ public:
     void clear() {
         words_.fill(0);
         summary_.fill(0);
+        held_.fill(0);
+        heldWords_ = 0;
+        heldLine_ = NO_WALK;
     }
     // Adding a cell that is in the set already changes nothing.
     void add(std::int32_t line, std::int32_t position) {
@@ -68,6 +71,52 @@ public:
         }
     }
 
+    // Calls visit(line, position) for exactly the cells in the set when the walk begins, in
+    // walking order. visit may remove the cell in hand, and may add cells with addDuringWalk;
+    // the walk visits none of those, and they are in the set when it ends.
+    //
+    // The walk reads the words of one summary word's lines at a time, when it reaches them, and
+    // walks that copy, so cells added to those lines or to earlier ones go straight into the
+    // set. Only a cell added to the first line after them, which the walk has yet to read, is
+    // held back until it has.
+    template <class Visit> void forEachPresentAtStart(Visit&& visit) {
+        std::array<std::uint64_t, WORD_BITS> present;
+        for (std::size_t group = 0; group < SUMMARY_WORDS; ++group) {
+            const std::uint64_t occupied = summary_[group];
+            const std::size_t firstWord = group * WORD_BITS;
+            for (std::uint64_t words = occupied; words != 0; words &= words - 1) {
+                const auto w = static_cast<std::size_t>(std::countr_zero(words));
+                present[w] = words_[firstWord + w];
+            }
+            if (heldWords_ != 0) {
+                releaseHeld();
+            }
+            heldLine_ = static_cast<std::int32_t>((group + 1) * LINES_PER_SUMMARY_WORD);
+            for (std::uint64_t words = occupied; words != 0; words &= words - 1) {
+                const auto w = static_cast<std::size_t>(std::countr_zero(words));
+                const std::int32_t line = lineOf(firstWord + w);
+                const std::int32_t firstPosition = firstPositionOf(firstWord + w);
+                for (std::uint64_t pending = present[w]; pending != 0; pending &= pending - 1) {
+                    visit(line, firstPosition + std::countr_zero(pending));
+                }
+            }
+        }
+        // Nothing is held now: the line after the last summary word's lines lies outside.
+        heldLine_ = NO_WALK;
+    }
+    // Adds a cell that is not in the set yet. During forEachPresentAtStart the cell must lie in
+    // the line in hand or a line next to it, and the walk does not visit it; outside a walk
+    // this is add.
+    void addDuringWalk(std::int32_t line, std::int32_t position) {
+        if (line == heldLine_) {
+            const std::size_t w = static_cast<std::size_t>(position) / WORD_BITS;
+            held_[w] |= bitOf(position);
+            heldWords_ |= std::uint64_t{1} << w;
+        } else {
+            add(line, position);
+        }
+    }
+
     // Calls visit(line, position) for every cell in the set, in walking order, and leaves the
     // set empty. visit must not change the set.
     template <class Visit> void takeEach(Visit&& visit) {
@@ -93,6 +142,11 @@ private:
     static constexpr std::size_t WORDS_PER_LINE = (GROESSE + WORD_BITS - 1) / WORD_BITS;
     static constexpr std::size_t WORD_COUNT = WORDS_PER_LINE * GROESSE;
     static constexpr std::size_t SUMMARY_WORDS = (WORD_COUNT + WORD_BITS - 1) / WORD_BITS;
+    // A summary word covers whole lines, one group of WORDS_PER_LINE bits per line.
+    static constexpr std::size_t LINES_PER_SUMMARY_WORD = WORD_BITS / WORDS_PER_LINE;
+    static_assert(WORD_BITS % WORDS_PER_LINE == 0, "no line straddles two summary words");
+    // heldLine_ outside a walk: no line is held back.
+    static constexpr std::int32_t NO_WALK = -1;
 
     static std::size_t wordOf(std::int32_t line, std::int32_t position) {
         return static_cast<std::size_t>(line) * WORDS_PER_LINE +
@@ -108,8 +162,23 @@ private:
         return static_cast<std::int32_t>((word % WORDS_PER_LINE) * WORD_BITS);
     }
 
+    // Puts the cells held back for heldLine_ into the set.
+    void releaseHeld() {
+        const std::size_t first = wordOf(heldLine_, 0);
+        for (; heldWords_ != 0; heldWords_ &= heldWords_ - 1) {
+            const auto w = static_cast<std::size_t>(std::countr_zero(heldWords_));
+            words_[first + w] |= std::exchange(held_[w], 0);
+            summary_[(first + w) / WORD_BITS] |= std::uint64_t{1} << ((first + w) % WORD_BITS);
+        }
+    }
+
     std::array<std::uint64_t, WORD_COUNT> words_{};
     std::array<std::uint64_t, SUMMARY_WORDS> summary_{};
+    // During forEachPresentAtStart: the first line the walk has yet to read, and the cells added
+    // to it meanwhile.
+    std::int32_t heldLine_ = NO_WALK;
+    std::array<std::uint64_t, WORDS_PER_LINE> held_{};
+    std::uint64_t heldWords_ = 0; // bit w: held_[w] holds a cell
 };
 
 } // namespace kristall

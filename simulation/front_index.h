@@ -24,6 +24,13 @@ public:
         ++count_;
         cells_.add(X, Y);
     }
+    // (X, Y) must not be in the index yet. Outside forEachPresentInSweepOrder this is add. During
+    // it, X must be the column of the cell in hand or a column next to it: the cell counts and is
+    // in the index at once, but the pass does not visit it, wherever it lies.
+    void join(std::int32_t X, std::int32_t Y) {
+        ++count_;
+        cells_.addDuringWalk(X, Y);
+    }
     // (X, Y) must be in the index.
     void remove(std::int32_t X, std::int32_t Y) {
         --count_;
@@ -40,6 +47,13 @@ public:
     // is the order of an in-place sweep over the field. visit may remove the cell in hand.
     template <class Visit> void forEachInSweepOrder(Visit&& visit) {
         cells_.forEach(std::forward<Visit>(visit));
+    }
+
+    // Calls visit(X, Y) for exactly the cells in the index when the pass begins, in storage
+    // order: the order of a sweep over the field in which cells claimed during the sweep wait
+    // for the next one. visit may remove the cell in hand and join cells.
+    template <class Visit> void forEachPresentInSweepOrder(Visit&& visit) {
+        cells_.forEachPresentAtStart(std::forward<Visit>(visit));
     }
 
 private:

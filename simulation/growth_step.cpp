@@ -41,9 +41,10 @@ constexpr std::int8_t countdown(Countdowns w, int direction) {
 // The whole growth sweep of one step, in storage order over the front cells only. Kept in one
 // object so that the field, the speed table and the picture stay in registers; ANZAHL and the
 // changed rectangle are counted here and stored once at the end. A sweep of its own for a
-// picture that notes its painted pixels keeps the noting out of the sweep that needs none.
+// picture that notes its painted pixels keeps the noting out of the sweep that needs none, and
+// one of its own per update rule keeps the in-place sweep exactly as it is without the other.
 enum class Painted { Unnoted, Noted };
-template <Painted painted> class Sweep {
+template <Painted painted, UpdateRule rule> class Sweep {
 public:
     Sweep(SimulationState& state, Picture& picture)
         : state_(state)
@@ -53,8 +54,13 @@ public:
         , claimed_(state.ANZAHL) {}
 
     void run(Picture& picture) {
-        state_.front.forEachInSweepOrder(
-            [this](std::int32_t X, std::int32_t Y) { processFrontCell(X, Y); });
+        if constexpr (rule == UpdateRule::InPlace) {
+            state_.front.forEachInSweepOrder(
+                [this](std::int32_t X, std::int32_t Y) { processFrontCell(X, Y); });
+        } else {
+            state_.front.forEachPresentInSweepOrder(
+                [this](std::int32_t X, std::int32_t Y) { processFrontCell(X, Y); });
+        }
         state_.ANZAHL = claimed_;
         if (minX_ <= maxX_) {
             picture.markChanged({minX_, minY_, maxX_ + 1, maxY_ + 1});
@@ -68,6 +74,16 @@ private:
     // negative. Claims write other cells only, so the countdowns read at the start stay valid.
     void processFrontCell(std::int32_t X, std::int32_t Y) {
         const std::int32_t index = cellIndex(X, Y);
+        // Under next-step no cell arrives freshly written by its own claim, as cells ahead do in
+        // place; the cell to the right is often on the front and is tried by the claims of this
+        // cell either way. Fetching its line a column early took the cost per processed cell
+        // of a default run from 1.17 to 1.10 times in-place's (kristall_bench,
+        // BM_UpdateRulesPerProcessedCell).
+        if constexpr (rule == UpdateRule::NextStep) {
+            if (X < LAST) {
+                __builtin_prefetch(&cells_[index + GROESSE]);
+            }
+        }
         TFELD& cell = cells_[index];
         Countdowns countdowns = 0;
         std::memcpy(&countdowns, &cell.V1, sizeof countdowns);
@@ -105,9 +121,12 @@ private:
     }
 
     // The claimed cell is written in one store: KRISTALL and NEU set, GRAU and NR of the
-    // claimer, the countdowns at the full speeds of its crystal. Inlined by force: left to
-    // itself the compiler calls it from the sweep that notes painted pixels, and noting then
-    // cost 8 % of a default run instead of 5 % (kristall_bench, BM_EngineNotingPaintedPixels).
+    // claimer, the countdowns at the full speeds of its crystal. In place it enters the front at
+    // once, so the sweep reaches it if it lies ahead; under NextStep it joins the front, which
+    // this sweep does not visit, while KRISTALL already turns away later claims on it. Inlined by
+    // force: left to itself the compiler calls it from the sweep that notes painted pixels, and
+    // noting then cost 8 % of a default run instead of 5 % (kristall_bench,
+    // BM_EngineNotingPaintedPixels).
     [[gnu::always_inline]] void claimIfFree(const TFELD& claimer, std::int32_t X, std::int32_t Y,
                                             std::int32_t index) {
         TFELD& cell = cells_[index];
@@ -120,7 +139,11 @@ private:
         startCountdowns(claimed, state_.VK[claimer.NR]);
         cell = claimed;
         ++claimed_;
-        state_.front.add(X, Y);
+        if constexpr (rule == UpdateRule::InPlace) {
+            state_.front.add(X, Y);
+        } else {
+            state_.front.join(X, Y);
+        }
         pixels_[Picture::offset(X, Y)] = greyPixel(claimer.GRAU);
         if constexpr (painted == Painted::Noted) {
             painted_.add(X, Y);
@@ -142,10 +165,13 @@ private:
     std::int32_t maxY_ = -1;
 };
 
-} // namespace
-
-void growthStep(SimulationState& state, Surroundings& surroundings) {
-    assert(state.PAUSE >= 1 && "growthStep before the first startRun");
+// One growth step under one update rule. Each rule's step is a function of its own, never
+// inlined into the choice between them, so that the compiler lays out the in-place step just as
+// it did when there was no other rule: with both sweeps inlined side by side in one function,
+// its register allocation changed and a default in-place run took 3.6 % more instructions
+// (cachegrind).
+template <UpdateRule rule>
+[[gnu::noinline]] void stepUnder(SimulationState& state, Surroundings& surroundings) {
     Picture& picture = surroundings.picture();
     ++state.SCHRITT;
 
@@ -153,14 +179,15 @@ void growthStep(SimulationState& state, Surroundings& surroundings) {
         SETZEN(state, picture, static_cast<std::uint8_t>(state.KNR + 1));
     }
 
-    // The sweep works in place, in storage order: a cell claimed below or to the right of the
+    // In place, the sweep works in storage order: a cell claimed below or to the right of the
     // cell in hand lies ahead and is processed in this very sweep, one claimed above or to the
-    // left lies behind and waits for the next step. Visiting only the front cells, in the same
-    // order, gives the same result as testing every cell of the field.
+    // left lies behind and waits for the next step. Under NextStep every claimed cell waits.
+    // Visiting only the front cells, in the same order, gives the same result as testing every
+    // cell of the field.
     if (picture.notesPaintedPixels()) {
-        Sweep<Painted::Noted>(state, picture).run(picture);
+        Sweep<Painted::Noted, rule>(state, picture).run(picture);
     } else {
-        Sweep<Painted::Unnoted>(state, picture).run(picture);
+        Sweep<Painted::Unnoted, rule>(state, picture).run(picture);
     }
 
     std::array<char, 12> digits{};
@@ -169,6 +196,17 @@ void growthStep(SimulationState& state, Surroundings& surroundings) {
 
     if (state.ANZAHL == state.ALLE) {
         surroundings.setTimerEnabled(false);
+    }
+}
+
+} // namespace
+
+void growthStep(SimulationState& state, Surroundings& surroundings) {
+    assert(state.PAUSE >= 1 && "growthStep before the first startRun");
+    if (state.update == UpdateRule::InPlace) {
+        stepUnder<UpdateRule::InPlace>(state, surroundings);
+    } else {
+        stepUnder<UpdateRule::NextStep>(state, surroundings);
     }
 }
 

@@ -30,6 +30,7 @@ void SETZEN(SimulationState& state, Picture& picture, std::uint8_t NR) {
     }
     ++state.ANZAHL;
     ++state.KNR;
+    state.seeds[NR] = {X, Y, state.SCHRITT};
     TV& speeds = state.VK[NR];
     for (std::int8_t& speed : speeds) {
         speed = static_cast<std::int8_t>(state.random.draw(state.SPEEDANZ));
@@ -73,6 +74,8 @@ void startRun(SimulationState& state, Surroundings& surroundings) {
     picture.reset();
     SETZEN(state, picture, static_cast<std::uint8_t>(state.KNR + 1));
     state.SCHRITT = 0;
+    // The seed went down while SCHRITT still held the last run's step; it belongs to step 0.
+    state.seeds[1].step = state.SCHRITT;
     surroundings.setTimerEnabled(true);
 }
 

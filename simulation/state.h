@@ -7,9 +7,18 @@
 #include "random.h"
 #include "update_rule.h"
 
+#include <array>
 #include <cstdint>
 
 namespace kristall {
+
+// Where and in which step a crystal was seeded: column x, row y, and the step in whose seeding
+// it was placed (0 for crystal 1, which the run start places).
+struct SeedRecord {
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t step;
+};
 
 // One plain record holding everything a simulation reads and writes. The program keeps a single
 // instance in static storage for the life of the process, so it starts zero-filled (every cell
@@ -31,11 +40,16 @@ struct SimulationState {
     std::int32_t ALLE = 0;     // cells of the field; the run ends when ANZAHL reaches it
     std::int32_t SCHRITT = 0;  // number of the current step
 
+    // seeds[n] is crystal n's seed, written when the seed is placed; entries above KNR hold an
+    // earlier run's values (or zeros) and mean nothing. Entry 0 is never used.
+    std::array<SeedRecord, MAXSTART + 1> seeds{};
+
+    // How the growth step treats the cells it claims. Whoever drives the engine sets it; the run
+    // start leaves it alone, so it holds for every run until changed.
+    UpdateRule update = DEFAULT_UPDATE_RULE;
+
     FrontIndex front; // the cells whose NEU is set
     Random random;
-    // How a step's sweep treats the cells it claims. The run start leaves it as it is: whoever
-    // drives the simulation chooses it (the window never does, so it keeps the in-place rule).
-    UpdateRule update = UpdateRule::InPlace;
 };
 
 // The cell in column X and row Y, both 0 to GROESSE - 1.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The two rules by which a step's sweep updates the field.
+// The rules by which a growth step treats the cells it claims, and the one table of their names.
 
 #include <array>
 #include <cstddef>
@@ -10,25 +10,57 @@
 
 namespace kristall {
 
-enum class UpdateRule : std::uint8_t {
-    InPlace,  // a cell claimed ahead of the sweep is processed in the same sweep
-    NextStep, // a cell claimed during a sweep joins the front for the next step
+// InPlace: the field is updated in place while it is swept, so a cell claimed ahead of the
+// sweep (below or to the right of the claiming cell) is processed in the same sweep; this is the
+// window's rule. NextStep: a claimed cell is crystallised at once, so a later claim of it in the
+// same sweep fails, but it is first processed in the next step, wherever it lies. Everything
+// else (seeding, the order of the sweep and of the four directions, full delays for a claimed
+// cell, a seed processed in the step it is placed) is the same under both.
+enum class UpdateRule : std::uint8_t { InPlace, NextStep };
+
+inline constexpr UpdateRule DEFAULT_UPDATE_RULE = UpdateRule::InPlace;
+
+struct NamedUpdateRule {
+    UpdateRule rule;
+    std::string_view name;
 };
 
-inline constexpr std::size_t UPDATE_RULE_COUNT = 2;
+// Every rule with its name, as a command line writes it; entry i is the rule whose value is i.
+inline constexpr std::array UPDATE_RULES{
+    NamedUpdateRule{UpdateRule::InPlace, "in-place"},
+    NamedUpdateRule{UpdateRule::NextStep, "next-step"},
+};
+inline constexpr std::size_t UPDATE_RULE_COUNT = UPDATE_RULES.size();
 
-// The rules' names, in the order of the enumeration.
-inline constexpr std::array<std::string_view, UPDATE_RULE_COUNT> UPDATE_RULE_NAMES{"in-place",
-                                                                                   "next-step"};
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < UPDATE_RULE_COUNT; ++i) {
+            if (static_cast<std::size_t>(UPDATE_RULES[i].rule) != i) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "UPDATE_RULES lists the rules in the order of their values");
+
+// The names alone, in the same order: the words a table's column of the rule holds.
+inline constexpr std::array<std::string_view, UPDATE_RULE_COUNT> UPDATE_RULE_NAMES = [] {
+    std::array<std::string_view, UPDATE_RULE_COUNT> names{};
+    for (std::size_t i = 0; i < UPDATE_RULE_COUNT; ++i) {
+        names[i] = UPDATE_RULES[i].name;
+    }
+    return names;
+}();
 
 constexpr std::string_view updateRuleName(UpdateRule rule) {
-    return UPDATE_RULE_NAMES[static_cast<std::size_t>(rule)];
+    return UPDATE_RULES[static_cast<std::size_t>(rule)].name;
 }
 
+// The rule of that exact name (case matters), or none.
 constexpr std::optional<UpdateRule> updateRuleNamed(std::string_view name) {
-    for (std::size_t i = 0; i < UPDATE_RULE_COUNT; ++i) {
-        if (UPDATE_RULE_NAMES[i] == name) {
-            return static_cast<UpdateRule>(i);
+    for (const NamedUpdateRule& named : UPDATE_RULES) {
+        if (named.name == name) {
+            return named.rule;
         }
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 // The engine against the literal reference: same cells, counters, picture, step text and timer
-// after every run start and every step, over several runs on one random sequence.
+// after every run start and every step, over several runs on one random sequence, under either
+// update rule.
 
 #include "fixtures.h"
 #include "reference_model.h"
@@ -34,12 +35,18 @@ using reference::ReferenceModel;
 }
 
 ::testing::AssertionResult frontMirrorsNeu(const SimulationState& state) {
+    std::int32_t onFront = 0;
     for (std::int32_t x = 0; x < GROESSE; ++x) {
         for (std::int32_t y = 0; y < GROESSE; ++y) {
             if (state.front.contains(x, y) != cellAt(state, x, y).NEU) {
                 return ::testing::AssertionFailure() << "front index wrong at " << x << ", " << y;
             }
+            onFront += cellAt(state, x, y).NEU ? 1 : 0;
         }
+    }
+    if (state.front.count() != onFront) {
+        return ::testing::AssertionFailure()
+               << "front count " << state.front.count() << " for " << onFront << " cells";
     }
     return ::testing::AssertionSuccess();
 }
@@ -55,6 +62,7 @@ void expectSame(const SimulationState& engine, const HeadlessSurroundings& engin
     ASSERT_EQ(engine.ANZAHL, reference.ANZAHL);
     ASSERT_EQ(engine.ALLE, reference.ALLE);
     ASSERT_EQ(engine.SCHRITT, reference.SCHRITT);
+    ASSERT_EQ(engine.update, reference.update);
     ASSERT_TRUE(engine.random == reference.random) << "the random sequences parted";
     ASSERT_TRUE(engineOut.picture() == referenceOut.picture()) << "the pictures differ";
     ASSERT_EQ(engineOut.stepText, referenceOut.stepText);
@@ -70,6 +78,8 @@ struct EquivalenceCase {
     // The engine's picture notes its painted pixels, as for a movie: the sweep then runs in its
     // noting form, which must grow the same crystals.
     bool notingPainted = false;
+    // Both are set to it before the first run; the run start leaves it alone.
+    UpdateRule update = UpdateRule::InPlace;
 };
 
 class EngineMatchesReference : public ::testing::TestWithParam<EquivalenceCase> {};
@@ -82,6 +92,8 @@ TEST_P(EngineMatchesReference, AfterEveryRunStartAndEveryStep) {
     HeadlessSurroundings referenceOut(scenario.settings);
     ReferenceModel model(*reference, referenceOut);
     engineOut.picture().notePaintedPixels(scenario.notingPainted);
+    engine->update = scenario.update;
+    reference->update = scenario.update;
 
     for (std::size_t run = 0; run < scenario.runs.size(); ++run) {
         SCOPED_TRACE(::testing::Message() << "run " << run + 1);
@@ -104,6 +116,7 @@ TEST_P(EngineMatchesReference, AfterEveryRunStartAndEveryStep) {
 }
 
 constexpr std::int32_t FULL = NO_STEP_LIMIT;
+constexpr UpdateRule NEXT = UpdateRule::NextStep;
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, EngineMatchesReference,
@@ -117,7 +130,20 @@ INSTANTIATE_TEST_SUITE_P(
         EquivalenceCase{
             "Speed10Crystals100Pause1NotingPaintedPixels", {10, 100, 1}, {FULL, 57, FULL}, true},
         EquivalenceCase{
-            "Speed1Crystals1Pause1NotingPaintedPixels", {1, 1, 1}, {FULL, 100, FULL}, true}),
+            "Speed1Crystals1Pause1NotingPaintedPixels", {1, 1, 1}, {FULL, 100, FULL}, true},
+        // Under the next-step rule, which no in-place run can tell apart from a wrong sweep.
+        EquivalenceCase{"NextStepSpeed1Crystals1Pause1", {1, 1, 1}, {FULL, 100, FULL}, false, NEXT},
+        EquivalenceCase{
+            "NextStepSpeed10Crystals100Pause1", {10, 100, 1}, {FULL, 57, FULL}, false, NEXT},
+        EquivalenceCase{"NextStepSpeed20Crystals200Pause20", {20, 200, 20}, {FULL}, false, NEXT},
+        EquivalenceCase{
+            "NextStepSpeed1Crystals200Pause1", {1, 200, 1}, {FULL, 3, FULL}, false, NEXT},
+        EquivalenceCase{"NextStepSpeed20Crystals1Pause1", {20, 1, 1}, {400, 300}, false, NEXT},
+        EquivalenceCase{"NextStepSpeed5Crystals30Pause7NotingPaintedPixels",
+                        {5, 30, 7},
+                        {FULL, 12, FULL},
+                        true,
+                        NEXT}),
     fixtures::caseName<EquivalenceCase>);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -36,14 +37,16 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 namespace kristall {
 namespace {
 
-class NoAllocationInRuns : public ::testing::TestWithParam<bool> {};
+class NoAllocationInRuns : public ::testing::TestWithParam<std::tuple<bool, UpdateRule>> {};
 
-// Also while the picture notes its painted pixels, as for a movie.
+// Also while the picture notes its painted pixels, as for a movie, and under every update rule.
 TEST_P(NoAllocationInRuns, RunStartsAndStepsAllocateNothing) {
+    const auto [notingPainted, update] = GetParam();
     const auto state = std::make_unique<SimulationState>();
+    state->update = update;
     const auto surroundings = std::make_unique<HeadlessSurroundings>(Settings{10, 100, 1});
     surroundings->stepText.reserve(16);
-    surroundings->picture().notePaintedPixels(GetParam());
+    surroundings->picture().notePaintedPixels(notingPainted);
 
     const long before = allocations.load();
     for (int run = 0; run < 2; ++run) {
@@ -58,11 +61,17 @@ TEST_P(NoAllocationInRuns, RunStartsAndStepsAllocateNothing) {
     EXPECT_EQ(state->ANZAHL, 250000);
 }
 
-std::string notingName(const ::testing::TestParamInfo<bool>& noting) {
-    return noting.param ? "Noted" : "NotNoted";
+std::string caseName(const ::testing::TestParamInfo<std::tuple<bool, UpdateRule>>& info) {
+    const auto [notingPainted, update] = info.param;
+    return std::string(notingPainted ? "Noted" : "NotNoted") +
+           (update == UpdateRule::InPlace ? "InPlace" : "NextStep");
 }
 
-INSTANTIATE_TEST_SUITE_P(PaintedPixels, NoAllocationInRuns, ::testing::Bool(), notingName);
+INSTANTIATE_TEST_SUITE_P(PaintedPixels, NoAllocationInRuns,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(UpdateRule::InPlace,
+                                                              UpdateRule::NextStep)),
+                         caseName);
 
 TEST(NoAllocation, TheCounterSeesAnAllocation) {
     const long before = allocations.load();

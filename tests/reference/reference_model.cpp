@@ -1,11 +1,16 @@
 #include "reference_model.h"
 
+#include <algorithm>
 #include <string>
 
 namespace kristall::reference {
 
 TFELD& ReferenceModel::cell(std::int32_t CX, std::int32_t CY) {
     return s_.KFELD.at(static_cast<std::size_t>(CX)).at(static_cast<std::size_t>(CY));
+}
+
+std::vector<bool>::reference ReferenceModel::claimedThisStep(std::int32_t CX, std::int32_t CY) {
+    return claimedThisStep_.at(static_cast<std::size_t>(CX * 500 + CY));
 }
 
 void ReferenceModel::MARKIEREN(std::int32_t MX, std::int32_t MY, std::uint8_t GRAU) {
@@ -75,6 +80,7 @@ void ReferenceModel::claim(TFELD& C, std::int32_t NX, std::int32_t NY) {
     N.V2 = s_.VK.at(NR).at(1);
     N.V3 = s_.VK.at(NR).at(2);
     N.V4 = s_.VK.at(NR).at(3);
+    claimedThisStep(NX, NY) = true;
 }
 
 void ReferenceModel::KristallTimerTimer() {
@@ -82,10 +88,14 @@ void ReferenceModel::KristallTimerTimer() {
     if (s_.SCHRITT % s_.PAUSE == 0 && s_.KNR < s_.KANZ) {
         SETZEN(static_cast<std::uint8_t>(s_.KNR + 1));
     }
+    std::fill(claimedThisStep_.begin(), claimedThisStep_.end(), false);
     for (X = 0; X <= 499; ++X) {
         for (Y = 0; Y <= 499; ++Y) {
             TFELD& C = cell(X, Y);
             if (!C.NEU) {
+                continue;
+            }
+            if (s_.update == UpdateRule::NextStep && claimedThisStep(X, Y)) {
                 continue;
             }
             if (Y > 0 && C.V1 == 0 && !cell(X, Y - 1).KRISTALL) {

@@ -17,6 +17,7 @@ void plantCrystal(SimulationState& state, Surroundings& surroundings, std::int32
     }
     ++state.ANZAHL;
     ++state.KNR;
+    state.seeds.at(state.KNR) = {x, y, state.SCHRITT};
     state.VK.at(state.KNR) = speeds;
     cell = TFELD{true, true, grey, state.KNR, speeds[0], speeds[1], speeds[2], speeds[3]};
     state.front.add(x, y);

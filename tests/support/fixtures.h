@@ -18,7 +18,7 @@ namespace kristall::fixtures {
 std::unique_ptr<SimulationState> freshState();
 
 // Adds crystal KNR + 1 at the free cell (x, y) with the given speeds and grey level, exactly as
-// a placed seed leaves it, but without drawing anything.
+// a placed seed leaves it (recorded in seeds, in step SCHRITT), but without drawing anything.
 void plantCrystal(SimulationState& state, Surroundings& surroundings, std::int32_t x,
                   std::int32_t y, const TV& speeds, std::uint8_t grey);
 
