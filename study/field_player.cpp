@@ -79,26 +79,10 @@ void FieldPlayer::appendRow(TableKind table, const TableRow& row) {
     tables::appendRow(text_[channelOf(table)], tables::declarationOf(table), plan_.tableForm, row);
 }
 
-void FieldPlayer::beforeStep(const SimulationState& state) {
-    seededBefore_ = runStarting_ ? 0 : state.KNR;
-    // The run start always seeds; a step may seed while crystals are missing.
-    if (!produces(TableKind::Crystals) || (!runStarting_ && state.KNR >= state.KANZ)) {
-        return;
-    }
-    // The seed cell of a crystal is the first two draws of the step that seeds it (the run
-    // start for crystal 1): a copy of the random source tells them without disturbing it.
-    Random copy = state.random;
-    due_.x = copy.draw(GROESSE);
-    due_.y = copy.draw(GROESSE);
-}
-
 void FieldPlayer::afterStep(const SimulationState& state) {
     if (runStarting_) {
         runStarting_ = false;
         cells_.clear();
-    }
-    if (produces(TableKind::Crystals) && state.KNR != seededBefore_) {
-        seeds_[state.KNR] = {due_.x, due_.y, state.SCHRITT};
     }
     recordStep(state);
     lastStepHasFrame_ = false;
@@ -176,7 +160,7 @@ void FieldPlayer::appendCrystalRows(const SimulationState& state) {
     measureCrystals(state, extents_);
     for (std::int32_t crystal = 1; crystal <= state.KNR; ++crystal) {
         const auto n = static_cast<std::size_t>(crystal);
-        const SeedRecord& seed = seeds_[n];
+        const SeedRecord& seed = state.seeds[n];
         const CrystalExtent& extent = extents_[n];
         const TV& speeds = state.VK[n];
         TableRow row = runKey_;

@@ -35,13 +35,6 @@ public:
                      const std::function<void()>& onRunDone);
 
 private:
-    struct SeedRecord {
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        std::int32_t step = 0;
-    };
-
-    void beforeStep(const SimulationState& state) override;
     void afterStep(const SimulationState& state) override;
     void runEnded(const SimulationState& state, const RunResult& result) override;
 
@@ -66,10 +59,7 @@ private:
     tables::TableRow runKey_;         // the key columns of the run's rows
     std::string linePrefix_;          // "S/K/P seed N " when fields are named
     std::vector<std::int32_t> cells_; // cells after each step of the current run
-    std::array<SeedRecord, MAXSTART + 1> seeds_{};
-    SeedRecord due_;                // the seed cell the next seeding takes
-    std::uint8_t seededBefore_ = 0; // KNR before the step under way
-    bool runStarting_ = false;      // the next entry point is the run start
+    bool runStarting_ = false;        // the next entry point is the run start
     bool lastStepHasFrame_ = false;
     CrystalExtents extents_{};
 };
