@@ -4,8 +4,8 @@
 
 namespace {
 
-// Where a stretch of length that wants to start at wanted starts so that it lies within the
-// stretch of areaLength from areaStart, or as much of its start as fits does.
+// The start of a stretch of length, as near to wanted as lets it lie within the stretch of
+// areaLength from areaStart; areaStart when it is longer than that stretch.
 int fittedStart(int wanted, int length, int areaStart, int areaLength) {
     const int lastStart = areaStart + areaLength - length;
     return std::max(areaStart, std::min(wanted, lastStart));

@@ -60,7 +60,8 @@ private:
         const QMargins frame = native.frameMargins();
         const QPoint client = clientPositionFor(window_, wanted_, frame);
         if (client != native.geometry().topLeft()) {
-            // Asked for as the frame's position, which every window manager takes as such.
+            // Asked for as the frame's position (north-west gravity), which a window manager
+            // takes as such also where it would take a client area's position for the frame's.
             native.setFramePosition(client - QPoint(frame.left(), frame.top()));
         }
     }
