@@ -5,6 +5,7 @@
 #include "media/png_encoder.h"
 #include "output/checked_file.h"
 #include "picture_control.h"
+#include "screen_placement.h"
 #include "simulation/simulation.h"
 #include "ui_Unit1.h"
 
@@ -59,8 +60,9 @@ TKristallForm::TKristallForm(kristall::SimulationState& simulation, QWidget* par
     SchrittLabel = form.SchrittLabel;
 
     // What a form description cannot hold as such: the client area's screen position, a font
-    // size in pixels, and the timer, which is no widget.
-    setGeometry(QRect(property(CLIENT_POSITION_PROPERTY).toPoint(), size()));
+    // size in pixels, and the timer, which is no widget. The window opens at the form's position
+    // wherever it fits on the screen there, and moves only as far as keeps it on smaller ones.
+    placeOnScreen(*this, property(CLIENT_POSITION_PROPERTY).toPoint());
     QFont font(QString::fromLatin1(FONT_FAMILY));
     font.setPixelSize(FONT_PIXEL_SIZE);
     setFont(font);

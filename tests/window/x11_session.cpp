@@ -73,9 +73,10 @@ struct X11Session::EventsSeen {
     }
 };
 
-X11Session::X11Session()
+X11Session::X11Session(const QByteArray& display)
     : seen_(std::make_unique<EventsSeen>()) {
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber_);
+    xcb_connection_t* connection =
+        xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber_);
     if (xcb_connection_has_error(connection) != 0) {
         xcb_disconnect(connection);
         return;
@@ -174,6 +175,28 @@ QPoint X11Session::screenPosition(Window window) {
     return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
 }
 
+QMargins X11Session::frameExtents(Window window) {
+    // Four cardinals: left, right, top, bottom.
+    constexpr std::uint32_t EXTENTS = 4;
+    const auto reply = owned(
+        xcb_get_property_reply(connection_,
+                               xcb_get_property(connection_, 0, window, atom("_NET_FRAME_EXTENTS"),
+                                                XCB_ATOM_CARDINAL, 0, EXTENTS),
+                               nullptr));
+    if (!reply || reply->format != 32 || reply->value_len != EXTENTS) {
+        return {};
+    }
+    const auto* extents = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]),
+                    static_cast<int>(extents[1]), static_cast<int>(extents[3]));
+}
+
+QSize X11Session::screenSize() {
+    const auto geometry =
+        owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
+    return geometry ? QSize(geometry->width, geometry->height) : QSize();
+}
+
 bool X11Session::focus(Window window) {
     xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
     return hasFocus(window);
@@ -224,9 +247,8 @@ QImage X11Session::grabScreen(QRect rect) {
 }
 
 QImage X11Session::grabScreen() {
-    const auto geometry =
-        owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
-    return geometry ? grabScreen(QRect(0, 0, geometry->width, geometry->height)) : QImage();
+    const QSize size = screenSize();
+    return size.isValid() ? grabScreen(QRect(QPoint(0, 0), size)) : QImage();
 }
 
 void X11Session::movePointer(QPoint screenPosition) {

@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +22,8 @@ public:
     using Window = std::uint32_t;
     using Timestamp = std::uint32_t;
 
-    X11Session(); // connects to $DISPLAY
+    // Connects to the display named display, e.g. ":3"; to $DISPLAY when it is empty.
+    explicit X11Session(const QByteArray& display = {});
     ~X11Session();
     X11Session(const X11Session&) = delete;
     X11Session& operator=(const X11Session&) = delete;
@@ -37,6 +40,11 @@ public:
     bool isViewable(Window window);
     // Where the window's client area starts on the screen.
     QPoint screenPosition(Window window);
+    // The frame a window manager has put around the window, as it states it
+    // (_NET_FRAME_EXTENTS); none while no window manager has stated one.
+    QMargins frameExtents(Window window);
+    // The size of the screen in pixels.
+    QSize screenSize();
     // Gives the window the keyboard focus, as a click on it does under most window managers,
     // and tells whether it has it.
     bool focus(Window window);
