@@ -34,9 +34,12 @@ constexpr PixelLayout layoutOf(PngPixels pixels) {
 
 } // namespace
 
-std::vector<std::uint8_t> encodePngRows(PngPixels pixels, const PngRowFiller& fill) {
+std::vector<std::uint8_t> encodePngRows(PngPixels pixels, PngFilters filters,
+                                        const PngRowFiller& fill) {
     const Context context(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!context || spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1) != 0) {
+    if (!context || spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1) != 0 ||
+        (filters == PngFilters::None &&
+         spng_set_option(context.get(), SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING) != 0)) {
         return {};
     }
     const PixelLayout layout = layoutOf(pixels);
