@@ -7,9 +7,10 @@
 #include "simulation/state.h"
 
 #include <algorithm>
-
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace kristall::study {
 
@@ -45,7 +46,7 @@ void forEachColumn(const SimulationState& state, std::uint8_t crystals, Visit&& 
     for (std::int32_t X = 0; X < GROESSE; ++X) {
         ColumnStretches& column = columns[static_cast<std::size_t>(X % 2)];
         cutColumn(state.KFELD[static_cast<std::size_t>(X)], crystals, column);
-        visit(X, static_cast<const ColumnStretches&>(column),
+        visit(X, std::as_const(column),
               X == 0 ? nullptr : &columns[static_cast<std::size_t>((X + 1) % 2)]);
     }
 }

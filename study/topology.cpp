@@ -1,6 +1,7 @@
 #include "study/topology.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <utility>
 
@@ -15,7 +16,8 @@ void CrystalTopology::measure(const SimulationState& state) {
 }
 
 void CrystalTopology::startPass(std::uint8_t crystals) {
-    crystals_ = std::min(crystals, MAXSTART);
+    assert(crystals <= MAXSTART);
+    crystals_ = crystals;
     const auto last = static_cast<std::size_t>(crystals_);
     for (std::size_t a = 1; a <= last; ++a) {
         contacts_[a] = {};

@@ -8,6 +8,7 @@
 #include "study/column_stretches.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 
@@ -52,9 +53,10 @@ public:
     void measure(const SimulationState& state);
 
     // The same measure made in a pass of the caller's that also measures other things (see
-    // forEachColumn): startPass with the number of crystals, addColumn for every column of the
-    // field from X = 0 to GROESSE - 1, each cut by cutColumn with that number and given with the
-    // column before it (nullptr for X = 0), then finishPass. measure() is exactly this.
+    // forEachColumn): startPass with the number of crystals, measuredCrystals(state); addColumn
+    // for every column of the field from X = 0 to GROESSE - 1, each cut by cutColumn with that
+    // number and given with the column before it (nullptr for X = 0); then finishPass.
+    // measure() is exactly this.
     void startPass(std::uint8_t crystals);
     void addColumn(std::int32_t X, const ColumnStretches& column, const ColumnStretches* left);
     void finishPass();
