@@ -37,7 +37,7 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 namespace kristall::study {
 namespace {
 
-TEST(NoAllocation, MeasuringRunEndsAndReadingTheirPairsAllocatesNothing) {
+TEST(MeasuringWithoutAllocation, MeasuringRunEndsAndReadingTheirPairsAllocatesNothing) {
     const auto state = std::make_unique<SimulationState>();
     const auto surroundings = std::make_unique<HeadlessSurroundings>(Settings{10, 100, 1});
     surroundings->stepText.reserve(16);
@@ -61,7 +61,7 @@ TEST(NoAllocation, MeasuringRunEndsAndReadingTheirPairsAllocatesNothing) {
     EXPECT_GT(edges, 0);
 }
 
-TEST(NoAllocation, TheCounterSeesAnAllocation) {
+TEST(MeasuringWithoutAllocation, TheCounterSeesAnAllocation) {
     const long before = allocations.load();
     const auto probe = std::make_unique<int>(1);
     EXPECT_EQ(allocations.load() - before, 1);
