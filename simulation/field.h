@@ -28,6 +28,13 @@ struct TFELD {
 };
 static_assert(sizeof(TFELD) == 8, "a cell is eight one-byte fields");
 
+// Crystal numbers start at 1; 0 stands for no crystal.
+inline constexpr std::uint8_t NO_CRYSTAL = 0;
+
+// The number of the crystal that a cell belongs to, NO_CRYSTAL for a free cell. A free cell's NR
+// is whatever an earlier run left there and means nothing.
+constexpr std::uint8_t crystalOf(const TFELD& cell) { return cell.KRISTALL ? cell.NR : NO_CRYSTAL; }
+
 // The four speeds of a crystal, in the direction order up, right, down, left: entry i - 1 is the
 // start value of countdown Vi.
 using TV = std::array<std::int8_t, 4>;

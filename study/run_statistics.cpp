@@ -1,5 +1,7 @@
 #include "study/run_statistics.h"
 
+#include "study/column_stretches.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -13,10 +15,29 @@ constexpr double LARGEST_FITTED_FRACTION = 0.95;
 // A straight line needs two points; a third makes the fit say something about the data.
 constexpr std::int64_t FEWEST_FITTED_STEPS = 3;
 
-// Crystal numbers start at 1; a free cell counts as crystal 0.
-constexpr std::uint8_t NO_CRYSTAL = 0;
+void clearExtents(std::uint8_t crystals, CrystalExtents& extents) {
+    for (std::size_t n = 1; n <= crystals; ++n) {
+        extents[n] = CrystalExtent{0, GROESSE, GROESSE, -1, -1};
+    }
+}
 
-std::uint8_t crystalOf(const TFELD& cell) { return cell.KRISTALL ? cell.NR : NO_CRYSTAL; }
+// Takes the stretches of column X into the extents of their crystals: once per stretch, not per
+// cell.
+void extend(CrystalExtents& extents, std::int32_t X, const ColumnStretches& column) {
+    const auto count = static_cast<std::size_t>(column.count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t crystal = column.crystal[i];
+        if (crystal == NO_CRYSTAL) {
+            continue;
+        }
+        CrystalExtent& extent = extents[crystal];
+        extent.area += column.first[i + 1] - column.first[i];
+        extent.minX = std::min(extent.minX, X);
+        extent.maxX = std::max(extent.maxX, X);
+        extent.minY = std::min(extent.minY, column.first[i]);
+        extent.maxY = std::max(extent.maxY, column.first[i + 1] - 1);
+    }
+}
 
 } // namespace
 
@@ -75,32 +96,24 @@ std::optional<AvramiFit> fitAvrami(std::span<const std::span<const std::int32_t>
 }
 
 void measureCrystals(const SimulationState& state, CrystalExtents& extents) {
-    const std::uint8_t crystals = state.KNR;
-    for (std::size_t n = 1; n <= crystals; ++n) {
-        extents[n] = CrystalExtent{0, GROESSE, GROESSE, -1, -1};
-    }
-    // Column by column, in storage order. A column crosses each crystal in a few long stretches,
-    // so the extents are updated once per stretch rather than once per cell.
-    for (std::int32_t X = 0; X < GROESSE; ++X) {
-        const auto& column = state.KFELD[static_cast<std::size_t>(X)];
-        std::int32_t Y = 0;
-        while (Y < GROESSE) {
-            const std::uint8_t crystal = crystalOf(column[static_cast<std::size_t>(Y)]);
-            std::int32_t end = Y + 1;
-            while (end < GROESSE && crystalOf(column[static_cast<std::size_t>(end)]) == crystal) {
-                ++end;
-            }
-            if (crystal != NO_CRYSTAL && crystal <= crystals) {
-                CrystalExtent& extent = extents[crystal];
-                extent.area += end - Y;
-                extent.minX = std::min(extent.minX, X);
-                extent.maxX = std::max(extent.maxX, X);
-                extent.minY = std::min(extent.minY, Y);
-                extent.maxY = std::max(extent.maxY, end - 1);
-            }
-            Y = end;
-        }
-    }
+    const std::uint8_t crystals = measuredCrystals(state);
+    clearExtents(crystals, extents);
+    forEachColumn(state, crystals,
+                  [&extents](std::int32_t X, const ColumnStretches& column,
+                             const ColumnStretches* /*left*/) { extend(extents, X, column); });
+}
+
+void measureCrystals(const SimulationState& state, CrystalExtents& extents,
+                     CrystalTopology& topology) {
+    const std::uint8_t crystals = measuredCrystals(state);
+    clearExtents(crystals, extents);
+    topology.startPass(crystals);
+    forEachColumn(state, crystals,
+                  [&](std::int32_t X, const ColumnStretches& column, const ColumnStretches* left) {
+                      extend(extents, X, column);
+                      topology.addColumn(X, column, left);
+                  });
+    topology.finishPass();
 }
 
 } // namespace kristall::study

@@ -50,6 +50,21 @@ void stepUntilFinished(SimulationState& state, HeadlessSurroundings& surrounding
     }
 }
 
+void paintField(SimulationState& state, std::uint8_t crystals, const CellNumbers& crystalAt,
+                const CellNumbers& staleAt) {
+    state.KNR = crystals;
+    state.ANZAHL = 0;
+    for (std::int32_t x = 0; x < GROESSE; ++x) {
+        for (std::int32_t y = 0; y < GROESSE; ++y) {
+            TFELD& cell = cellAt(state, x, y);
+            const std::uint8_t number = crystalAt(x, y);
+            cell.KRISTALL = number != 0;
+            cell.NR = number != 0 ? number : (staleAt ? staleAt(x, y) : std::uint8_t{0});
+            state.ANZAHL += number != 0 ? 1 : 0;
+        }
+    }
+}
+
 void StepRecordingSurroundings::setTimerEnabled(bool enabled) {
     HeadlessSurroundings::setTimerEnabled(enabled);
     if (enabled && state_.SCHRITT == 0) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,15 @@ void startRunWithSeedAt(SimulationState& state, HeadlessSurroundings& surroundin
 // Makes steps until the timer goes off or maxSteps steps have been made.
 void stepUntilFinished(SimulationState& state, HeadlessSurroundings& surroundings,
                        std::int32_t maxSteps);
+
+// Gives a cell's crystal number in a hand-made field (0: free), or a free cell's stale NR.
+using CellNumbers = std::function<std::uint8_t(std::int32_t x, std::int32_t y)>;
+
+// Makes the field of state a hand-made field at a run's end: KNR is crystals, cell (x, y) is
+// crystallised with NR = crystalAt(x, y) where that is not 0 (it may exceed crystals) and free
+// elsewhere, with the NR staleAt(x, y) that an earlier run might have left (0 when not given).
+void paintField(SimulationState& state, std::uint8_t crystals, const CellNumbers& crystalAt,
+                const CellNumbers& staleAt = {});
 
 // Records in which step each cell was claimed (0: not claimed in this run; the cells a run
 // starts with also read 0).

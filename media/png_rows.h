@@ -1,0 +1,36 @@
+#pragma once
+
+// The one place where the room codes a PNG through libspng: a square image of the field's size,
+// handed over row by row. Inside media/ only.
+
+#include "simulation/field.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace kristall::media {
+
+// The kinds of pixel the room writes, each exactly as PNG stores its samples.
+enum class PngPixels {
+    Rgb8,   // red, green and blue, one byte each
+    Grey16, // one grey sample of two bytes, most significant byte first
+};
+
+// Which filters may be put before each row to help the compression.
+enum class PngFilters {
+    Chosen, // libspng tries every filter on each row and keeps the one likely to compress best
+    None,   // rows are compressed as they are: what suits an image of large areas of one value
+};
+
+// Writes row y (0 at the top) of the image into row, in PNG's own layout for the pixels: every
+// byte of row must be written.
+using PngRowFiller = std::function<void(std::int32_t y, std::span<std::uint8_t> row)>;
+
+// The bytes of a lossless GROESSE x GROESSE PNG of pixels, asking fill for each row from the top
+// once. Empty when encoding failed (only memory can run out).
+std::vector<std::uint8_t> encodePngRows(PngPixels pixels, PngFilters filters,
+                                        const PngRowFiller& fill);
+
+} // namespace kristall::media
