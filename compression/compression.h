@@ -12,8 +12,8 @@ namespace kristall::compression {
 enum class Compression { None, Gzip, Zstd };
 
 // The compression a file name asks for: Gzip for a name ending in ".gz", Zstd for one ending in
-// ".zst", in any mix of cases ("RUNS.CSV.GZ"), as pandas and DuckDB infer it; None for any
-// other name and always for "-", the standard output, which stays plain.
+// ".zst", in any mix of cases ("RUNS.CSV.GZ"), as pandas infers it; None for any other name and
+// always for "-", the standard output, which stays plain.
 Compression compressionForPath(std::string_view path);
 
 // The ending of a file name of the compression: ".gz", ".zst", or "" for None.
