@@ -1,16 +1,20 @@
 #include "report/line_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace kristall::report {
+namespace {
+
+// A compressed file is read in blocks of at most this size: its content is several times
+// larger, so a block fills much of the line buffer.
+constexpr std::size_t LARGEST_COMPRESSED_BLOCK = 64 << 10;
+
+} // namespace
 
 LineReader::LineReader(int fd, std::size_t bufferSize, std::uint64_t* bytesRead)
-    : fd_(fd)
-    , buffer_(std::max(bufferSize, 2 * LONGEST_LINE))
-    , bytesRead_(bytesRead) {}
+    : source_(fd, std::min(bufferSize, LARGEST_COMPRESSED_BLOCK), bytesRead)
+    , buffer_(std::max(bufferSize, 2 * LONGEST_LINE)) {}
 
 LineReader::Result LineReader::next(std::string_view& line) {
     std::size_t searched = begin_;
@@ -34,7 +38,7 @@ LineReader::Result LineReader::next(std::string_view& line) {
         }
         searched = end_ - begin_;
         if (!refill()) {
-            if (readError_ != 0) {
+            if (!source_.failure().empty()) {
                 return Result::ReadFailed;
             }
             if (begin_ == end_) {
@@ -55,24 +59,14 @@ bool LineReader::refill() {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-        if (got > 0) {
-            end_ += static_cast<std::size_t>(got);
-            if (bytesRead_ != nullptr) {
-                *bytesRead_ += static_cast<std::uint64_t>(got);
-            }
-            return true;
-        }
-        if (got == 0) {
-            atEnd_ = true;
-            return false;
-        }
-        if (errno != EINTR) {
-            readError_ = errno;
-            return false;
-        }
+    const std::size_t got =
+        source_.read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_));
+    if (got == 0) {
+        atEnd_ = true;
+        return false;
     }
+    end_ += got;
+    return true;
 }
 
 } // namespace kristall::report

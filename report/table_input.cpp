@@ -84,8 +84,7 @@ std::string TableInput::readHeader(std::size_t bufferSize, ReadCounts& counts) {
                " is empty; a table of kristall-run starts with its header line";
     }
     if (result == LineReader::Result::ReadFailed) {
-        return "cannot read " + output::quotedPath(path_) + ": " +
-               std::strerror(reader_->readError());
+        return "cannot read " + output::quotedPath(path_) + ": " + reader_->readError();
     }
     if (result == LineReader::Result::Line) {
         if (const std::optional<tables::RecognisedHeader> header = tables::recogniseHeader(line)) {
@@ -110,8 +109,7 @@ bool TableInput::advance() {
         ++counts_->tablesDone;
         return false;
     case LineReader::Result::ReadFailed:
-        return refuse("cannot read " + output::quotedPath(path_) + ": " +
-                      std::strerror(reader_->readError()));
+        return refuse("cannot read " + output::quotedPath(path_) + ": " + reader_->readError());
     case LineReader::Result::TooLong:
         return refuse(where() + "longer than " +
                       integerText(static_cast<std::int64_t>(LineReader::LONGEST_LINE)) +

@@ -1,7 +1,8 @@
 #pragma once
 
-// One table file as the report reads it: opened, its kind told by its header, and its rows
-// parsed one by one, each checked against the table's rules and against the row before it.
+// One table file as the report reads it: opened, its content read plain or decompressed from
+// gzip or zstd as its first bytes say, its kind told by its header, and its rows parsed one by
+// one, each checked against the table's rules and against the row before it.
 
 #include "report/line_reader.h"
 #include "report/table_row.h"
@@ -26,8 +27,8 @@ public:
     std::optional<std::uint64_t> size() const { return size_; }
 
     // Reads the header line, through a buffer of bufferSize bytes. The bytes read from a regular
-    // file, and the file's end, are counted in counts. Returns why the file is no table, or an
-    // empty text.
+    // file (as stored, compressed or not), and the file's end, are counted in counts. Returns
+    // why the file is no table, or cannot be read or decompressed, or an empty text.
     std::string readHeader(std::size_t bufferSize, ReadCounts& counts);
     TableKind kind() const { return table_->kind; }
     const tables::TableDeclaration& table() const { return *table_; }
@@ -35,9 +36,10 @@ public:
     tables::TableForm form() const { return form_; }
 
     // Reads the next row. False at the end of the file or when the row is refused; refusal()
-    // then says why, naming the file and the line. A row is refused when it breaks the table's
-    // rules, and when its key is not above the previous row's: the rows of every table are in
-    // field order, and within a run its steps or crystals count up one by one from the first.
+    // then says why, naming the file and the line (only the file when it cannot be read or its
+    // compressed data is corrupt or cut off). A row is refused when it breaks the table's rules,
+    // and when its key is not above the previous row's: the rows of every table are in field
+    // order, and within a run its steps or crystals count up one by one from the first.
     bool advance();
     const std::string& refusal() const { return refusal_; }
 

@@ -28,6 +28,10 @@ REQUIRED_PACKAGES=(
     libgif-dev          # kristall-run writes its movies with giflib
     libspng-dev         # ...its pictures with libspng
     libcli11-dev        # kristall-run and kristall-report read their command lines with CLI11
+    zlib1g-dev          # tables stored as gzip are written and read with zlib...
+    libzstd-dev         # ...and those stored as zstd with libzstd
+    gzip                # the tests make compressed tables with the gzip tool...
+    zstd                # ...and the zstd tool, and read the program's own back with them
     parallel            # GNU parallel, for the test that splits a sweep into jobs
     imagemagick         # an independent decoder for the tests of the movies
     hyperfine           # times kristall-run's command lines side by side in bench/

@@ -1,6 +1,7 @@
 // kristall-report's pieces on their own: the tables' schema, rows, the reader of lines, the
 // merge of files, the curves, the grain sizes, the summary and the choice of settings shown.
 
+#include "compression/compressor.h"
 #include "report/figure_content.h"
 #include "report/grain_sizes.h"
 #include "report/growth_curves.h"
@@ -91,16 +92,19 @@ private:
 struct ReadLines {
     std::vector<std::string> lines;
     LineReader::Result end;
+    std::string readError;
+    std::uint64_t bytesRead = 0;
 };
 
 ReadLines readAll(const std::string& contents) {
     PipeOf pipe(contents);
-    LineReader reader(pipe.fd(), 0, nullptr);
     ReadLines read;
+    LineReader reader(pipe.fd(), 0, &read.bytesRead);
     std::string_view line;
     while ((read.end = reader.next(line)) == LineReader::Result::Line) {
         read.lines.emplace_back(line);
     }
+    read.readError = reader.readError();
     return read;
 }
 
@@ -131,6 +135,7 @@ TEST(LineReader, LinesCrossingReadsComeWholeAndTheEndIsTold) {
     const ReadLines complete = readAll("a,b\n1,2\n\n3,4\n");
     EXPECT_EQ(complete.lines, (std::vector<std::string>{"a,b", "1,2", "", "3,4"}));
     EXPECT_EQ(complete.end, LineReader::Result::End);
+    EXPECT_EQ(complete.bytesRead, 13U);
 
     const ReadLines cut = readAll("a,b\n1,2");
     EXPECT_EQ(cut.lines, (std::vector<std::string>{"a,b"}));
@@ -154,6 +159,27 @@ TEST(LineReader, ALineFillingTheBufferAgainAndAgainIsReadWhole) {
     ASSERT_EQ(read.lines.size(), 9U);
     EXPECT_EQ(read.lines[8], std::string(LineReader::LONGEST_LINE - 8, 'i'));
     EXPECT_EQ(read.end, LineReader::Result::End);
+}
+
+TEST(LineReader, CompressedFilesGiveTheirLinesAndCountTheirStoredBytes) {
+    using compression::Compression;
+    for (const Compression compression : {Compression::Gzip, Compression::Zstd}) {
+        compression::Compressor compressor(compression);
+        std::string stored;
+        // The second line crosses from one member or frame into the next.
+        compressor.append(stored, "a,b\n1,");
+        compressor.append(stored, "2\n\n3,4\n");
+        const ReadLines read = readAll(stored);
+        EXPECT_EQ(read.lines, (std::vector<std::string>{"a,b", "1,2", "", "3,4"}));
+        EXPECT_EQ(read.end, LineReader::Result::End);
+        EXPECT_EQ(read.bytesRead, stored.size());
+
+        const ReadLines cut = readAll(stored.substr(0, stored.size() - 1));
+        EXPECT_EQ(cut.end, LineReader::Result::ReadFailed);
+        EXPECT_EQ(cut.readError, compression == Compression::Gzip
+                                     ? "the gzip data ends inside a member: the file is cut off"
+                                     : "the zstd data ends inside a frame: the file is cut off");
+    }
 }
 
 TEST(GrowthCurves, AnEndedRunCountsWithItsLastValueAndTheSpreadIsTheSampleOne) {

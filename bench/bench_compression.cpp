@@ -1,0 +1,204 @@
+// What compressing the tables costs, to choose the efforts they are written with: fields played
+// with all three tables, side by side in each iteration with compressing the text those fields
+// make, one gzip member or zstd frame per stretch of a table (a field's text, or several
+// fields'). The text is what the engine made for the same fields, taken once before measuring.
+// Reported: the processor time of playing and compressing against playing alone, how much
+// smaller each table is (plain bytes / compressed bytes), and a field's steps text.
+
+#include "compression/compressor.h"
+#include "output/checked_file.h"
+#include "output/temporary_folder.h"
+#include "study/field_player.h"
+#include "study/ordered_output.h"
+#include "thread_clock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kristall;
+using namespace kristall::study;
+using compression::Compression;
+using compression::Compressor;
+using kristall::bench::ThreadClock;
+
+// Seeds 0 to FIELDS - 1 of one setting, one run each.
+constexpr std::int64_t FIELDS = 16;
+// The settings played: the default 10/100/1 (about 420 steps and 100 crystals a run), and the
+// two extremes of text made per processor second, 1/1/1 (a run in 570 steps of 2.5 ms) and
+// 20/1/1 (9 000 steps or more).
+constexpr std::array<Settings, 3> SETTINGS{Settings{}, Settings{1, 1, 1}, Settings{20, 1, 1}};
+constexpr std::array<Channel, 3> TABLES{RUNS_TABLE, STEPS_TABLE, CRYSTALS_TABLE};
+
+StudyPlan tablesPlan() {
+    StudyPlan plan;
+    for (const Channel table : TABLES) {
+        plan.produces[table] = true;
+    }
+    return plan;
+}
+
+Field fieldNumber(std::size_t setting, std::int64_t index) {
+    return {SETTINGS[setting], static_cast<std::uint32_t>(index)};
+}
+
+std::string contentsOf(const std::string& path) {
+    std::string contents;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        std::exit(1);
+    }
+    std::array<char, 1 << 16> block{};
+    std::size_t got = 0;
+    while ((got = std::fread(block.data(), 1, block.size(), file)) > 0) {
+        contents.append(block.data(), got);
+    }
+    std::fclose(file);
+    return contents;
+}
+
+// Each field's text of each table, as a FieldPlayer writes it.
+using FieldTables = std::array<std::string, CHANNEL_COUNT>;
+
+std::vector<FieldTables> playText(std::size_t setting) {
+    output::TemporaryFolder folder;
+    if (const std::string error = folder.make("/tmp"); !error.empty()) {
+        std::fprintf(stderr, "cannot make a folder in /tmp: %s\n", error.c_str());
+        std::exit(1);
+    }
+    FieldPlayer player(tablesPlan(), nullptr);
+    std::vector<FieldTables> fields(FIELDS);
+    for (std::int64_t index = 0; index < FIELDS; ++index) {
+        std::array<output::OutputFile, CHANNEL_COUNT> files;
+        ChannelOutputs outputs;
+        for (const Channel table : TABLES) {
+            const std::string path = folder.path() + "/" + std::to_string(table);
+            if (!files[table].open(path).empty()) {
+                std::exit(1);
+            }
+            outputs[table].push_back(&files[table]);
+        }
+        OrderedOutput ordered(outputs, 1, {}, {});
+        player.play(0, fieldNumber(setting, index), ordered, [] {});
+        for (const Channel table : TABLES) {
+            if (!files[table].commit().empty()) {
+                std::exit(1);
+            }
+            fields[static_cast<std::size_t>(index)][table] =
+                contentsOf(folder.path() + "/" + std::to_string(table));
+        }
+    }
+    return fields;
+}
+
+const std::vector<FieldTables>& playedText(std::size_t setting) {
+    static const std::array<std::vector<FieldTables>, SETTINGS.size()> text{
+        playText(0), playText(1), playText(2)};
+    return text[setting];
+}
+
+double playFields(std::size_t setting) {
+    static FieldPlayer player(tablesPlan(), nullptr);
+    const ThreadClock::time_point start = ThreadClock::now();
+    for (std::int64_t index = 0; index < FIELDS; ++index) {
+        OrderedOutput discarded({}, 1, {}, {});
+        player.play(0, fieldNumber(setting, index), discarded, [] {});
+    }
+    return std::chrono::duration<double>(ThreadClock::now() - start).count();
+}
+
+// Compresses every stretch of fieldsPerStretch fields' text of each table into sizes[table];
+// returns the processor seconds it took.
+double compressFields(Compressor& compressor, std::size_t setting, std::int64_t fieldsPerStretch,
+                      std::array<std::size_t, CHANNEL_COUNT>& sizes) {
+    const std::vector<FieldTables>& fields = playedText(setting);
+    std::string stretch;
+    std::string out;
+    sizes = {};
+    const ThreadClock::time_point start = ThreadClock::now();
+    for (const Channel table : TABLES) {
+        for (std::int64_t first = 0; first < FIELDS; first += fieldsPerStretch) {
+            stretch.clear();
+            for (std::int64_t index = first; index < first + fieldsPerStretch; ++index) {
+                stretch += fields[static_cast<std::size_t>(index)][table];
+            }
+            out.clear();
+            compressor.append(out, stretch);
+            sizes[table] += out.size();
+        }
+    }
+    return std::chrono::duration<double>(ThreadClock::now() - start).count();
+}
+
+void BM_PlayingWithCompressedTables(benchmark::State& bench) {
+    const auto compression = static_cast<Compression>(bench.range(0));
+    const compression::CompressionEffort effort{static_cast<int>(bench.range(1)),
+                                                static_cast<int>(bench.range(2))};
+    const auto setting = static_cast<std::size_t>(bench.range(3));
+    const std::int64_t fieldsPerStretch = bench.range(4);
+    Compressor compressor(compression, effort);
+    std::array<std::size_t, CHANNEL_COUNT> sizes{};
+    double playSeconds = 0;
+    double compressSeconds = 0;
+    for (auto _ : bench) {
+        const double play = playFields(setting);
+        const double compress = compressFields(compressor, setting, fieldsPerStretch, sizes);
+        playSeconds += play;
+        compressSeconds += compress;
+        bench.SetIterationTime(play + compress);
+    }
+    std::array<std::size_t, CHANNEL_COUNT> plain{};
+    for (const FieldTables& field : playedText(setting)) {
+        for (const Channel table : TABLES) {
+            plain[table] += field[table].size();
+        }
+    }
+    const auto ratio = [&](Channel table) {
+        return static_cast<double>(plain[table]) / static_cast<double>(sizes[table]);
+    };
+    bench.counters["steps_kB"] = static_cast<double>(plain[STEPS_TABLE]) / 1000 / FIELDS;
+    bench.counters["steps_x"] = ratio(STEPS_TABLE);
+    bench.counters["crystals_x"] = ratio(CRYSTALS_TABLE);
+    bench.counters["runs_x"] = ratio(RUNS_TABLE);
+    bench.counters["compress_us"] = 1e6 * compressSeconds / static_cast<double>(bench.iterations());
+    bench.counters["(play+compress)/play"] = (playSeconds + compressSeconds) / playSeconds;
+}
+
+constexpr auto GZIP = static_cast<std::int64_t>(Compression::Gzip);
+constexpr auto ZSTD = static_cast<std::int64_t>(Compression::Zstd);
+
+void efforts(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"gzip1_zstd2", "level", "shortest_match", "setting", "fields_per_stretch"});
+    for (const std::int64_t setting : {0, 1, 2}) {
+        for (const auto& [level, shortestMatch] :
+             std::initializer_list<std::array<int, 2>>{{1, 0}, {4, 6}, {6, 6}, {6, 0}, {9, 6}}) {
+            bench->Args({GZIP, level, shortestMatch, setting, 1});
+        }
+        for (const auto& [level, shortestMatch] : std::initializer_list<std::array<int, 2>>{
+                 {1, 0}, {1, 7}, {3, 0}, {6, 6}, {9, 0}, {12, 6}}) {
+            bench->Args({ZSTD, level, shortestMatch, setting, 1});
+        }
+    }
+    // The tables' efforts with stretches of 16 fields: what units of more rows save.
+    bench->Args({GZIP, compression::GZIP_TABLE_EFFORT.level,
+                 compression::GZIP_TABLE_EFFORT.shortestMatch, 0, FIELDS});
+    bench->Args({ZSTD, compression::ZSTD_TABLE_EFFORT.level,
+                 compression::ZSTD_TABLE_EFFORT.shortestMatch, 0, FIELDS});
+}
+
+} // namespace
+
+BENCHMARK(BM_PlayingWithCompressedTables)
+    ->Apply(efforts)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+BENCHMARK_MAIN();
