@@ -35,18 +35,23 @@ constexpr std::int64_t FIELDS = 16;
 // two extremes of text made per processor second, 1/1/1 (a run in 570 steps of 2.5 ms) and
 // 20/1/1 (9 000 steps or more).
 constexpr std::array<Settings, 3> SETTINGS{Settings{}, Settings{1, 1, 1}, Settings{20, 1, 1}};
-constexpr std::array<Channel, 3> TABLES{RUNS_TABLE, STEPS_TABLE, CRYSTALS_TABLE};
+constexpr std::array<std::size_t, 3> TABLES{channelOf(tables::TableKind::Runs),
+                                            channelOf(tables::TableKind::Steps),
+                                            channelOf(tables::TableKind::Crystals)};
 
 StudyPlan tablesPlan() {
     StudyPlan plan;
-    for (const Channel table : TABLES) {
+    for (const std::size_t table : TABLES) {
         plan.produces[table] = true;
     }
     return plan;
 }
 
 Field fieldNumber(std::size_t setting, std::int64_t index) {
-    return {SETTINGS[setting], static_cast<std::uint32_t>(index)};
+    study::Field field;
+    field.settings = SETTINGS[setting];
+    field.seed = static_cast<std::uint32_t>(index);
+    return field;
 }
 
 std::string contentsOf(const std::string& path) {
@@ -78,7 +83,7 @@ std::vector<FieldTables> playText(std::size_t setting) {
     for (std::int64_t index = 0; index < FIELDS; ++index) {
         std::array<output::OutputFile, CHANNEL_COUNT> files;
         ChannelOutputs outputs;
-        for (const Channel table : TABLES) {
+        for (const std::size_t table : TABLES) {
             const std::string path = folder.path() + "/" + std::to_string(table);
             if (!files[table].open(path).empty()) {
                 std::exit(1);
@@ -87,7 +92,7 @@ std::vector<FieldTables> playText(std::size_t setting) {
         }
         OrderedOutput ordered(outputs, 1, {}, {});
         player.play(0, fieldNumber(setting, index), ordered, [] {});
-        for (const Channel table : TABLES) {
+        for (const std::size_t table : TABLES) {
             if (!files[table].commit().empty()) {
                 std::exit(1);
             }
@@ -123,7 +128,7 @@ double compressFields(Compressor& compressor, std::size_t setting, std::int64_t 
     std::string out;
     sizes = {};
     const ThreadClock::time_point start = ThreadClock::now();
-    for (const Channel table : TABLES) {
+    for (const std::size_t table : TABLES) {
         for (std::int64_t first = 0; first < FIELDS; first += fieldsPerStretch) {
             stretch.clear();
             for (std::int64_t index = first; index < first + fieldsPerStretch; ++index) {
@@ -156,17 +161,18 @@ void BM_PlayingWithCompressedTables(benchmark::State& bench) {
     }
     std::array<std::size_t, CHANNEL_COUNT> plain{};
     for (const FieldTables& field : playedText(setting)) {
-        for (const Channel table : TABLES) {
+        for (const std::size_t table : TABLES) {
             plain[table] += field[table].size();
         }
     }
-    const auto ratio = [&](Channel table) {
+    const auto ratio = [&](std::size_t table) {
         return static_cast<double>(plain[table]) / static_cast<double>(sizes[table]);
     };
-    bench.counters["steps_kB"] = static_cast<double>(plain[STEPS_TABLE]) / 1000 / FIELDS;
-    bench.counters["steps_x"] = ratio(STEPS_TABLE);
-    bench.counters["crystals_x"] = ratio(CRYSTALS_TABLE);
-    bench.counters["runs_x"] = ratio(RUNS_TABLE);
+    bench.counters["steps_kB"] =
+        static_cast<double>(plain[channelOf(tables::TableKind::Steps)]) / 1000 / FIELDS;
+    bench.counters["steps_x"] = ratio(channelOf(tables::TableKind::Steps));
+    bench.counters["crystals_x"] = ratio(channelOf(tables::TableKind::Crystals));
+    bench.counters["runs_x"] = ratio(channelOf(tables::TableKind::Runs));
     bench.counters["compress_us"] = 1e6 * compressSeconds / static_cast<double>(bench.iterations());
     bench.counters["(play+compress)/play"] = (playSeconds + compressSeconds) / playSeconds;
 }
