@@ -72,6 +72,9 @@ public:
             }
             break;
         case TableKind::Crystals:
+            if (summary) {
+                summary->addCrystal(row);
+            }
             if (grains) {
                 grains->addCrystal(row);
             }

@@ -48,6 +48,30 @@ void StudyReader::count(const RunKey& run) {
     lastRun_ = run;
 }
 
+// Every run of a table is in each given table that its rows belong to: the runs table for all,
+// and the crystals table, too, for the pairs of touching crystals.
+std::string StudyReader::missingRun(const RunKey& run) const {
+    const auto holds = [&](TableKind kind) {
+        const std::optional<MergedTable>& table = tables_[index(kind)];
+        return table && !table->empty() && table->head().runKey() == run;
+    };
+    for (const TableKind kind : TABLE_KINDS) {
+        if (!holds(kind)) {
+            continue;
+        }
+        for (TableKind owner = kind; owner != TableKind::Runs;) {
+            owner = tables::declarationOf(owner).owner;
+            if (has(owner) && !holds(owner)) {
+                const MergedTable& table = *tables_[index(kind)];
+                return table.headInput().where() + "the run " +
+                       runLabel(run, table.head().form.updateRule) + " is missing from the " +
+                       std::string(tables::declarationOf(owner).name) + " table";
+            }
+        }
+    }
+    return {};
+}
+
 std::string StudyReader::read(RowSink& sink, const std::function<void()>& afterRun) {
     for (std::optional<MergedTable>& table : tables_) {
         if (table) {
@@ -56,18 +80,9 @@ std::string StudyReader::read(RowSink& sink, const std::function<void()>& afterR
             }
         }
     }
-    std::optional<MergedTable>& runsTable = tables_[index(TableKind::Runs)];
     while (const std::optional<RunKey> run = nextRun()) {
-        if (runsTable && (runsTable->empty() || runsTable->head().runKey() != *run)) {
-            // The run comes from a steps or crystals table alone.
-            for (const TableKind kind : TABLE_KINDS) {
-                const std::optional<MergedTable>& table = tables_[index(kind)];
-                if (table && !table->empty() && table->head().runKey() == *run) {
-                    return table->headInput().where() + "the run " +
-                           runLabel(*run, table->head().form.updateRule) +
-                           " is missing from the runs table";
-                }
-            }
+        if (std::string refusal = missingRun(*run); !refusal.empty()) {
+            return refusal;
         }
         for (const TableKind kind : TABLE_KINDS) {
             std::optional<MergedTable>& table = tables_[index(kind)];

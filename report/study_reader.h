@@ -51,6 +51,8 @@ private:
     // The run next in field order over all kinds; nullopt when every table is read.
     std::optional<RunKey> nextRun() const;
     void count(const RunKey& run);
+    // The refusal of a run that a table holds and a table it belongs to lacks, or an empty text.
+    std::string missingRun(const RunKey& run) const;
 
     std::array<std::optional<MergedTable>, tables::TABLE_KIND_COUNT> tables_;
     std::array<tables::TableForm, tables::TABLE_KIND_COUNT> forms_{};

@@ -9,8 +9,10 @@ namespace {
 // The summary's columns after the setting's.
 constexpr const char* SUMMARY_COLUMNS =
     "fields,runs,finished,steps_mean,steps_sd,seeded_mean,seeded_sd,mean_area_mean,mean_area_sd,"
-    "avrami_fits,avrami_n_mean,avrami_n_sd,avrami_k_mean,avrami_k_sd";
+    "avrami_fits,avrami_n_mean,avrami_n_sd,avrami_k_mean,avrami_k_sd,inside_mean,"
+    "neighbours_mean,neighbours_sd";
 
+using tables::CRYSTALS_TABLE;
 using tables::RUNS_TABLE;
 
 void appendOptional(std::string& out, const std::optional<double>& value) {
@@ -56,6 +58,23 @@ void Summary::addRun(const Row& row) {
     }
 }
 
+void Summary::addCrystal(const Row& row) {
+    if (!row.form.topology || settings_.empty()) {
+        return;
+    }
+    SettingSummary& summary = settings_.back();
+    const RunKey run = row.runKey();
+    if (lastTopologyRun_ != run) {
+        ++summary.topologyRuns;
+        lastTopologyRun_ = run;
+    }
+    if (row.whole[CRYSTALS_TABLE.column("border")] == 0) {
+        ++summary.insideCrystals;
+        summary.insideNeighbours.add(
+            static_cast<double>(row.whole[CRYSTALS_TABLE.column("neighbours")]));
+    }
+}
+
 std::string Summary::table(bool namesUpdateRule) const {
     std::string text = "speed,crystals,pause,";
     text += namesUpdateRule ? "update," : "";
@@ -78,6 +97,11 @@ std::string Summary::table(bool namesUpdateRule) const {
         appendCount(text, summary.avramiN.count());
         appendMoments(text, summary.avramiN);
         appendMoments(text, summary.avramiK);
+        appendOptional(text, summary.topologyRuns > 0
+                                 ? std::optional(static_cast<double>(summary.insideCrystals) /
+                                                 static_cast<double>(summary.topologyRuns))
+                                 : std::nullopt);
+        appendMoments(text, summary.insideNeighbours);
         text += '\n';
     }
     return text;

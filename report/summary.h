@@ -22,12 +22,20 @@ struct SettingSummary {
     Moments meanArea;
     Moments avramiN; // over the runs with a fit only
     Moments avramiK;
+    // From a crystals table with the grains' topology: the runs it holds, their crystals inside
+    // the field (no edge on its outer edge), and those crystals' neighbour counts.
+    std::int64_t topologyRuns = 0;
+    std::int64_t insideCrystals = 0;
+    Moments insideNeighbours;
 };
 
 // Gathers runs table rows, which come in field order, one setting after the other.
 class Summary {
 public:
     void addRun(const Row& row);
+    // Adds a crystals table row of the run added last; rows without the topology's columns
+    // count for nothing.
+    void addCrystal(const Row& row);
 
     const std::vector<SettingSummary>& settings() const { return settings_; }
 
@@ -38,6 +46,7 @@ public:
 private:
     std::vector<SettingSummary> settings_;
     std::int64_t lastSeed_ = -1;
+    std::optional<RunKey> lastTopologyRun_;
 };
 
 } // namespace kristall::report

@@ -1,6 +1,7 @@
 #include "runner/field_outputs.h"
 
 #include "media/gif_movie.h"
+#include "media/label_png.h"
 #include "media/png_encoder.h"
 #include "output/checked_file.h"
 #include "output/messages.h"
@@ -145,6 +146,13 @@ std::unique_ptr<FieldOutput> makePictureOutput(const FieldOutputPlace& place) {
         place,
         [](const Picture& picture, const SimulationState&) { return media::encodePng(picture); },
         media::PNG_NOT_ENCODED);
+}
+
+std::unique_ptr<FieldOutput> makeLabelsOutput(const FieldOutputPlace& place) {
+    return std::make_unique<EndOfFieldFile>(
+        place,
+        [](const Picture&, const SimulationState& state) { return media::encodeLabelPng(state); },
+        media::LABEL_PNG_NOT_ENCODED);
 }
 
 std::unique_ptr<FieldOutput> makeMovieOutput(const FieldOutputPlace& place) {

@@ -54,9 +54,10 @@ protected:
 
 using FieldOutputMaker = std::unique_ptr<FieldOutput> (*)(const FieldOutputPlace& place);
 
-// The writers of the picture after the last run (PNG), of the movie (GIF) and of the frames (a
-// PNG each).
+// The writers of the picture after the last run (PNG), of its crystals' label image (16-bit
+// PNG), of the movie (GIF) and of the frames (a PNG each).
 std::unique_ptr<FieldOutput> makePictureOutput(const FieldOutputPlace& place);
+std::unique_ptr<FieldOutput> makeLabelsOutput(const FieldOutputPlace& place);
 std::unique_ptr<FieldOutput> makeMovieOutput(const FieldOutputPlace& place);
 std::unique_ptr<FieldOutput> makeFramesOutput(const FieldOutputPlace& place);
 

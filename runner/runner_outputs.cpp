@@ -20,13 +20,19 @@ std::string plotNameRefusal(const std::string& path) {
     return study::plotNameRefusal(PLOT_OPTION, path);
 }
 
-const std::array<RunnerOutput, 7> RUNNER_OUTPUTS{{
+const std::array<RunnerOutput, 9> RUNNER_OUTPUTS{{
     {{"--png", "FILE",
       "Write the picture after the last run to FILE (with several fields, one per field, named "
       "FILE-S-K-P-seed-N).",
       "the path of the PNG file to write", OutputKind::FieldFile},
      std::nullopt,
      makePictureOutput},
+    {{"--labels", "FILE",
+      "Write each cell's crystal number after the last run to FILE as a 16-bit grey PNG, 0 for "
+      "a free cell (with several fields, one per field, named as --png names them).",
+      "the path of the PNG file to write", OutputKind::FieldFile},
+     std::nullopt,
+     makeLabelsOutput},
     {{"--runs-csv", "FILE", "Write a table with a row per run to FILE (- for standard output).",
       TABLE_ACCEPTS, OutputKind::File, true},
      TableKind::Runs},
@@ -37,6 +43,10 @@ const std::array<RunnerOutput, 7> RUNNER_OUTPUTS{{
       "Write a table with a row per crystal to FILE (- for standard output).", TABLE_ACCEPTS,
       OutputKind::File, true},
      TableKind::Crystals},
+    {{"--boundaries-csv", "FILE",
+      "Write a table with a row per pair of touching crystals to FILE (- for standard output).",
+      TABLE_ACCEPTS, OutputKind::File, true},
+     TableKind::Boundaries},
     {{"--gif", "FILE",
       "Write an animated GIF of the growth to FILE (with several fields, one per field).",
       "the path of the GIF file to write", OutputKind::FieldFile},

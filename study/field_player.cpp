@@ -9,6 +9,7 @@ namespace kristall::study {
 
 namespace {
 
+using tables::BOUNDARIES_TABLE;
 using tables::CRYSTALS_TABLE;
 using tables::RUNS_TABLE;
 using tables::STEPS_TABLE;
@@ -25,7 +26,8 @@ FieldPlayer::FieldPlayer(const StudyPlan& plan, FieldFiles* files)
     , files_(files)
     , wantsFrames_(files != nullptr && files->wantsFrames())
     , state_(makeOnHugePages<SimulationState>())
-    , surroundings_(makeOnHugePages<HeadlessSurroundings>()) {}
+    , surroundings_(makeOnHugePages<HeadlessSurroundings>())
+    , topology_(std::make_unique<CrystalTopology>()) {}
 
 std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOutput& ordered,
                               const std::function<void()>& onRunDone) {
@@ -97,7 +99,11 @@ void FieldPlayer::runEnded(const SimulationState& state, const RunResult& result
     }
     appendRunLine(result);
     appendRunRow(result);
-    appendCrystalRows(state);
+    if (produces(TableKind::Crystals) || produces(TableKind::Boundaries)) {
+        measureCrystals(state, extents_, *topology_);
+        appendCrystalRows(state);
+        appendBoundaryRows();
+    }
 }
 
 void FieldPlayer::recordStep(const SimulationState& state) {
@@ -157,7 +163,6 @@ void FieldPlayer::appendCrystalRows(const SimulationState& state) {
     if (!produces(TableKind::Crystals)) {
         return;
     }
-    measureCrystals(state, extents_);
     for (std::int32_t crystal = 1; crystal <= state.KNR; ++crystal) {
         const auto n = static_cast<std::size_t>(crystal);
         const SeedRecord& seed = state.seeds[n];
@@ -178,7 +183,24 @@ void FieldPlayer::appendCrystalRows(const SimulationState& state) {
         row.setWhole(CRYSTALS_TABLE.column("min_y"), extent.minY);
         row.setWhole(CRYSTALS_TABLE.column("max_x"), extent.maxX);
         row.setWhole(CRYSTALS_TABLE.column("max_y"), extent.maxY);
+        const CrystalContacts& contacts = topology_->contacts(static_cast<std::uint8_t>(crystal));
+        row.setWhole(CRYSTALS_TABLE.column("neighbours"), contacts.neighbours);
+        row.setWhole(CRYSTALS_TABLE.column("boundary"), contacts.boundary);
+        row.setWhole(CRYSTALS_TABLE.column("border"), contacts.border);
         appendRow(TableKind::Crystals, row);
+    }
+}
+
+void FieldPlayer::appendBoundaryRows() {
+    if (!produces(TableKind::Boundaries)) {
+        return;
+    }
+    for (const CrystalPair pair : topology_->pairs()) {
+        TableRow row = runKey_;
+        row.setWhole(BOUNDARIES_TABLE.column("crystal"), pair.crystal);
+        row.setWhole(BOUNDARIES_TABLE.column("neighbour"), pair.neighbour);
+        row.setWhole(BOUNDARIES_TABLE.column("edges"), pair.edges);
+        appendRow(TableKind::Boundaries, row);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "study/plan.h"
 #include "study/run_statistics.h"
 #include "study/sweep.h"
+#include "study/topology.h"
 #include "tables/table_row.h"
 
 #include <array>
@@ -45,6 +46,7 @@ private:
     void appendRunLine(const RunResult& result);
     void appendRunRow(const RunResult& result);
     void appendCrystalRows(const SimulationState& state);
+    void appendBoundaryRows();
 
     StudyPlan plan_;
     FieldFiles* files_;
@@ -62,6 +64,7 @@ private:
     bool runStarting_ = false;        // the next entry point is the run start
     bool lastStepHasFrame_ = false;
     CrystalExtents extents_{};
+    std::unique_ptr<CrystalTopology> topology_; // about 160 kB: kept off the stack
 };
 
 } // namespace kristall::study

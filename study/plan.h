@@ -56,7 +56,7 @@ struct StudyPlan {
     std::int32_t stopAfter = NO_STEP_LIMIT;     // steps after which every run is cut
     int jobs = 1;                               // threads
     std::array<bool, CHANNEL_COUNT> produces{}; // the text streams asked for
-    tables::TableForm tableForm{false, false};  // the optional columns the tables hold
+    tables::TableForm tableForm;                // the optional columns the tables hold
     std::int32_t every = 1;                     // a frame after every this many steps
 };
 

@@ -42,6 +42,7 @@ struct TableDeclaration {
     TableKind kind{};
     std::string_view name;    // "runs": its file in a merge folder, its name in messages
     std::string_view rowNoun; // what a row names within its run: "step", "crystal", "pair"
+    TableKind owner{};        // the table whose runs or crystals its rows belong to (runs: itself)
     SubrowOrder subrows{};
     std::array<ColumnRule, MAX_COLUMNS> columns{};
     std::size_t columnCount = 0;
@@ -87,11 +88,11 @@ inline constexpr std::size_t MAX_KEY_COLUMNS = RUN_KEY_COLUMNS + 2;
 // The run's key columns, then the table's own columns, of which the first subkeyColumns key a
 // row within its run; filledTogether names two columns that are empty together, if any.
 constexpr TableDeclaration declareTable(TableKind kind, std::string_view name,
-                                        std::string_view rowNoun, SubrowOrder subrows,
-                                        std::size_t subkeyColumns,
+                                        std::string_view rowNoun, TableKind owner,
+                                        SubrowOrder subrows, std::size_t subkeyColumns,
                                         std::initializer_list<ColumnRule> own,
                                         std::array<std::string_view, 2> filledTogether = {}) {
-    TableDeclaration table{kind, name, rowNoun, subrows};
+    TableDeclaration table{kind, name, rowNoun, owner, subrows};
     table.filledTogether = filledTogether;
     for (const ColumnRule& column : RUN_KEY) {
         table.columns[table.columnCount++] = column;
@@ -119,7 +120,7 @@ inline constexpr std::int64_t FRAME_EDGES = 4 * std::int64_t{GROESSE};
 } // namespace limits
 
 inline constexpr TableDeclaration RUNS_TABLE =
-    declareTable(TableKind::Runs, "runs", "run", SubrowOrder::OnePerRun, 0,
+    declareTable(TableKind::Runs, "runs", "run", TableKind::Runs, SubrowOrder::OnePerRun, 0,
                  {
                      wholeColumn("steps", 0, limits::INT32_LIMIT),
                      wholeColumn("seeded", 0, MAXSTART),
@@ -132,7 +133,7 @@ inline constexpr TableDeclaration RUNS_TABLE =
                  {"avrami_n", "avrami_k"});
 
 inline constexpr TableDeclaration STEPS_TABLE =
-    declareTable(TableKind::Steps, "steps", "step", SubrowOrder::CountFromZero, 1,
+    declareTable(TableKind::Steps, "steps", "step", TableKind::Runs, SubrowOrder::CountFromZero, 1,
                  {
                      wholeColumn("step", 0, limits::INT32_LIMIT),
                      wholeColumn("cells", 0, CELL_COUNT),
@@ -140,35 +141,35 @@ inline constexpr TableDeclaration STEPS_TABLE =
                      wholeColumn("front", 0, CELL_COUNT),
                  });
 
-inline constexpr TableDeclaration CRYSTALS_TABLE =
-    declareTable(TableKind::Crystals, "crystals", "crystal", SubrowOrder::CountFromOne, 1,
-                 {
-                     wholeColumn("crystal", 1, MAXSTART),
-                     wholeColumn("grey", 0, limits::LARGEST_GREY),
-                     wholeColumn("up", 0, limits::LONGEST_DELAY),
-                     wholeColumn("right", 0, limits::LONGEST_DELAY),
-                     wholeColumn("down", 0, limits::LONGEST_DELAY),
-                     wholeColumn("left", 0, limits::LONGEST_DELAY),
-                     wholeColumn("x", 0, limits::LAST_INDEX),
-                     wholeColumn("y", 0, limits::LAST_INDEX),
-                     wholeColumn("step", 0, limits::INT32_LIMIT),
-                     wholeColumn("area", 0, CELL_COUNT),
-                     wholeColumn("min_x", 0, limits::EMPTY_BOX_LOW),
-                     wholeColumn("min_y", 0, limits::EMPTY_BOX_LOW),
-                     wholeColumn("max_x", limits::EMPTY_BOX_HIGH, limits::LAST_INDEX),
-                     wholeColumn("max_y", limits::EMPTY_BOX_HIGH, limits::LAST_INDEX),
-                     wholeColumn("neighbours", 0, MAXSTART - 1, Presence::Topology),
-                     wholeColumn("boundary", 0, limits::INNER_EDGES, Presence::Topology),
-                     wholeColumn("border", 0, limits::FRAME_EDGES, Presence::Topology),
-                 });
+inline constexpr TableDeclaration CRYSTALS_TABLE = declareTable(
+    TableKind::Crystals, "crystals", "crystal", TableKind::Runs, SubrowOrder::CountFromOne, 1,
+    {
+        wholeColumn("crystal", 1, MAXSTART),
+        wholeColumn("grey", 0, limits::LARGEST_GREY),
+        wholeColumn("up", 0, limits::LONGEST_DELAY),
+        wholeColumn("right", 0, limits::LONGEST_DELAY),
+        wholeColumn("down", 0, limits::LONGEST_DELAY),
+        wholeColumn("left", 0, limits::LONGEST_DELAY),
+        wholeColumn("x", 0, limits::LAST_INDEX),
+        wholeColumn("y", 0, limits::LAST_INDEX),
+        wholeColumn("step", 0, limits::INT32_LIMIT),
+        wholeColumn("area", 0, CELL_COUNT),
+        wholeColumn("min_x", 0, limits::EMPTY_BOX_LOW),
+        wholeColumn("min_y", 0, limits::EMPTY_BOX_LOW),
+        wholeColumn("max_x", limits::EMPTY_BOX_HIGH, limits::LAST_INDEX),
+        wholeColumn("max_y", limits::EMPTY_BOX_HIGH, limits::LAST_INDEX),
+        wholeColumn("neighbours", 0, MAXSTART - 1, Presence::Topology),
+        wholeColumn("boundary", 0, limits::INNER_EDGES, Presence::Topology),
+        wholeColumn("border", 0, limits::FRAME_EDGES, Presence::Topology),
+    });
 
-inline constexpr TableDeclaration BOUNDARIES_TABLE =
-    declareTable(TableKind::Boundaries, "boundaries", "pair", SubrowOrder::Ascending, 2,
-                 {
-                     wholeColumn("crystal", 1, MAXSTART),
-                     wholeColumn("neighbour", 1, MAXSTART),
-                     wholeColumn("edges", 1, limits::INNER_EDGES),
-                 });
+inline constexpr TableDeclaration BOUNDARIES_TABLE = declareTable(
+    TableKind::Boundaries, "boundaries", "pair", TableKind::Crystals, SubrowOrder::Ascending, 2,
+    {
+        wholeColumn("crystal", 1, MAXSTART),
+        wholeColumn("neighbour", 1, MAXSTART),
+        wholeColumn("edges", 1, limits::INNER_EDGES),
+    });
 
 inline constexpr std::array<const TableDeclaration*, TABLE_KIND_COUNT> TABLES{
     &RUNS_TABLE, &STEPS_TABLE, &CRYSTALS_TABLE, &BOUNDARIES_TABLE};
