@@ -5,8 +5,8 @@
 #
 # Task K of the N tasks plays `kristall-run --part K/N` of the sweep that the options describe,
 # on as many threads as the task has processors (ask for more with sbatch's --cpus-per-task),
-# and writes OUTDIR/runs-K.csv, OUTDIR/steps-K.csv, OUTDIR/crystals-K.csv and its run lines,
-# OUTDIR/lines-K.txt. After the array,
+# and writes OUTDIR/runs-K.csv, OUTDIR/steps-K.csv, OUTDIR/crystals-K.csv,
+# OUTDIR/boundaries-K.csv and its run lines, OUTDIR/lines-K.txt. After the array,
 #
 #   kristall-report --merge OUTDIR/merged OUTDIR/*.csv
 #
@@ -67,7 +67,8 @@ for argument in "$@"; do
         refuse "${argument%%=*} is given by $PROGRAM: --part K/N from the array," \
             "--jobs from the task's processors (ask for more with sbatch --cpus-per-task)"
         ;;
-    --runs-csv | --runs-csv=* | --steps-csv | --steps-csv=* | --crystals-csv | --crystals-csv=*)
+    --runs-csv | --runs-csv=* | --steps-csv | --steps-csv=* | --crystals-csv | --crystals-csv=* | \
+        --boundaries-csv | --boundaries-csv=*)
         refuse "${argument%%=*} is given by $PROGRAM: the tables go to OUTDIR"
         ;;
     --plot | --plot=*)
@@ -87,7 +88,8 @@ lines=$outdir/lines-$part.txt
 status=0
 kristall-run "$@" --part "$part/$parts" --jobs "$(task_processors)" \
     --runs-csv "$outdir/runs-$part.csv" --steps-csv "$outdir/steps-$part.csv" \
-    --crystals-csv "$outdir/crystals-$part.csv" >"$lines.partial" || status=$?
+    --crystals-csv "$outdir/crystals-$part.csv" --boundaries-csv "$outdir/boundaries-$part.csv" \
+    >"$lines.partial" || status=$?
 if ((status != 0)); then
     rm -f -- "$lines.partial"
     exit "$status"

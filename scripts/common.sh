@@ -40,6 +40,11 @@ REQUIRED_PACKAGES=(
     slurm-client        # ...sbatch, squeue and scontrol,...
     munge               # ...and the authentication its daemons and commands share
     python3-pandas      # the report's summary is checked against pandas; bench/ compares with it
+    python3-numpy       # the label images are checked with NumPy; the Python module's arrays
+    python3-pytest      # the Python tests
+    python3-skimage     # label images read as scikit-image reads them; the notebook's regionprops
+    python3-pil         # ...and as PIL reads them
+    python3-zstandard   # pandas reads zstd tables through it
     time                # GNU time -v: the peak memory of the report and of pandas in bench/
 )
 

@@ -318,9 +318,9 @@ tasks=$(job_tasks "$sweep_job")
 mkdir -p "$WORK/whole"
 "$KRISTALL_RUN" "${SWEEP[@]}" --png "$WORK/whole/$PICTURE" --runs-csv "$WORK/whole/runs.csv" \
     --steps-csv "$WORK/whole/steps.csv" --crystals-csv "$WORK/whole/crystals.csv" \
-    >"$WORK/whole/lines.txt"
+    --boundaries-csv "$WORK/whole/boundaries.csv" >"$WORK/whole/lines.txt"
 "$KRISTALL_REPORT" --merge "$OUT/merged" "$OUT"/*.csv || fail "kristall-report --merge failed"
-for table in runs.csv steps.csv crystals.csv; do
+for table in runs.csv steps.csv crystals.csv boundaries.csv; do
     cmp "$OUT/merged/$table" "$WORK/whole/$table" ||
         fail "the merged $table differs from one command's"
 done

@@ -23,6 +23,8 @@ inline const QByteArray STEPS_HEADER = "speed,crystals,pause,seed,run,step,cells
 inline const QByteArray CRYSTALS_HEADER =
     "speed,crystals,pause,seed,run,crystal,grey,up,right,down,left,x,y,step,area,min_x,min_y,"
     "max_x,max_y\n";
+inline const QByteArray BOUNDARIES_HEADER =
+    "speed,crystals,pause,seed,run,crystal,neighbour,edges\n";
 inline constexpr std::int32_t CELL_COUNT = 250'000;
 
 using Outcome = kristall::testing::ProgramOutcome;

@@ -32,11 +32,12 @@ const QByteArray CRYSTAL_A = "5,100,1,1,1,1,85,3,4,0,0,208,498,0,753,169,479,234
 const QStringList SWEEP{"--speed",      "9..10", "--pause", "1..2",
                         "--stop-after", "150",   "--runs",  "2"};
 constexpr int SEEDS = 6;
-const QStringList TABLE_NAMES{"runs.csv", "steps.csv", "crystals.csv"};
+const QStringList TABLE_NAMES{"runs.csv", "steps.csv", "crystals.csv", "boundaries.csv"};
 
 QStringList tableOptions(const QString& folder) {
-    return {"--runs-csv",          folder + "/runs.csv", "--steps-csv",
-            folder + "/steps.csv", "--crystals-csv",     folder + "/crystals.csv"};
+    return {"--runs-csv",          folder + "/runs.csv",      "--steps-csv",
+            folder + "/steps.csv", "--crystals-csv",          folder + "/crystals.csv",
+            "--boundaries-csv",    folder + "/boundaries.csv"};
 }
 
 } // namespace
@@ -52,6 +53,7 @@ private slots:
     void mergeOfPartsEqualsOneCommandsTables_data();
     void mergeOfPartsEqualsOneCommandsTables();
     void mergeMakesItsFolder();
+    void mergeNamesTheRuleWhereAnyTableDoes();
     void onlyCheckingWritesNothing();
     void tablesFromPipes();
     void fileNamesKeepTheirBytes();
@@ -311,6 +313,32 @@ void KristallReportTest::refusalsWriteNothing_data() {
         << all + QStringList{"DIR/crystals.csv", "DIR/runs.csv"}
         << QByteArray("\"DIR/crystals.csv\" line 3: the run 5/100/1 seed 3 run 1 is missing from "
                       "the runs table");
+    QTest::newRow("pairs of a run missing from the crystals table")
+        << Fixtures{{"merged/", {}},
+                    {"crystals.csv", CRYSTALS_HEADER + CRYSTAL_A},
+                    {"boundaries.csv", BOUNDARIES_HEADER + "5,100,1,1,1,1,2,40\n"
+                                                           "5,100,1,2,1,1,3,12\n"}}
+        << plotAndMerge + QStringList{"DIR/boundaries.csv", "DIR/crystals.csv"}
+        << QByteArray("\"DIR/boundaries.csv\" line 3: the run 5/100/1 seed 2 run 1 is missing "
+                      "from the crystals table");
+    QTest::newRow("pair that names the larger crystal first")
+        << withRows(BOUNDARIES_HEADER, "5,100,1,1,1,3,2,40\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: the pair 3 2 of the run 5/100/1 seed 1 run 1 does "
+                      "not name the smaller crystal first");
+    QTest::newRow("pairs out of order")
+        << withRows(BOUNDARIES_HEADER, "5,100,1,1,1,2,5,40\n5,100,1,1,1,1,3,12\n") << table
+        << QByteArray("\"DIR/t.csv\" line 3: pair 1 3 of the run 5/100/1 seed 1 run 1 follows "
+                      "its pair 2 5; a run's pairs come in ascending order");
+    QTest::newRow("crystals with and without the topology's columns merged")
+        << Fixtures{{"merged/", {}},
+                    {"old.csv", CRYSTALS_HEADER + CRYSTAL_A},
+                    {"new.csv", CRYSTALS_HEADER.chopped(1) + ",neighbours,boundary,border\n" +
+                                    "5,100,1,2,1,1,85,3,4,0,0,208,498,0,753,169,479,234,499,0,0,"
+                                    "66\n"}}
+        << QStringList{"--merge", "DIR/merged", "DIR/new.csv", "DIR/old.csv"}
+        << QByteArray("--merge cannot put the crystals tables \"DIR/new.csv\" and \"DIR/old.csv\" "
+                      "into one: the first has the columns neighbours, boundary and border, the "
+                      "second was written without them");
 }
 
 void KristallReportTest::refusalsWriteNothing() {
@@ -400,7 +428,8 @@ void KristallReportTest::mergeOfPartsEqualsOneCommandsTables() {
         QVERIFY(!expected.isEmpty());
         QCOMPARE(readFile(QFile::encodeName(out.filePath(name))), expected);
     }
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    // The merged tables, the summary and the figure, and nothing else.
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), TABLE_NAMES.size() + 2);
 }
 
 void KristallReportTest::mergeMakesItsFolder() {
@@ -465,6 +494,43 @@ void KristallReportTest::fileNamesKeepTheirBytes() {
     }
     ::closedir(entries);
     QCOMPARE(names, (QSet<QByteArray>{".", "..", "r\xffuns.csv", "s\xfe.csv"}));
+}
+
+// Tables written before the update rule had a column hold in-place runs: merged with tables of
+// the next-step rule, they give what one command over both rules writes, and the summary keeps
+// the two rules apart.
+void KristallReportTest::mergeNamesTheRuleWhereAnyTableDoes() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QStringList sweep{"--speed", "6..7", "--seed", "0..2", "--stop-after", "200"};
+    const auto play = [&](const QString& name, const QStringList& rule) {
+        const QString dir = folder.filePath(name);
+        QVERIFY(QDir().mkpath(dir));
+        const Outcome outcome = runKristallRun(sweep + rule + tableOptions(dir));
+        QCOMPARE(outcome.exitCode, 0);
+    };
+    play("whole", {"--update", "in-place,next-step"});
+    play("plain", {});
+    play("next", {"--update", "next-step"});
+    QStringList tables;
+    for (const QString& name : TABLE_NAMES) {
+        tables << folder.filePath("next/" + name) << folder.filePath("plain/" + name);
+    }
+    const QString merged = folder.filePath("merged");
+    const Outcome outcome = runReport(
+        QStringList{"--merge", merged, "--summary", folder.filePath("summary.csv")} + tables);
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.exitCode, 0);
+    for (const QString& name : TABLE_NAMES) {
+        QCOMPARE(readFile(QFile::encodeName(merged + '/' + name)),
+                 readFile(QFile::encodeName(folder.filePath("whole/" + name))));
+    }
+    const QList<QByteArray> summary =
+        readFile(QFile::encodeName(folder.filePath("summary.csv"))).split('\n');
+    QVERIFY(summary.value(0).startsWith("speed,crystals,pause,update,fields,runs,"));
+    QVERIFY(summary.value(1).startsWith("6,100,1,in-place,3,3,"));
+    QVERIFY(summary.value(2).startsWith("6,100,1,next-step,3,3,"));
+    QVERIFY(summary.value(3).startsWith("7,100,1,in-place,3,3,"));
 }
 
 QTEST_GUILESS_MAIN(KristallReportTest)

@@ -136,7 +136,8 @@ private:
     }
 
     QTemporaryDir sweep_;
-    QByteArray summary_; // --summary - of the whole plain runs table
+    QByteArray summary_;       // --summary - of the whole plain runs table
+    QByteArray tablesSummary_; // --summary - of every whole plain table
 };
 
 void KristallReportCompressedTest::initTestCase() {
@@ -163,6 +164,13 @@ void KristallReportCompressedTest::initTestCase() {
     QCOMPARE(summary.exitCode, 0);
     summary_ = summary.out;
     QVERIFY(summary_.startsWith("speed,crystals,pause,fields,runs,finished,"));
+    QStringList wholeTables{"--summary", "-"};
+    for (const QString& name : TABLE_NAMES) {
+        wholeTables << sweep_.filePath("whole/" + name);
+    }
+    const Outcome tablesSummary = runReport(wholeTables);
+    QCOMPARE(tablesSummary.exitCode, 0);
+    tablesSummary_ = tablesSummary.out;
 }
 
 void KristallReportCompressedTest::toolsReadWhatTheCompressorWrites_data() {
@@ -228,7 +236,7 @@ void KristallReportCompressedTest::compressedPartsMergeAsPlainOnes() {
     for (const QString& name : TABLE_NAMES) {
         QCOMPARE(readFile(QFile::encodeName(merged + '/' + name)), plainTable("whole", name));
     }
-    QCOMPARE(readFile(QFile::encodeName(folder.filePath("summary.csv"))), summary_);
+    QCOMPARE(readFile(QFile::encodeName(folder.filePath("summary.csv"))), tablesSummary_);
 }
 
 void KristallReportCompressedTest::compressedTablesThroughPipes_data() {

@@ -10,7 +10,7 @@ KRISTALL_RUN=$1
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-TABLES=(runs.csv steps.csv crystals.csv)
+TABLES=(runs.csv steps.csv crystals.csv boundaries.csv)
 # Short runs keep the sweeps quick; several runs per field show that a field's runs stay together.
 RUN_OPTIONS=(--stop-after 40 --runs 2)
 
@@ -26,27 +26,45 @@ play() {
     shift 2
     mkdir -p "$out"
     "$KRISTALL_RUN" "$@" "${RUN_OPTIONS[@]}" --jobs "$jobs" --png "$out/field.png" \
-        --runs-csv "$out/runs.csv" --steps-csv "$out/steps.csv" \
-        --crystals-csv "$out/crystals.csv" >"$out/lines.txt"
+        --labels "$out/labels.png" --runs-csv "$out/runs.csv" --steps-csv "$out/steps.csv" \
+        --crystals-csv "$out/crystals.csv" --boundaries-csv "$out/boundaries.csv" \
+        >"$out/lines.txt"
 }
 
-# The rows of a table (header kept) or the lines whose field, numbered 0, 1, 2, ... in the order
-# the fields appear, belongs to part $1 of $2. A table's field is its first four columns, a run
-# line's field is what comes before " run ".
+# The rows of a table (header kept) or the lines whose field belongs to part $1 of $2, the fields
+# numbered 0, 1, 2, ... in the order they appear in the runs table $4, where every field has rows
+# (a field's pairs of touching crystals may be none). A table's field is its columns up to the
+# seed's, a run line's field is what comes before " run ".
 share() {
-    local number=$1 count=$2 kind=$3
+    local number=$1 count=$2 kind=$3 runs=$4
     awk -v number="$number" -v count="$count" -v kind="$kind" '
-        kind == "table" && NR == 1 { print; next }
+        function fieldKey(line,    cell, c, key) {
+            split(line, cell, ",")
+            key = cell[1]
+            for (c = 2; c <= seed; c++) key = key "," cell[c]
+            return key
+        }
+        FILENAME == ARGV[1] && FNR == 1 {
+            columns = split($0, name, ",")
+            for (c = 1; c <= columns; c++) if (name[c] == "seed") seed = c
+            next
+        }
+        FILENAME == ARGV[1] {
+            key = fieldKey($0)
+            if (!(key in field)) field[key] = fields++
+            next
+        }
+        kind == "table" && FNR == 1 { print; next }
         {
             if (kind == "table") {
-                split($0, cell, ",")
-                key = cell[1] "," cell[2] "," cell[3] "," cell[4]
+                key = fieldKey($0)
             } else {
                 key = substr($0, 1, index($0, " run ") - 1)
+                if (!(key in line)) line[key] = lines++
             }
-            if (key != last) { field += 1; last = key }
-            if ((field - 1) % count == number - 1) print
-        }'
+            index_ = kind == "table" ? field[key] : line[key]
+            if (index_ % count == number - 1) print
+        }' "$runs" -
 }
 
 # Each case: its reason, the number of parts, and the sweep's options.
@@ -58,6 +76,7 @@ SPLIT_CASES=(
     "every option a range over five parts|5|--speed 3..4 --crystals 5..6 --pause 1..2 --seed 1..2"
     "fewer fields than parts: three parts without fields|5|--seed 11..12"
     "one part is the whole sweep|1|--speed 3..4 --seed 1..2"
+    "both update rules over three parts|3|--update next-step,in-place --seed 1..3"
 )
 
 case_number=0
@@ -76,11 +95,13 @@ for row in "${SPLIT_CASES[@]}"; do
     ((fields >= 2)) || fail "$reason: the whole sweep has only $fields fields"
     for ((k = 1; k <= count; k++)); do
         part=$dir/part-$k
-        share "$k" "$count" lines <"$dir/whole/lines.txt" >"$part/expected-lines.txt"
+        share "$k" "$count" lines "$dir/whole/runs.csv" <"$dir/whole/lines.txt" \
+            >"$part/expected-lines.txt"
         cmp -s "$part/expected-lines.txt" "$part/lines.txt" ||
             fail "$reason: part $k/$count's run lines are not its share of the whole's"
         for table in "${TABLES[@]}"; do
-            share "$k" "$count" table <"$dir/whole/$table" >"$part/expected-$table"
+            share "$k" "$count" table "$dir/whole/runs.csv" <"$dir/whole/$table" \
+                >"$part/expected-$table"
             cmp -s "$part/expected-$table" "$part/$table" ||
                 fail "$reason: part $k/$count's $table is not its share of the whole's"
         done

@@ -17,18 +17,21 @@ play() {
     mkdir -p "$out"
     "$KRISTALL_RUN" --speed 9..10 --pause 1..2 --stop-after 150 --seed 0..3 "$@" \
         --runs-csv "$out/runs.csv" --steps-csv "$out/steps.csv" \
-        --crystals-csv "$out/crystals.csv" >"$out/lines.txt"
+        --crystals-csv "$out/crystals.csv" --boundaries-csv "$out/boundaries.csv" \
+        >"$out/lines.txt"
 }
 export -f play
 
 play whole
 parallel --will-cite --halt now,fail=1 -j4 play 'part-{}' --part '{}/4' ::: 1 2 3 4
 
-# The columns that name a row: the field, the run, and for the longer tables the step or crystal.
+# The columns that name a row: the field, the run, and for the longer tables the step, the
+# crystal, or the crystal and its neighbour.
 declare -A KEYS=(
     [runs.csv]="-k1,1n -k2,2n -k3,3n -k4,4n -k5,5n"
     [steps.csv]="-k1,1n -k2,2n -k3,3n -k4,4n -k5,5n -k6,6n"
     [crystals.csv]="-k1,1n -k2,2n -k3,3n -k4,4n -k5,5n -k6,6n"
+    [boundaries.csv]="-k1,1n -k2,2n -k3,3n -k4,4n -k5,5n -k6,6n -k7,7n"
 )
 
 fail() {
@@ -36,7 +39,7 @@ fail() {
     exit 1
 }
 
-for table in runs.csv steps.csv crystals.csv; do
+for table in runs.csv steps.csv crystals.csv boundaries.csv; do
     # shellcheck disable=SC2086 # KEYS holds several sort options
     sortRows() { LC_ALL=C sort -t, ${KEYS[$table]}; }
     header=$(head -n 1 "$WORK/whole/$table")

@@ -148,12 +148,28 @@ void KristallRunTest::helpPrintsTheUsageAndTheOutputFormat() {
     const Outcome outcome = runKristallRun({option});
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.err, QString());
-    for (const char* expected :
-         {"Usage: kristall-run [options]", "--speed <N>", "--crystals <N>", "--pause <N>",
-          "--runs <N>", "--stop-after <S>", "--seed <N>", "--jobs <N>", "--png <FILE>",
-          "--runs-csv <FILE>", "--steps-csv <FILE>", "--crystals-csv <FILE>", "--gif <FILE>",
-          "--every <N>", "--frame-ms <M>", "--part <K/N>", "--frames <DIR>", "--plot <FILE>",
-          "run R: steps S, crystals K, cells C, finished"}) {
+    for (const char* expected : {"Usage: kristall-run [options]",
+                                 "--speed <N>",
+                                 "--crystals <N>",
+                                 "--pause <N>",
+                                 "--runs <N>",
+                                 "--stop-after <S>",
+                                 "--seed <N>",
+                                 "--jobs <N>",
+                                 "--png <FILE>",
+                                 "--runs-csv <FILE>",
+                                 "--steps-csv <FILE>",
+                                 "--crystals-csv <FILE>",
+                                 "--gif <FILE>",
+                                 "--every <N>",
+                                 "--frame-ms <M>",
+                                 "--part <K/N>",
+                                 "--frames <DIR>",
+                                 "--plot <FILE>",
+                                 "--update <RULE>",
+                                 "--labels <FILE>",
+                                 "--boundaries-csv <FILE>",
+                                 "run R: steps S, crystals K, cells C, finished"}) {
         QVERIFY2(outcome.out.contains(QLatin1StringView(expected)), expected);
     }
 }
@@ -183,9 +199,8 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
 
     const QString options = QStringLiteral(
         "the options are --speed, --crystals, --pause, --runs, --stop-after, --seed, --jobs, "
-        "--every, --frame-ms, --part, --png, --runs-csv, --steps-csv, --crystals-csv, --gif, "
-        "--frames, "
-        "--plot, --help");
+        "--every, --frame-ms, --update, --part, --png, --labels, --runs-csv, --steps-csv, "
+        "--crystals-csv, --boundaries-csv, --gif, --frames, --plot, --help");
     const auto speed = [](const char* value) {
         return QStringLiteral("kristall-run: --speed accepts a whole number from 1 to 20 or a "
                               "range A..B of them with A <= B, not \"%1\"")
@@ -228,6 +243,24 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
     QTest::newRow("no jobs")
         << QStringList{"--jobs", "0"}
         << "kristall-run: --jobs accepts a whole number from 1 to 256, not \"0\"";
+    const auto update = [](const char* value) {
+        return QStringLiteral("kristall-run: --update accepts in-place or next-step, or both as "
+                              "in-place,next-step, not \"%1\"")
+            .arg(QLatin1StringView(value));
+    };
+    QTest::newRow("no such update rule")
+        << QStringList{"--update", "sideways"} << update("sideways");
+    QTest::newRow("update rule in capitals")
+        << QStringList{"--update", "In-Place"} << update("In-Place");
+    QTest::newRow("update rules with an empty one")
+        << QStringList{"--update", "in-place,"} << update("in-place,");
+    QTest::newRow("update rules with a space")
+        << QStringList{"--update", "in-place, next-step"} << update("in-place, next-step");
+    QTest::newRow("update rule empty") << QStringList{"--update", ""} << update("");
+    QTest::newRow("update without a rule")
+        << QStringList{"--update"}
+        << "kristall-run: --update accepts in-place or next-step, or both as in-place,next-step, "
+           "and none was given";
     QTest::newRow("no frames")
         << QStringList{"--every", "0"}
         << "kristall-run: --every accepts a whole number from 1 to 1000000, not \"0\"";

@@ -575,12 +575,14 @@ void KristallRunOutputsTest::jobsGiveIdenticalOutput() {
     // Fields of different lengths: speed 1 ends soon, higher speeds run into the cut.
     const QStringList sweep{"--speed", "1..3", "--crystals",   "5..6",
                             "--seed",  "0..2", "--stop-after", "300"};
-    const QStringList tables{"runs.csv", "steps.csv", "crystals.csv"};
+    const QStringList tables{"runs.csv", "steps.csv", "crystals.csv", "boundaries.csv"};
     const auto play = [&](int jobCount, const QString& dir) {
         return runKristallRun(sweep + QStringList{"--jobs", QString::number(jobCount), "--runs-csv",
                                                   dir + "/runs.csv", "--steps-csv",
                                                   dir + "/steps.csv", "--crystals-csv",
-                                                  dir + "/crystals.csv", "--png", dir + "/f.png"});
+                                                  dir + "/crystals.csv", "--boundaries-csv",
+                                                  dir + "/boundaries.csv", "--png", dir + "/f.png",
+                                                  "--labels", dir + "/l.png"});
     };
 
     QTemporaryDir oneJob;
@@ -600,8 +602,9 @@ void KristallRunOutputsTest::jobsGiveIdenticalOutput() {
         QVERIFY2(bytes == readFile(QFile::encodeName(oneJob.filePath(table))), qPrintable(table));
     }
 
-    // Each field's picture is the one its single-field command draws.
-    QCOMPARE(entriesOf(someJobs.path()).size(), tables.size() + 18);
+    // Each field's picture is the one its single-field command draws; its label image is the
+    // same whatever the number of jobs.
+    QCOMPARE(entriesOf(someJobs.path()).size(), tables.size() + 2 * 18);
     QTemporaryDir single;
     QVERIFY(single.isValid());
     for (int speed = 1; speed <= 3; ++speed) {
@@ -618,6 +621,12 @@ void KristallRunOutputsTest::jobsGiveIdenticalOutput() {
                     readFile(QFile::encodeName(someJobs.filePath("f-" + tag + ".png")));
                 QVERIFY2(isWholeFieldPicture(picture), qPrintable(tag));
                 QVERIFY2(picture == readFile(QFile::encodeName(path)), qPrintable(tag));
+                const QByteArray labels =
+                    readFile(QFile::encodeName(someJobs.filePath("l-" + tag + ".png")));
+                QVERIFY2(!labels.isEmpty(), qPrintable(tag));
+                QVERIFY2(labels ==
+                             readFile(QFile::encodeName(oneJob.filePath("l-" + tag + ".png"))),
+                         qPrintable(tag));
             }
         }
     }

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,44 @@ struct ExpectedRun {
     std::vector<std::int32_t> claimedIn;
     std::vector<std::uint8_t> crystalOf; // per cellIndex at the end, 0 where free
 };
+
+// The crystals' contacts at a run's end, counted cell edge by cell edge from crystalOf: for each
+// crystal its neighbours, boundary and border edges, and for each touching pair its shared edges.
+struct ExpectedTopology {
+    std::map<std::pair<int, int>, int> pairEdges; // (crystal, neighbour), crystal < neighbour
+    std::map<int, std::array<int, 3>> contacts;   // neighbours, boundary, border
+};
+
+ExpectedTopology topologyOf(const ExpectedRun& run) {
+    ExpectedTopology topology;
+    const auto crystal = [&](int x, int y) {
+        return int(run.crystalOf[static_cast<std::size_t>(cellIndex(x, y))]);
+    };
+    for (int x = 0; x < GROESSE; ++x) {
+        for (int y = 0; y < GROESSE; ++y) {
+            const int here = crystal(x, y);
+            if (here == 0) {
+                continue;
+            }
+            topology.contacts[here][2] +=
+                (x == 0) + (x == GROESSE - 1) + (y == 0) + (y == GROESSE - 1);
+            for (const auto& [other, exists] :
+                 {std::pair{x + 1 < GROESSE ? crystal(x + 1, y) : 0, x + 1 < GROESSE},
+                  std::pair{y + 1 < GROESSE ? crystal(x, y + 1) : 0, y + 1 < GROESSE}}) {
+                if (exists && other != 0 && other != here) {
+                    ++topology.pairEdges[{std::min(here, other), std::max(here, other)}];
+                }
+            }
+        }
+    }
+    for (const auto& [pair, edges] : topology.pairEdges) {
+        for (const int n : {pair.first, pair.second}) {
+            topology.contacts[n][0] += 1;
+            topology.contacts[n][1] += edges;
+        }
+    }
+    return topology;
+}
 
 std::int32_t frontCount(const SimulationState& state) {
     std::int32_t count = 0;
@@ -204,6 +243,8 @@ private slots:
     void sweepNamesEachFieldsMovieAndFrames();
     void plotIsDrawnInTheFormatOfItsExtension_data();
     void plotIsDrawnInTheFormatOfItsExtension();
+    void updateRuleNamedOrNotGivesTodaysRuns();
+    void updateRulesAreOneMoreDimensionOfTheSweep();
 };
 
 void KristallRunTablesTest::sweepPrintsEveryFieldInOrderAsItsOwnCommandWould() {
@@ -236,22 +277,26 @@ void KristallRunTablesTest::tablesHoldEveryRunStepAndCrystal() {
     const QString runsPath = folder.filePath("runs.csv");
     const QString stepsPath = folder.filePath("steps.csv");
     const QString crystalsPath = folder.filePath("crystals.csv");
-    const Outcome outcome =
-        runKristallRun(SWEEP + QStringList{"--runs-csv", runsPath, "--steps-csv", stepsPath,
-                                           "--crystals-csv", crystalsPath});
+    const QString boundariesPath = folder.filePath("boundaries.csv");
+    const Outcome outcome = runKristallRun(
+        SWEEP + QStringList{"--runs-csv", runsPath, "--steps-csv", stepsPath, "--crystals-csv",
+                            crystalsPath, "--boundaries-csv", boundariesPath});
     QCOMPARE(outcome.exitCode, 0);
 
     const QList<QByteArray> runs = lines(readFile(QFile::encodeName(runsPath)));
     const QList<QByteArray> steps = lines(readFile(QFile::encodeName(stepsPath)));
     const QList<QByteArray> crystals = lines(readFile(QFile::encodeName(crystalsPath)));
+    const QList<QByteArray> boundaries = lines(readFile(QFile::encodeName(boundariesPath)));
     QCOMPARE(runs.value(0), QByteArray("speed,crystals,pause,seed,run,steps,seeded,cells,finished,"
                                        "mean_area,avrami_n,avrami_k"));
     QCOMPARE(steps.value(0), QByteArray("speed,crystals,pause,seed,run,step,cells,seeded,front"));
     QCOMPARE(crystals.value(0),
              QByteArray("speed,crystals,pause,seed,run,crystal,grey,up,right,down,left,x,y,step,"
-                        "area,min_x,min_y,max_x,max_y"));
+                        "area,min_x,min_y,max_x,max_y,neighbours,boundary,border"));
+    QCOMPARE(boundaries.value(0),
+             QByteArray("speed,crystals,pause,seed,run,crystal,neighbour,edges"));
 
-    qsizetype runRow = 1, stepRow = 1, crystalRow = 1;
+    qsizetype runRow = 1, stepRow = 1, crystalRow = 1, boundaryRow = 1;
     bool someFinished = false, someCut = false, someFitted = false;
     for (const FieldKey& field : sweepFields()) {
         const ExpectedField expected(field.settings, field.seed, SWEEP_RUNS, SWEEP_STOP);
@@ -283,10 +328,11 @@ void KristallRunTablesTest::tablesHoldEveryRunStepAndCrystal() {
                                                      QByteArray::number(run.front[t]));
             }
 
+            ExpectedTopology topology = topologyOf(run);
             for (int n = 1; n <= run.result.crystals; ++n) {
                 const auto c = static_cast<std::size_t>(n);
                 const QList<QByteArray> cols = crystals.value(crystalRow++).split(',');
-                QCOMPARE(cols.size(), 19);
+                QCOMPARE(cols.size(), 22);
                 QCOMPARE(cols.mid(0, 5).join(','), key);
                 QCOMPARE(cols[5].toInt(), n);
                 QCOMPARE(cols[6].toInt(), int(run.grey[c]));
@@ -303,12 +349,21 @@ void KristallRunTablesTest::tablesHoldEveryRunStepAndCrystal() {
                 QCOMPARE(cols[16].toInt(), run.box[c][1]);
                 QCOMPARE(cols[17].toInt(), run.box[c][2]);
                 QCOMPARE(cols[18].toInt(), run.box[c][3]);
+                QCOMPARE(cols[19].toInt(), topology.contacts[n][0]);
+                QCOMPARE(cols[20].toInt(), topology.contacts[n][1]);
+                QCOMPARE(cols[21].toInt(), topology.contacts[n][2]);
+            }
+            for (const auto& [pair, edges] : topology.pairEdges) {
+                QCOMPARE(boundaries.value(boundaryRow++),
+                         key + ',' + QByteArray::number(pair.first) + ',' +
+                             QByteArray::number(pair.second) + ',' + QByteArray::number(edges));
             }
         }
     }
     QCOMPARE(runRow, runs.size());
     QCOMPARE(stepRow, steps.size());
     QCOMPARE(crystalRow, crystals.size());
+    QCOMPARE(boundaryRow, boundaries.size());
     QVERIFY(someFinished && someCut && someFitted);
 }
 
@@ -482,6 +537,73 @@ void KristallRunTablesTest::plotIsDrawnInTheFormatOfItsExtension() {
         QVERIFY(!QImage::fromData(bytes).isNull());
     }
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+// The in-place rule, named or not, plays the same runs: the same lines, and the same tables but for
+// the rule's column after pause.
+void KristallRunTablesTest::updateRuleNamedOrNotGivesTodaysRuns() {
+    QTemporaryDir plain;
+    QTemporaryDir named;
+    QVERIFY(plain.isValid() && named.isValid());
+    const QStringList field{"--speed", "5", "--seed", "2", "--runs", "2", "--stop-after", "250"};
+    const auto tablesIn = [](const QString& folder) {
+        return QStringList{"--runs-csv",          folder + "/runs.csv", "--steps-csv",
+                           folder + "/steps.csv", "--crystals-csv",     folder + "/crystals.csv"};
+    };
+    const Outcome without = runKristallRun(field + tablesIn(plain.path()));
+    const Outcome with =
+        runKristallRun(field + QStringList{"--update", "in-place"} + tablesIn(named.path()));
+    QCOMPARE(without.exitCode, 0);
+    QCOMPARE(with.exitCode, 0);
+    QCOMPARE(with.out, without.out);
+    for (const char* name : {"runs.csv", "steps.csv", "crystals.csv"}) {
+        QByteArray withoutColumn;
+        for (const QByteArray& line :
+             lines(readFile(QFile::encodeName(named.filePath(QLatin1StringView(name)))))) {
+            QList<QByteArray> cells = line.split(',');
+            QCOMPARE(cells.takeAt(3),
+                     withoutColumn.isEmpty() ? QByteArray("update") : QByteArray("in-place"));
+            withoutColumn += cells.join(',') + '\n';
+        }
+        QCOMPARE(withoutColumn,
+                 readFile(QFile::encodeName(plain.filePath(QLatin1StringView(name)))));
+    }
+}
+
+// Both rules on the same seeds: the rule varies after the pause and before the seed, each field's
+// lines and rows are those its single-field command writes, and its files carry the rule.
+void KristallRunTablesTest::updateRulesAreOneMoreDimensionOfTheSweep() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QStringList sweep{"--speed", "5", "--seed", "1..2", "--stop-after", "300"};
+    const Outcome both = runKristallRun(
+        sweep + QStringList{"--update", "next-step,in-place", "--runs-csv",
+                            folder.filePath("runs.csv"), "--png", folder.filePath("f.png")});
+    QCOMPARE(both.exitCode, 0);
+    QByteArray expectedLines;
+    QByteArray expectedRuns = "speed,crystals,pause,update,seed,run,steps,seeded,cells,finished,"
+                              "mean_area,avrami_n,avrami_k\n";
+    for (const char* rule : {"in-place", "next-step"}) {
+        for (const char* seed : {"1", "2"}) {
+            const QString picture = folder.filePath(QStringLiteral("alone.png"));
+            const Outcome alone = runKristallRun({"--speed", "5", "--seed", seed, "--stop-after",
+                                                  "300", "--update", rule, "--runs-csv", "-"});
+            const Outcome lineOfIt = runKristallRun({"--speed", "5", "--seed", seed, "--stop-after",
+                                                     "300", "--update", rule, "--png", picture});
+            QCOMPARE(alone.exitCode, 0);
+            QCOMPARE(lineOfIt.exitCode, 0);
+            expectedRuns += lines(alone.out).value(1) + '\n';
+            expectedLines += QByteArray("5/100/1 ") + rule + " seed " + seed + ' ' + lineOfIt.out;
+            const QString tagged =
+                folder.filePath(QStringLiteral("f-5-100-1-%1-seed-%2.png").arg(rule, seed));
+            QCOMPARE(readFile(QFile::encodeName(tagged)), readFile(QFile::encodeName(picture)));
+        }
+    }
+    QCOMPARE(both.out, expectedLines);
+    QCOMPARE(readFile(QFile::encodeName(folder.filePath("runs.csv"))), expectedRuns);
+    // The two rules grow different fields from the same seeds.
+    const QList<QByteArray> rows = lines(expectedRuns);
+    QVERIFY(rows[1].mid(rows[1].indexOf(",1,1,")) != rows[3].mid(rows[3].indexOf(",1,1,")));
 }
 
 QTEST_GUILESS_MAIN(KristallRunTablesTest)
