@@ -82,15 +82,15 @@ std::vector<FieldTables> playText(std::size_t setting) {
     std::vector<FieldTables> fields(FIELDS);
     for (std::int64_t index = 0; index < FIELDS; ++index) {
         std::array<output::OutputFile, CHANNEL_COUNT> files;
-        ChannelOutputs outputs;
+        Channels channels;
         for (const std::size_t table : TABLES) {
             const std::string path = folder.path() + "/" + std::to_string(table);
             if (!files[table].open(path).empty()) {
                 std::exit(1);
             }
-            outputs[table].push_back(&files[table]);
+            channels[table].outputs.push_back(&files[table]);
         }
-        OrderedOutput ordered(outputs, 1, {}, {});
+        OrderedOutput ordered(channels, 1, {}, {});
         player.play(0, fieldNumber(setting, index), ordered, [] {});
         for (const std::size_t table : TABLES) {
             if (!files[table].commit().empty()) {

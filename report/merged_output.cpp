@@ -5,9 +5,10 @@
 namespace kristall::report {
 
 MergedOutput::MergedOutput(output::OutputFile& file, const tables::TableDeclaration& table,
-                           tables::TableForm form)
+                           tables::TableForm form, compression::Compression compression)
     : file_(file)
     , form_(form)
+    , compressor_(compression)
     , buffer_(tables::headerOf(table, form) + '\n') {}
 
 bool MergedOutput::add(const Row& row) {
@@ -32,7 +33,13 @@ bool MergedOutput::add(std::string_view row) {
 }
 
 std::string MergedOutput::flush() {
-    file_.write(buffer_);
+    if (compressor_.compression() == compression::Compression::None) {
+        file_.write(buffer_);
+    } else {
+        compressed_.clear();
+        compressor_.append(compressed_, buffer_);
+        file_.write(compressed_);
+    }
     buffer_.clear();
     return file_.error();
 }

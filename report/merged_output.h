@@ -3,6 +3,7 @@
 // A merged table on its way to its file: the header, then each row's bytes as read, gathered in
 // a buffer and written through the checked writer, which replaces the file only on commit.
 
+#include "compression/compressor.h"
 #include "output/checked_file.h"
 #include "report/table_row.h"
 #include "tables/table_declarations.h"
@@ -14,9 +15,10 @@ namespace kristall::report {
 
 class MergedOutput {
 public:
-    // Writes to file, which the caller opened and commits, the header of table in form first.
+    // Writes to file, which the caller opened and commits, the header of table in form first,
+    // stored as compression says: each piece of the buffer as its own member or frame.
     MergedOutput(output::OutputFile& file, const tables::TableDeclaration& table,
-                 tables::TableForm form);
+                 tables::TableForm form, compression::Compression compression);
 
     // Adds row as its table wrote it, or, when its table does not name the update rule and the
     // merged one does, with the in-place rule named; false once a write has failed.
@@ -37,6 +39,8 @@ private:
 
     output::OutputFile& file_;
     tables::TableForm form_;
+    compression::Compressor compressor_;
+    std::string compressed_;
     std::string buffer_;
 };
 

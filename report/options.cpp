@@ -24,6 +24,13 @@ const char* const DESCRIPTION =
     "another table that a runs table given lacks. With no option the tables are only\n"
     "checked.";
 
+constexpr const char* COMPRESS_NAME = "compress";
+constexpr const char* COMPRESS_VALUE_NAME = "gz|zst";
+constexpr const char* COMPRESS_DESCRIPTION =
+    "Store the merged tables as gzip (gz: DIR/runs.csv.gz, ...) or zstd (zst: DIR/runs.csv.zst, "
+    "...).";
+constexpr const char* COMPRESS_ACCEPTS = "--compress accepts gz or zst";
+
 const char* const TABLES_NAME = "TABLE.csv";
 const char* const TABLES_DESCRIPTION =
     "Tables written by kristall-run; put -- before the first name that starts with -.";
@@ -54,6 +61,7 @@ cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
     cli::CommandLine line(PROGRAM.name(), DESCRIPTION);
     const std::vector<OutputDeclaration>& outputs = reportOutputDeclarations();
     line.addOutputs(outputs);
+    line.addOption(COMPRESS_NAME, COMPRESS_VALUE_NAME, COMPRESS_DESCRIPTION, COMPRESS_ACCEPTS);
     line.takeOperands(TABLES_NAME, TABLES_DESCRIPTION);
     if (auto stop = line.parse(argc, argv)) {
         return std::visit([](auto&& answer) -> cli::Parsed<ReportCommand> { return answer; },
@@ -71,6 +79,17 @@ cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
     }
     if (std::string refusal = names.checkNames(); !refusal.empty()) {
         return cli::UsageError{refusal};
+    }
+    if (const std::string* word = line.value(COMPRESS_NAME)) {
+        const std::optional<compression::Compression> chosen = compression::compressionNamed(*word);
+        if (!chosen) {
+            return cli::UsageError{std::string(COMPRESS_ACCEPTS) + ", not \"" + *word + "\""};
+        }
+        if (command.outputs[MERGE].empty()) {
+            return cli::UsageError{"--compress says how --merge stores its tables, and --merge "
+                                   "was not given"};
+        }
+        command.mergeCompression = *chosen;
     }
     command.tables = line.operands();
     if (command.tables.empty()) {

@@ -3,6 +3,7 @@
 // The command line of kristall-report.
 
 #include "cli/program.h"
+#include "compression/compression.h"
 #include "output/output_set.h"
 
 #include <string>
@@ -21,6 +22,8 @@ struct ReportCommand {
     // system; "-" for the summary is the standard output.
     std::vector<std::string> outputs;
     std::vector<std::string> tables;
+    // How the merged tables are stored.
+    compression::Compression mergeCompression = compression::Compression::None;
 };
 
 // argv[0] is the program; the arguments are taken as bytes, whatever their encoding.

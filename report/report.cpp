@@ -91,6 +91,7 @@ class Report {
 public:
     explicit Report(const ReportCommand& command)
         : tablePaths_(command.tables)
+        , mergeCompression_(command.mergeCompression)
         , outputs_(reportOutputDeclarations()) {
         for (std::size_t i = 0; i < command.outputs.size(); ++i) {
             outputs_.ask(i, command.outputs[i]);
@@ -139,8 +140,9 @@ public:
         for (const TableKind kind : tables::TABLE_KINDS) {
             if (reader_->has(kind)) {
                 merged_.push_back(kind);
-                places_.mergeNames.push_back(std::string(tables::declarationOf(kind).name) +
-                                             ".csv");
+                places_.mergeNames.push_back(
+                    std::string(tables::declarationOf(kind).name) + ".csv" +
+                    std::string(compression::extensionOf(mergeCompression_)));
             }
         }
         return {};
@@ -195,7 +197,7 @@ public:
                 tables::TableForm form = reader_->formOf(kind);
                 form.updateRule = reader_->namesUpdateRule();
                 gatherer_.merged[static_cast<std::size_t>(kind)] = std::make_unique<MergedOutput>(
-                    outputs_.mergeFile(m), tables::declarationOf(kind), form);
+                    outputs_.mergeFile(m), tables::declarationOf(kind), form, mergeCompression_);
             }
         }
         const bool drawing = outputs_.asked(PLOT);
@@ -272,6 +274,7 @@ public:
 
 private:
     std::vector<std::string> tablePaths_;
+    compression::Compression mergeCompression_;
     output::OutputSet outputs_;
     output::OutputPlaces places_;
     std::vector<std::unique_ptr<TableInput>> inputs_;

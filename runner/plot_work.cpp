@@ -85,9 +85,9 @@ std::string PlotWork::prepare(const std::string& plot) {
     return {};
 }
 
-void PlotWork::addTableOutputs(study::ChannelOutputs& channels) {
+void PlotWork::addTableOutputs(study::Channels& channels) {
     for (std::size_t i = 0; i < TABLES.size(); ++i) {
-        channels[study::channelOf(TABLES[i])].push_back(&tables_[i]);
+        channels[study::channelOf(TABLES[i])].outputs.push_back(&tables_[i]);
     }
 }
 

@@ -23,8 +23,9 @@ public:
     // Makes the private folder for the tables of a figure to be written to plot, and opens
     // them. Returns the refusal, or an empty text.
     std::string prepare(const std::string& plot);
-    // Where the tables' text goes: every table the figure is drawn from gets its file.
-    void addTableOutputs(study::ChannelOutputs& channels);
+    // Where the tables' text goes: every table the figure is drawn from gets its file, stored as
+    // the channel stores it for its other outputs.
+    void addTableOutputs(study::Channels& channels);
 
     // Draws the figure from the finished tables into figure. Returns the failure's line, or an
     // empty text.

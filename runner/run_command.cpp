@@ -1,5 +1,6 @@
 #include "runner/run_command.h"
 
+#include "compression/compression.h"
 #include "output/interrupts.h"
 #include "output/output_set.h"
 #include "progress/progress_line.h"
@@ -78,13 +79,6 @@ public:
             }
         }
         bindChannels();
-        // Only now, with every refusal behind, does anything reach an output.
-        for (std::size_t channel = 1; channel < study::CHANNEL_COUNT; ++channel) {
-            const tables::TableDeclaration& table = *tables::TABLES[channel - 1];
-            for (output::OutputFile* file : channels_[channel]) {
-                file->write(tables::headerOf(table, plan_.tableForm) + '\n');
-            }
-        }
         return {};
     }
 
@@ -149,7 +143,9 @@ private:
                 continue;
             }
             if (declared[i].table) {
-                channels_[study::channelOf(*declared[i].table)].push_back(&outputs_.file(i));
+                study::Channel& channel = channels_[study::channelOf(*declared[i].table)];
+                channel.outputs.push_back(&outputs_.file(i));
+                channel.compression = compression::compressionForPath(outputs_.path(i));
                 tableOnStandardOutput = tableOnStandardOutput || outputs_.onStandardOutput(i);
             }
             if (declared[i].makeFieldOutput != nullptr) {
@@ -159,13 +155,18 @@ private:
             }
         }
         if (!tableOnStandardOutput) {
-            channels_[study::RUN_LINES].push_back(&outputs_.standardOutput());
+            channels_[study::RUN_LINES].outputs.push_back(&outputs_.standardOutput());
         }
         if (outputs_.asked(plotIndex_)) {
             plot_.addTableOutputs(channels_);
         }
+        for (const tables::TableDeclaration* table : tables::TABLES) {
+            channels_[study::channelOf(table->kind)].header =
+                tables::headerOf(*table, plan_.tableForm) + '\n';
+        }
         for (std::size_t channel = 0; channel < study::CHANNEL_COUNT; ++channel) {
-            plan_.produces[channel] = !channels_[channel].empty();
+            plan_.produces[channel] = !channels_[channel].outputs.empty();
+            plan_.compression[channel] = channels_[channel].compression;
         }
     }
 
@@ -175,7 +176,7 @@ private:
     output::OutputPlaces places_;
     std::size_t plotIndex_;
     PlotWork plot_;
-    study::ChannelOutputs channels_;
+    study::Channels channels_;
     std::vector<std::pair<FieldOutputPlace, FieldOutputMaker>> makers_;
 };
 

@@ -27,7 +27,13 @@ FieldPlayer::FieldPlayer(const StudyPlan& plan, FieldFiles* files)
     , wantsFrames_(files != nullptr && files->wantsFrames())
     , state_(makeOnHugePages<SimulationState>())
     , surroundings_(makeOnHugePages<HeadlessSurroundings>())
-    , topology_(std::make_unique<CrystalTopology>()) {}
+    , topology_(std::make_unique<CrystalTopology>()) {
+    for (std::size_t channel = 0; channel < CHANNEL_COUNT; ++channel) {
+        if (plan.compression[channel] != compression::Compression::None) {
+            compressors_[channel].emplace(plan.compression[channel]);
+        }
+    }
+}
 
 std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOutput& ordered,
                               const std::function<void()>& onRunDone) {
@@ -57,6 +63,7 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
             // A run whose files failed is not reported as played.
             break;
         }
+        compressStretches(FIELD_STRETCH_BYTES);
         ordered.progress(index, text_);
         onRunDone();
     }
@@ -64,6 +71,7 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
         files_->abandonField();
         return error_;
     }
+    compressStretches(SMALL_STRETCH_BYTES);
     ordered.endField(index, std::move(text_));
     text_ = {};
     if (ordered.stopping()) {
@@ -77,8 +85,19 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
 
 bool FieldPlayer::produces(TableKind table) const { return plan_.produces[channelOf(table)]; }
 
+void FieldPlayer::compressStretches(std::size_t least) {
+    for (std::size_t channel = 0; channel < CHANNEL_COUNT; ++channel) {
+        ChannelText& text = text_[channel];
+        if (compressors_[channel] && !text.text.empty() && text.text.size() >= least) {
+            compressors_[channel]->append(text.compressed, text.text);
+            text.text.clear();
+        }
+    }
+}
+
 void FieldPlayer::appendRow(TableKind table, const TableRow& row) {
-    tables::appendRow(text_[channelOf(table)], tables::declarationOf(table), plan_.tableForm, row);
+    tables::appendRow(text_[channelOf(table)].text, tables::declarationOf(table), plan_.tableForm,
+                      row);
 }
 
 void FieldPlayer::afterStep(const SimulationState& state) {
@@ -136,8 +155,8 @@ void FieldPlayer::appendRunLine(const RunResult& result) {
     std::snprintf(line, sizeof line, "run %d: steps %d, crystals %d, cells %d, %s\n", run_,
                   result.steps, result.crystals, result.cells,
                   result.finished ? "finished" : "stopped");
-    text_[RUN_LINES] += linePrefix_;
-    text_[RUN_LINES] += line;
+    text_[RUN_LINES].text += linePrefix_;
+    text_[RUN_LINES].text += line;
 }
 
 void FieldPlayer::appendRunRow(const RunResult& result) {

@@ -4,6 +4,7 @@
 // the outputs: its run lines and table rows (handed to the ordered output), and the moments its
 // own files are due (handed to its FieldFiles).
 
+#include "compression/compressor.h"
 #include "simulation/play.h"
 #include "study/field_files.h"
 #include "study/field_text.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,8 @@ private:
     void runEnded(const SimulationState& state, const RunResult& result) override;
 
     bool produces(tables::TableKind table) const;
+    // Compresses the text of each compressed channel that has reached least bytes.
+    void compressStretches(std::size_t least);
     void appendRow(tables::TableKind table, const tables::TableRow& row);
     void recordStep(const SimulationState& state);
     void addFrame(std::int32_t step);
@@ -57,6 +61,7 @@ private:
     // The run being played.
     std::int32_t run_ = 0;
     FieldText text_;
+    std::array<std::optional<compression::Compressor>, CHANNEL_COUNT> compressors_;
     std::string error_;               // the first failure of the field's files
     tables::TableRow runKey_;         // the key columns of the run's rows
     std::string linePrefix_;          // "S/K/P seed N " when fields are named

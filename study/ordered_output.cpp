@@ -9,7 +9,7 @@ constexpr std::size_t TEXT_CAP = std::size_t{1} << 20;
 
 std::size_t sizeOf(const FieldText& text) {
     std::size_t size = 0;
-    for (const std::string& channel : text) {
+    for (const ChannelText& channel : text) {
         size += channel.size();
     }
     return size;
@@ -17,13 +17,23 @@ std::size_t sizeOf(const FieldText& text) {
 
 } // namespace
 
-OrderedOutput::OrderedOutput(ChannelOutputs outputs, std::int64_t fieldsAhead,
+OrderedOutput::OrderedOutput(Channels channels, std::int64_t fieldsAhead,
                              std::function<void()> beforeWrite,
                              std::function<void(std::int64_t)> onFieldWritten)
-    : outputs_(std::move(outputs))
+    : channels_(std::move(channels))
     , fieldsAhead_(fieldsAhead)
     , beforeWrite_(std::move(beforeWrite))
-    , onFieldWritten_(std::move(onFieldWritten)) {}
+    , onFieldWritten_(std::move(onFieldWritten)) {
+    const std::lock_guard lock(mutex_);
+    for (std::size_t channel = 0; channel < CHANNEL_COUNT; ++channel) {
+        if (channels_[channel].compression != compression::Compression::None) {
+            compressors_[channel].emplace(channels_[channel].compression);
+            gathered_[channel] = channels_[channel].header;
+        } else {
+            writeBytes(channel, channels_[channel].header);
+        }
+    }
+}
 
 bool OrderedOutput::beginField(std::int64_t field) {
     std::unique_lock lock(mutex_);
@@ -37,7 +47,7 @@ void OrderedOutput::progress(std::int64_t field, FieldText& text) {
         return;
     }
     turn_.wait(lock, [&] { return stopping_ || field == head_; });
-    write(text);
+    write(text, false);
 }
 
 void OrderedOutput::endField(std::int64_t field, FieldText&& text) {
@@ -46,14 +56,23 @@ void OrderedOutput::endField(std::int64_t field, FieldText&& text) {
         finished_.emplace(field, std::move(text));
         return;
     }
-    write(text);
+    write(text, true);
     advanceHead();
     while (!finished_.empty() && finished_.begin()->first == head_) {
-        write(finished_.begin()->second);
+        write(finished_.begin()->second, true);
         finished_.erase(finished_.begin());
         advanceHead();
     }
     turn_.notify_all();
+}
+
+void OrderedOutput::finish() {
+    const std::lock_guard lock(mutex_);
+    for (std::size_t channel = 0; channel < CHANNEL_COUNT; ++channel) {
+        if (compressors_[channel]) {
+            writeGathered(channel);
+        }
+    }
 }
 
 void OrderedOutput::stop(const std::string& reason) {
@@ -75,21 +94,51 @@ std::string OrderedOutput::failure() const {
     return failure_;
 }
 
-void OrderedOutput::write(FieldText& text) {
+void OrderedOutput::writeBytes(std::size_t channel, const std::string& bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    for (output::OutputFile* output : channels_[channel].outputs) {
+        if (!stopping_ && !output->write(bytes)) {
+            stopping_ = true;
+            // The caller that commits this output reports the reason with its name.
+            failure_.clear();
+            turn_.notify_all();
+        }
+    }
+}
+
+void OrderedOutput::writeGathered(std::size_t channel) {
+    std::string members;
+    compressors_[channel]->append(members, gathered_[channel]);
+    gathered_[channel].clear();
+    writeBytes(channel, members);
+}
+
+void OrderedOutput::write(FieldText& text, bool fieldEnded) {
     if (beforeWrite_ && sizeOf(text) > 0) {
         beforeWrite_();
     }
     for (std::size_t channel = 0; channel < CHANNEL_COUNT; ++channel) {
-        std::string& part = text[channel];
-        for (output::OutputFile* output : outputs_[channel]) {
-            if (!part.empty() && !stopping_ && !output->write(part)) {
-                stopping_ = true;
-                // The caller that commits this output reports the reason with its name.
-                failure_.clear();
-                turn_.notify_all();
+        ChannelText& part = text[channel];
+        if (!compressors_[channel]) {
+            writeBytes(channel, part.text);
+            part.text.clear();
+            continue;
+        }
+        // What was gathered from earlier fields comes before this field's members.
+        if (!part.compressed.empty()) {
+            writeGathered(channel);
+            writeBytes(channel, part.compressed);
+            part.compressed.clear();
+        }
+        if (fieldEnded) {
+            gathered_[channel] += part.text;
+            part.text.clear();
+            if (gathered_[channel].size() >= SMALL_STRETCH_BYTES) {
+                writeGathered(channel);
             }
         }
-        part.clear();
     }
 }
 

@@ -3,6 +3,7 @@
 // The text outputs of a sweep (run lines and tables), written in field order whatever order the
 // threads finish their fields in, with bounded memory.
 
+#include "compression/compressor.h"
 #include "output/checked_file.h"
 #include "study/field_text.h"
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace kristall::study {
@@ -21,22 +23,27 @@ namespace kristall::study {
 // waits for its turn. A thread may start a field only a few fields ahead of the head, so the
 // text held at once stays below (fields ahead) x (cap) whatever the sweep's size.
 //
+// A compressed channel takes the members or frames its fields' threads made as they come, and
+// gathers the small rests of fields (see SMALL_STRETCH_BYTES) in field order, compressing them
+// here; finish() writes the last rest.
+//
 // All members may be called from any thread.
 class OrderedOutput {
 public:
-    // Each output of outputs[c] receives channel c. fieldsAhead is how far beyond the head
-    // a field may start. Both callbacks are called under the lock: beforeWrite before any text
-    // is written, onFieldWritten after each field's text is written.
-    OrderedOutput(ChannelOutputs outputs, std::int64_t fieldsAhead,
-                  std::function<void()> beforeWrite,
+    // Each channel's header is written (or gathered) at once. fieldsAhead is how far beyond the
+    // head a field may start. Both callbacks are called under the lock: beforeWrite before any
+    // text is written, onFieldWritten after each field's text is written.
+    OrderedOutput(Channels channels, std::int64_t fieldsAhead, std::function<void()> beforeWrite,
                   std::function<void(std::int64_t fieldsWritten)> onFieldWritten);
 
     // Waits until field may start; false when the sweep is stopping.
     bool beginField(std::int64_t field);
-    // Hands over what field has produced so far; text is emptied once written.
+    // Hands over what field has produced so far; what is written is taken from text.
     void progress(std::int64_t field, FieldText& text);
     // Hands over field's last text.
     void endField(std::int64_t field, FieldText&& text);
+    // Writes what the compressed channels still gather, once every field has ended.
+    void finish();
 
     // Stops the sweep: threads waiting are released, and no further field begins.
     void stop(const std::string& reason);
@@ -45,11 +52,13 @@ public:
     std::string failure() const;
 
 private:
-    // Both called with the lock held.
-    void write(FieldText& text);
+    // All called with the lock held.
+    void write(FieldText& text, bool fieldEnded);
+    void writeBytes(std::size_t channel, const std::string& bytes);
+    void writeGathered(std::size_t channel);
     void advanceHead();
 
-    ChannelOutputs outputs_;
+    Channels channels_;
     std::int64_t fieldsAhead_;
     std::function<void()> beforeWrite_;
     std::function<void(std::int64_t)> onFieldWritten_;
@@ -58,6 +67,9 @@ private:
     std::condition_variable turn_;
     std::int64_t head_ = 0;
     std::map<std::int64_t, FieldText> finished_; // fields done before their turn
+    // Per compressed channel: its compressor, and the text gathered and not yet compressed.
+    std::array<std::optional<compression::Compressor>, CHANNEL_COUNT> compressors_;
+    std::array<std::string, CHANNEL_COUNT> gathered_;
     bool stopping_ = false;
     std::string failure_;
 };

@@ -56,8 +56,11 @@ struct StudyPlan {
     std::int32_t stopAfter = NO_STEP_LIMIT;     // steps after which every run is cut
     int jobs = 1;                               // threads
     std::array<bool, CHANNEL_COUNT> produces{}; // the text streams asked for
-    tables::TableForm tableForm;                // the optional columns the tables hold
-    std::int32_t every = 1;                     // a frame after every this many steps
+    // How each stream is stored: compressed streams are cut into members or frames by the
+    // threads that play their fields (see FIELD_STRETCH_BYTES).
+    std::array<compression::Compression, CHANNEL_COUNT> compression{};
+    tables::TableForm tableForm; // the optional columns the tables hold
+    std::int32_t every = 1;      // a frame after every this many steps
 };
 
 } // namespace kristall::study

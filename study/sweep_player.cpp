@@ -20,8 +20,7 @@ constexpr std::int64_t FIELDS_AHEAD_PER_JOB = 2;
 
 } // namespace
 
-SweepOutcome playSweep(const StudyPlan& plan, const ChannelOutputs& outputs,
-                       const SweepHooks& hooks) {
+SweepOutcome playSweep(const StudyPlan& plan, const Channels& channels, const SweepHooks& hooks) {
     const Sweep sweep(plan.sweep);
     const std::int64_t fieldCount = sweep.fieldCount();
     const auto jobs =
@@ -37,7 +36,7 @@ SweepOutcome playSweep(const StudyPlan& plan, const ChannelOutputs& outputs,
         }
     };
     OrderedOutput ordered(
-        outputs, FIELDS_AHEAD_PER_JOB * jobs,
+        channels, FIELDS_AHEAD_PER_JOB * jobs,
         [&] {
             if (hooks.beforeTextWrite) {
                 const std::lock_guard lock(hookMutex);
@@ -82,6 +81,9 @@ SweepOutcome playSweep(const StudyPlan& plan, const ChannelOutputs& outputs,
     }
     for (std::thread& thread : threads) {
         thread.join();
+    }
+    if (!ordered.stopping()) {
+        ordered.finish();
     }
     return {ordered.stopping(), ordered.failure()};
 }

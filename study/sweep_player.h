@@ -35,9 +35,9 @@ struct SweepOutcome {
     std::string failure;
 };
 
-// Plays plan's sweep. Each output of outputs[c] receives channel c; nothing is committed here.
+// Plays plan's sweep. Each output of channels[c] receives channel c, compressed as that channel
+// says; nothing is committed here.
 // Returns once every thread has ended.
-SweepOutcome playSweep(const StudyPlan& plan, const ChannelOutputs& outputs,
-                       const SweepHooks& hooks);
+SweepOutcome playSweep(const StudyPlan& plan, const Channels& channels, const SweepHooks& hooks);
 
 } // namespace kristall::study

@@ -130,6 +130,10 @@ void KristallRunOutputsTest::failedWriteKeepsTheOldFile_data() {
         << true << QByteArray("keep.csv")
         << QStringList{"--runs", "3", "--steps-csv", "DIR/keep.csv"} << QByteArray("keep.csv")
         << noSpace;
+    QTest::newRow("compressed table on a full disk")
+        << true << QByteArray("keep.png")
+        << QStringList{"--runs", "10", "--steps-csv", "DIR/steps.csv.zst"}
+        << QByteArray("steps.csv.zst") << noSpace;
     QTest::newRow("movie on a full disk")
         << true << QByteArray("keep.png") << QStringList{"--gif", "DIR/m.gif"}
         << QByteArray("m.gif") << noSpace;
@@ -139,6 +143,10 @@ void KristallRunOutputsTest::failedWriteKeepsTheOldFile_data() {
     QTest::newRow("table over the file size limit")
         << false << QByteArray("old.csv")
         << QStringList{"--runs", "2", "--steps-csv", "DIR/old.csv"} << QByteArray("old.csv")
+        << tooLarge;
+    QTest::newRow("compressed table over the file size limit")
+        << false << QByteArray("old.csv.gz")
+        << QStringList{"--runs", "6", "--steps-csv", "DIR/old.csv.gz"} << QByteArray("old.csv.gz")
         << tooLarge;
     QTest::newRow("movie over the file size limit")
         << false << QByteArray("old.gif") << QStringList{"--gif", "DIR/old.gif"}

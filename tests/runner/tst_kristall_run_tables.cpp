@@ -243,6 +243,8 @@ private slots:
     void sweepNamesEachFieldsMovieAndFrames();
     void plotIsDrawnInTheFormatOfItsExtension_data();
     void plotIsDrawnInTheFormatOfItsExtension();
+    void compressedTablesAreThePlainOnesCompressed_data();
+    void compressedTablesAreThePlainOnesCompressed();
     void updateRuleNamedOrNotGivesTodaysRuns();
     void updateRulesAreOneMoreDimensionOfTheSweep();
 };
@@ -537,6 +539,51 @@ void KristallRunTablesTest::plotIsDrawnInTheFormatOfItsExtension() {
         QVERIFY(!QImage::fromData(bytes).isNull());
     }
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+void KristallRunTablesTest::compressedTablesAreThePlainOnesCompressed_data() {
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("tool"); // decompresses its standard input to its standard output
+    QTest::newRow("gzip") << ".gz"
+                          << "gzip -dc";
+    QTest::newRow("zstd") << ".zst"
+                          << "zstd -qdc";
+    QTest::newRow("zstd, the name in capitals") << ".ZST"
+                                                << "zstd -qdc";
+}
+
+// A table named with .gz or .zst is the plain table compressed, as the format's own tool reads it,
+// in the same bytes for every number of jobs.
+void KristallRunTablesTest::compressedTablesAreThePlainOnesCompressed() {
+    QFETCH(QString, extension);
+    QFETCH(QString, tool);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QStringList sweep{"--speed", "3..4", "--seed", "0..5", "--stop-after", "300"};
+    const QStringList names{"runs.csv", "steps.csv", "crystals.csv", "boundaries.csv"};
+    const auto play = [&](const QString& jobs, const QString& ending) {
+        QStringList arguments = sweep + QStringList{"--jobs", jobs};
+        for (const QString& name : names) {
+            arguments << "--" + QString(name).replace(".csv", "-csv")
+                      << folder.filePath(jobs + '-' + name + ending);
+        }
+        const Outcome outcome = runKristallRun(arguments);
+        QCOMPARE(outcome.exitCode, 0);
+    };
+    play("1", QString());
+    play("1", extension);
+    play("3", extension);
+    for (const QString& name : names) {
+        const QString compressed = folder.filePath("1-" + name + extension);
+        const QByteArray bytes = readFile(QFile::encodeName(compressed));
+        QVERIFY(!bytes.startsWith("speed,"));
+        QCOMPARE(readFile(QFile::encodeName(folder.filePath("3-" + name + extension))), bytes);
+        const kristall::testing::ProgramOutcome decompressed =
+            kristall::testing::runShell(tool + " < \"$0\"", {compressed});
+        QVERIFY2(decompressed.exitedWith(0), decompressed.err.constData());
+        QCOMPARE(decompressed.out, readFile(QFile::encodeName(folder.filePath("1-" + name))));
+    }
 }
 
 // The in-place rule, named or not, plays the same runs: the same lines, and the same tables but for
