@@ -144,9 +144,10 @@ const std::array<PathOption, PATH_OPTION_COUNT> PATH_OPTIONS{{
     {"frames", "DIR", "Write the movie's frames as PNG files into the existing folder DIR.",
      "--frames accepts the path of an existing folder", &RunnerCommand::framesFolder, false},
     {"plot", "FILE",
-     "Draw the growth curves and the Avrami plot to FILE (.svg or .png), through "
+     "Draw the growth curves and the Avrami plot to FILE (.svg, .png or .pdf), through "
      "kristall-report.",
-     "--plot accepts the path of the .svg or .png file to write", &RunnerCommand::plotPath, false},
+     "--plot accepts the path of the .svg, .png or .pdf file to write", &RunnerCommand::plotPath,
+     false},
 }};
 
 constexpr const char* HELP_NAMES = "-h,-?,--help,--help-all";
@@ -380,8 +381,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, int defaul
         command.*option.member = text;
     }
     if (!command.plotPath.empty() && !study::plotFormatForPath(command.plotPath)) {
-        return UsageError{"--plot accepts a file name ending in .svg or .png, not \"" +
-                          command.plotPath + "\""};
+        return UsageError{"--plot accepts a file name ending in " +
+                          std::string(study::PLOT_EXTENSIONS) + ", not \"" + command.plotPath +
+                          "\""};
     }
     return command;
 }
