@@ -1,0 +1,34 @@
+#pragma once
+
+// A setting as the figure names it, in words: "speed 10, crystals 100, pause 9". Every label of a
+// setting, or of a group of settings, is made here, so that a further part of a setting is named
+// everywhere once it is named here.
+
+#include "report/table_row.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kristall::report {
+
+// A setting's numeric parameters, in field order.
+struct SettingParameter {
+    const char* name;      // as in the tables and the labels
+    const char* axisTitle; // an axis of its values, with its unit
+    std::int64_t Setting::*member;
+};
+inline constexpr std::array<SettingParameter, 3> SETTING_PARAMETERS{{
+    {"speed", "speed (steps)", &Setting::speed},
+    {"crystals", "crystals (most seeded)", &Setting::crystals},
+    {"pause", "pause (steps)", &Setting::pause},
+}};
+
+// "speed 10, crystals 100, pause 9"; with leftOut, the index of a parameter in
+// SETTING_PARAMETERS, the words without it: "crystals 100, pause 9" for a group of settings that
+// differ in the speed alone.
+std::string settingWords(const Setting& setting, std::optional<std::size_t> leftOut = std::nullopt);
+
+} // namespace kristall::report
