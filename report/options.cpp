@@ -28,13 +28,13 @@ const std::array<PathOption, 3> PATH_OPTIONS{{
      "--summary accepts the path of the CSV file to write, or - for standard output",
      &ReportOptions::summaryPath},
     {"--plot", "FILE",
-     "Draw the study's figure to FILE (.svg or\n"
-     ".png): each setting's mean transformed\n"
-     "fraction and its Avrami plot (steps table),\n"
-     "the Avrami exponent against the setting\n"
-     "that varies (runs table), the grain-size\n"
-     "distribution (crystals table).",
-     "--plot accepts the path of the .svg or .png file to write", &ReportOptions::plotPath},
+     "Draw the study's figure to FILE (.svg,\n"
+     ".png or .pdf): each setting's mean\n"
+     "transformed fraction and its Avrami plot\n"
+     "(steps table), the Avrami exponent against\n"
+     "the setting that varies (runs table), the\n"
+     "grain-size distribution (crystals table).",
+     "--plot accepts the path of the .svg, .png or .pdf file to write", &ReportOptions::plotPath},
     {"--merge", "DIR",
      "Write the tables given as DIR/runs.csv,\n"
      "DIR/steps.csv, DIR/crystals.csv in field\n"
@@ -42,6 +42,33 @@ const std::array<PathOption, 3> PATH_OPTIONS{{
      "over the whole sweep writes. DIR is made\n"
      "when missing, in an existing folder.",
      "--merge accepts the path of a folder", &ReportOptions::mergeFolder},
+}};
+
+// An option of the figure's style, read and checked by figure_style.h.
+struct StyleOption {
+    const char* name;
+    const char* valueName;
+    const char* description;
+    std::string (*accepted)();
+    bool (*read)(std::string_view, FigureStyle&);
+};
+
+const std::array<StyleOption, 4> STYLE_OPTIONS{{
+    {"--size", "WxH",
+     "The figure's printed size in millimetres\n"
+     "(183x120, or 89: a width alone leaves the\n"
+     "height to the panels). Default: 183 wide.",
+     sizeAccepted, readSize},
+    {"--dpi", "N", "Dots per inch of a PNG (default 300).", dotsPerInchAccepted, readDotsPerInch},
+    {"--font-size", "PT",
+     "The text's size in points at the printed\n"
+     "size (default 7).",
+     fontPointsAccepted, readFontPoints},
+    {"--spread", "sd|sem",
+     "What bands and error bars show: the\n"
+     "standard deviation or the standard error\n"
+     "of the mean (default sem).",
+     spreadAccepted, readSpread},
 }};
 
 const char* const DESCRIPTION =
@@ -66,6 +93,10 @@ std::string listOfOptions() {
         names += option.name;
         names += ", ";
     }
+    for (const StyleOption& option : STYLE_OPTIONS) {
+        names += option.name;
+        names += ", ";
+    }
     return names + "--help";
 }
 
@@ -76,6 +107,12 @@ UsageError missingValue(int argc, const char* const* argv) {
     for (const PathOption& option : PATH_OPTIONS) {
         if (last == option.name) {
             return usageError(std::string(option.accepts) + ", and none was given");
+        }
+    }
+    for (const StyleOption& option : STYLE_OPTIONS) {
+        if (last == option.name) {
+            return usageError(std::string(option.name) + " accepts " + option.accepted() +
+                              ", and none was given");
         }
     }
     return usageError("the options are " + listOfOptions());
@@ -95,6 +132,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     for (const PathOption& option : PATH_OPTIONS) {
         app.add_option(option.name, options.*option.member, option.description)
             ->type_name(option.valueName)
+            ->take_last();
+    }
+    std::array<std::string, STYLE_OPTIONS.size()> styleValues;
+    for (std::size_t i = 0; i < STYLE_OPTIONS.size(); ++i) {
+        app.add_option(STYLE_OPTIONS[i].name, styleValues[i], STYLE_OPTIONS[i].description)
+            ->type_name(STYLE_OPTIONS[i].valueName)
             ->take_last();
     }
     app.add_option("tables", options.tables, TABLES_DESCRIPTION)->type_name("TABLE.csv");
@@ -121,8 +164,23 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
         }
     }
     if (!options.plotPath.empty() && !study::plotFormatForPath(options.plotPath)) {
-        return usageError("--plot accepts a file name ending in .svg or .png, not " +
+        return usageError("--plot accepts a file name ending in " +
+                          std::string(study::PLOT_EXTENSIONS) + ", not " +
                           output::quotedPath(options.plotPath));
+    }
+    for (std::size_t i = 0; i < STYLE_OPTIONS.size(); ++i) {
+        const StyleOption& option = STYLE_OPTIONS[i];
+        if (app.count(option.name) > 0 && !option.read(styleValues[i], options.figureStyle)) {
+            return usageError(std::string(option.name) + " accepts " + option.accepted() +
+                              ", not \"" + styleValues[i] + "\"");
+        }
+    }
+    const FigureStyle& style = options.figureStyle;
+    if (style.heightMm && study::plotFormatForPath(options.plotPath) == study::PlotFormat::Png) {
+        if (std::string problem = pngSizeProblem(style.widthMm, *style.heightMm, style.dotsPerInch);
+            !problem.empty()) {
+            return usageError(problem);
+        }
     }
     if (!options.summaryPath.empty() && options.summaryPath == options.plotPath) {
         return usageError("--summary and --plot both write " +

@@ -2,6 +2,8 @@
 
 // The command line of kristall-report.
 
+#include "report/figure_style.h"
+
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,6 +16,7 @@ struct ReportOptions {
     std::string plotPath;
     std::string mergeFolder;
     std::vector<std::string> tables;
+    FigureStyle figureStyle; // of --plot
 };
 
 // --help: print this text and exit successfully.

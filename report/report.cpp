@@ -294,13 +294,16 @@ int runReport(const ReportOptions& options) {
                                    gatherer.summary ? &*gatherer.summary : nullptr,
                                    gatherer.curves ? &*gatherer.curves : nullptr,
                                    gatherer.grains ? &*gatherer.grains : nullptr};
-        const std::string figure =
-            drawFigure(figureContent(results), *study::plotFormatForPath(options.plotPath));
-        if (figure.empty()) {
+        const DrawnFigure figure = drawFigure(figureContent(results), options.figureStyle,
+                                              *study::plotFormatForPath(options.plotPath));
+        if (!figure.refusal.empty()) {
+            return refuse(figure.refusal);
+        }
+        if (figure.bytes.empty()) {
             return writeFailed(
                 output::cannotWrite(options.plotPath, "the plot could not be drawn"));
         }
-        plotFile.file.write(figure);
+        plotFile.file.write(figure.bytes);
     }
     for (const std::unique_ptr<MergedOutput>& merged : gatherer.merged) {
         if (merged) {

@@ -14,4 +14,8 @@ std::string settingWords(const Setting& setting, std::optional<std::size_t> left
     return words;
 }
 
+std::string countedWords(std::int64_t count, const char* noun) {
+    return numberText(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 } // namespace kristall::report

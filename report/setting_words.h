@@ -2,7 +2,7 @@
 
 // A setting as the figure names it, in words: "speed 10, crystals 100, pause 9". Every label of a
 // setting, or of a group of settings, is made here, so that a further part of a setting is named
-// everywhere once it is named here.
+// everywhere once it is named here. And counts of things in words: "4 settings".
 
 #include "report/table_row.h"
 
@@ -30,5 +30,8 @@ inline constexpr std::array<SettingParameter, 3> SETTING_PARAMETERS{{
 // SETTING_PARAMETERS, the words without it: "crystals 100, pause 9" for a group of settings that
 // differ in the speed alone.
 std::string settingWords(const Setting& setting, std::optional<std::size_t> leftOut = std::nullopt);
+
+// "4 settings", "1 setting": count and noun, which takes an s unless the count is 1.
+std::string countedWords(std::int64_t count, const char* noun);
 
 } // namespace kristall::report
