@@ -57,9 +57,9 @@ std::string tooLow(const FigureLayout& layout, const FigureStyle& style, std::si
     const auto counted = [](std::size_t count, const char* noun) {
         return QString::fromStdString(countedWords(static_cast<std::int64_t>(count), noun));
     };
-    return QStringLiteral("--size %1x%2 leaves too little height for the figure's %3 in %4: they "
-                          "need %5 mm at %1 mm wide and --font-size %6; give a taller --size or a "
-                          "smaller --font-size")
+    return QStringLiteral("--size %1x%2 is too low for the figure of %3 in %4, which needs %5 mm "
+                          "at %1 mm wide and --font-size %6; give a taller --size or a smaller "
+                          "--font-size")
         .arg(millimetres(layout.width), millimetres(layout.height), counted(panels, "panel"),
              counted(rows, "row"), millimetres(needed))
         .arg(style.fontPoints)

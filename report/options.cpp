@@ -57,7 +57,8 @@ const std::array<StyleOption, 4> STYLE_OPTIONS{{
     {"--size", "WxH",
      "The figure's printed size in millimetres\n"
      "(183x120, or 89: a width alone leaves the\n"
-     "height to the panels). Default: 183 wide.",
+     "height to the panels). Default: 183 mm\n"
+     "wide, as tall as the panels need.",
      sizeAccepted, readSize},
     {"--dpi", "N", "Dots per inch of a PNG (default 300).", dotsPerInchAccepted, readDotsPerInch},
     {"--font-size", "PT",

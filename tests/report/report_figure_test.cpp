@@ -11,6 +11,7 @@
 #include "voronoi_grains.h"
 
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -172,12 +172,12 @@ struct Word {
 
 std::vector<Word> wordsOf(const std::string& pdf) {
     const std::string boxes = outputOf("pdftotext -bbox FILE -", pdf);
-    const std::regex word(
-        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    // std::regex is left aside: GCC 12 warns inside it when optimising for the sanitizers.
+    const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re"));
     std::vector<Word> words;
-    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
-         it != std::sregex_iterator(); ++it) {
-        std::string text = (*it)[5];
+    for (const QRegularExpressionMatch& match : word.globalMatch(QString::fromStdString(boxes))) {
+        std::string text = match.captured(5).toStdString();
         for (const auto& [entity, character] : {std::pair{"&apos;", "'"},
                                                 {"&quot;", "\""},
                                                 {"&lt;", "<"},
@@ -187,8 +187,8 @@ std::vector<Word> wordsOf(const std::string& pdf) {
                 text.replace(at, std::string_view(entity).size(), character);
             }
         }
-        words.push_back({text, std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
-                         std::stod((*it)[4])});
+        words.push_back({text, match.captured(1).toDouble(), match.captured(2).toDouble(),
+                         match.captured(3).toDouble(), match.captured(4).toDouble()});
     }
     return words;
 }
@@ -299,15 +299,19 @@ TEST(FigurePdf, TheSameFigureGivesTheSameBytesWithoutADate) {
     EXPECT_NE(outputOf("pdfinfo FILE", first).find("Pages:           1\n"), std::string::npos);
     // Every object is where the cross-reference table says, as Qt wrote it before the date was
     // taken out.
-    std::smatch start;
-    ASSERT_TRUE(std::regex_search(first, start, std::regex("startxref\n([0-9]+) ?\n%%EOF\n$")));
-    const std::string fromTable = first.substr(std::stoul(start[1]));
-    std::smatch header;
-    ASSERT_TRUE(std::regex_search(fromTable, header, std::regex("^xref\n0 ([0-9]+)\n")));
+    const QRegularExpressionMatch start =
+        QRegularExpression(QStringLiteral("startxref\n([0-9]+) ?\n%%EOF\n$"))
+            .match(QString::fromStdString(first));
+    ASSERT_TRUE(start.hasMatch());
+    const std::string fromTable = first.substr(start.captured(1).toULong());
+    const QRegularExpressionMatch header =
+        QRegularExpression(QStringLiteral("^xref\n0 ([0-9]+)\n"))
+            .match(QString::fromStdString(fromTable.substr(0, 100)));
+    ASSERT_TRUE(header.hasMatch());
     constexpr std::size_t ENTRY_BYTES = 20;
-    for (std::size_t object = 1; object < std::stoul(header[1]); ++object) {
+    for (std::size_t object = 1; object < header.captured(1).toULong(); ++object) {
         const std::string entry = fromTable.substr(
-            static_cast<std::size_t>(header.length()) + ENTRY_BYTES * object, ENTRY_BYTES);
+            static_cast<std::size_t>(header.capturedLength()) + ENTRY_BYTES * object, ENTRY_BYTES);
         ASSERT_EQ(entry.substr(10), " 00000 n \n") << object;
         const std::string object_ = std::to_string(object) + " 0 obj";
         EXPECT_EQ(first.compare(std::stoul(entry.substr(0, 10)), object_.size(), object_), 0)
@@ -343,11 +347,13 @@ TEST(FigureSizes, AFigureTooLowForItsPanelsIsRefused) {
     style.heightMm = 100;
     const DrawnFigure figure = drawFigure(madeUpStudy().content(), style, study::PlotFormat::Pdf);
     EXPECT_EQ(figure.bytes, "");
-    EXPECT_TRUE(std::regex_match(
-        figure.refusal,
-        std::regex("--size 183x100 leaves too little height for the figure's 7 panels in 3 rows: "
-                   "they need [0-9.]+ mm at 183 mm wide and --font-size 7; give a taller --size "
-                   "or a smaller --font-size")))
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^--size 183x100 is too low for the figure of 7 panels in 3 rows, "
+                           "which needs [0-9.]+ mm at 183 mm wide and --font-size 7; give a "
+                           "taller --size or a smaller --font-size$"))
+            .match(QString::fromStdString(figure.refusal))
+            .hasMatch())
         << figure.refusal;
 }
 

@@ -379,9 +379,9 @@ void KristallReportOutputsTest::figureTooLowForItsPanelsIsRefused() {
     QCOMPARE(outcome.exitCode, 2);
     QVERIFY2(QString::fromUtf8(outcome.err)
                  .contains(QRegularExpression(
-                     "^kristall-report: --size 183x60 leaves too little height for the figure's 4 "
-                     "panels in 2 rows: they need [0-9.]+ mm at 183 mm wide and --font-size 7; "
-                     "give a taller --size or a smaller --font-size\n$")),
+                     "^kristall-report: --size 183x60 is too low for the figure of 4 panels in 2 "
+                     "rows, which needs [0-9.]+ mm at 183 mm wide and --font-size 7; give a "
+                     "taller --size or a smaller --font-size\n$")),
              outcome.err.constData());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
