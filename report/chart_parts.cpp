@@ -5,9 +5,7 @@
 #include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
 
-#include <array>
 #include <cmath>
-#include <cstdlib>
 
 namespace kristall::report {
 namespace {
@@ -62,10 +60,6 @@ QValueAxis* addValueAxis(QChart& chart, const FigureStyle& style, const QString&
 
 QCategoryAxis* addDecadeAxis(QChart& chart, const FigureStyle& style, const QString& title,
                              Qt::Alignment alignment, int low, int high) {
-    static constexpr std::array<char16_t, 10> SUPERSCRIPT_DIGITS{
-        u'\u2070', u'\u00b9', u'\u00b2', u'\u00b3', u'\u2074',
-        u'\u2075', u'\u2076', u'\u2077', u'\u2078', u'\u2079'};
-    constexpr char16_t SUPERSCRIPT_MINUS = u'\u207b';
     // More than this many decades are labelled every second one, from an even one, so that
     // the labels keep their room in a narrow panel.
     constexpr int MOST_LABELLED_DECADES = 5;
@@ -77,15 +71,12 @@ QCategoryAxis* addDecadeAxis(QChart& chart, const FigureStyle& style, const QStr
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axis->setStartValue(low);
     for (int decade = low; decade <= high; decade += step) {
-        QString label = decade == 0 ? QStringLiteral("1") : QStringLiteral("10");
-        if (decade < 0) {
-            label += QChar(SUPERSCRIPT_MINUS);
-        }
-        if (decade < 0 || decade > 1) {
-            for (const QChar digit : QString::number(std::abs(decade))) {
-                label += QChar(SUPERSCRIPT_DIGITS[static_cast<std::size_t>(digit.digitValue())]);
-            }
-        }
+        // Axis labels are rich text: a power is raised, with the font's own minus sign.
+        const QString label = decade == 0   ? QStringLiteral("1")
+                              : decade == 1 ? QStringLiteral("10")
+                                            : QStringLiteral("10<sup>%1</sup>")
+                                                  .arg(decade)
+                                                  .replace(QLatin1Char('-'), QChar(u'\u2212'));
         axis->append(label, decade);
     }
     axis->setRange(low, high);

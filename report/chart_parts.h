@@ -30,7 +30,7 @@ QChart* newChart();
 QValueAxis* addValueAxis(QChart& chart, const FigureStyle& style, const QString& title,
                          Qt::Alignment alignment, const QString& labelFormat);
 // An axis of decimal logarithms from the decade low to high, labelled with powers of ten
-// ("10⁻²", "1", "10"), every second one when there are many: values drawn on it are log10 of
+// (10 to the -2, 1, 10), every second one when there are many: values drawn on it are log10 of
 // the quantity.
 QCategoryAxis* addDecadeAxis(QChart& chart, const FigureStyle& style, const QString& title,
                              Qt::Alignment alignment, int low, int high);

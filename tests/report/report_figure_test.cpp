@@ -268,6 +268,8 @@ TEST(FigurePdf, NamesItsReferencesAxesEstimatorSpreadAndTopology) {
         "step t", "transformed fraction X", "ln t (t in steps)", "speed (steps)",
         "Avrami exponent n", "area / run's mean area", "share of grains", "neighbour count n",
         "share of inside grains", "n \u00d7 m",
+        // The grain sizes' decades, the powers of ten raised.
+        "10\u22121 1 10",
         // The topology's panels and what they count.
         "Neighbour counts of inside grains", "Lewis' law", "Aboav\u2013Weaire law",
         "border grains among them as they are",
