@@ -1,16 +1,23 @@
 #include "report/figure.h"
 
+#include "report/figure_layout.h"
+#include "report/figure_legend.h"
 #include "report/figure_panels.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QHashFunctions>
 #include <QImage>
 #include <QImageWriter>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -18,93 +25,129 @@
 namespace kristall::report {
 namespace {
 
-constexpr int MARGIN = 24;
-constexpr int COLUMNS = 2;
-constexpr int PANEL_WIDTH = (FIGURE_WIDTH - 2 * MARGIN) / COLUMNS;
-constexpr int CHART_HEIGHT = 540;
-constexpr int TITLE_PIXELS = 20;
-constexpr int NOTE_PIXELS = 14;
-constexpr int GAP_BELOW_HEADER = 12;
-// Qt's SVG files give their size in millimetres; at the 96 dpi of CSS pixels a viewer shows
-// FIGURE_WIDTH pixels.
-constexpr int SVG_DOTS_PER_INCH = 96;
+constexpr qreal MM_PER_INCH = 25.4;
+// The SVG file states its size in hundredths of a millimetre, so that the millimetres of
+// --size come out exactly.
+constexpr int SVG_DOTS_PER_INCH = 2540;
+constexpr qreal SVG_DOTS_PER_MM = SVG_DOTS_PER_INCH / MM_PER_INCH;
+constexpr qreal METRES_PER_INCH = MM_PER_INCH / 1000;
+// Around a label on a line, in the label's font size.
+constexpr qreal LABEL_GAP_EMS = 0.3;
+constexpr qreal LABEL_PAD_EMS = 0.1;
+constexpr int LABEL_GROUND_ALPHA = 210;
+// An error bar's caps, in points across.
+constexpr qreal ERROR_CAP_POINTS = 2.4;
 
-// The header's lines and where each goes.
-struct Header {
-    std::vector<std::pair<QString, QRectF>> lines;
-    QFont titleFont = figureFont(TITLE_PIXELS, true);
-    QFont noteFont = figureFont(NOTE_PIXELS, false);
-    qreal height = 0;
-};
+qreal millimetresOf(qreal units) { return units / UNITS_PER_INCH * MM_PER_INCH; }
 
-Header layOutHeader(const FigureContent& content) {
-    Header header;
-    const qreal width = FIGURE_WIDTH - 2 * MARGIN;
-    qreal y = MARGIN;
-    const auto add = [&](const QString& text, const QFont& font) {
-        const QRectF bounds = QFontMetricsF(font).boundingRect(
-            QRectF(MARGIN, y, width, CHART_HEIGHT), Qt::TextWordWrap, text);
-        header.lines.emplace_back(text, QRectF(MARGIN, y, width, bounds.height()));
-        y += bounds.height();
-    };
-    add(QStringLiteral("Kristall study: ") + QString::fromStdString(content.title),
-        header.titleFont);
-    for (const std::string& note : content.notes) {
-        add(QString::fromStdString(note), header.noteFont);
-    }
-    header.height = y + GAP_BELOW_HEADER;
-    return header;
-}
-
-// Every panel at its place, the charts in scene, which owns them.
-struct Layout {
-    Header header;
+// The figure ready to draw: its panels' charts in the scene, which owns them, laid out.
+struct Figure {
+    QGraphicsScene scene;
     std::vector<Panel> panels;
-    std::vector<QRectF> chartRects;
-    std::vector<QRectF> legendRects;
-    int height = 0;
+    Legend settingsLegend;
+    std::vector<Legend> panelLegends;
+    FigureLayout layout;
 };
 
-Layout layOut(const FigureContent& content, QGraphicsScene& scene) {
-    Layout layout{layOutHeader(content), makePanels(content), {}, {}, 0};
-    qreal y = layout.header.height;
-    for (std::size_t first = 0; first < layout.panels.size(); first += COLUMNS) {
-        qreal rowHeight = 0;
-        for (std::size_t i = first; i < std::min(first + COLUMNS, layout.panels.size()); ++i) {
-            const qreal x = MARGIN + static_cast<qreal>((i - first) * PANEL_WIDTH);
-            const qreal legendHeight = legendHeightFor(layout.panels[i], PANEL_WIDTH);
-            layout.chartRects.emplace_back(x, y, PANEL_WIDTH, CHART_HEIGHT);
-            layout.legendRects.emplace_back(x, y + CHART_HEIGHT, PANEL_WIDTH, legendHeight);
-            rowHeight = std::max(rowHeight, CHART_HEIGHT + legendHeight);
-        }
-        y += rowHeight;
+void prepare(Figure& figure, const FigureContent& content, const FigureStyle& style) {
+    figure.panels = makePanels(content, style);
+    figure.settingsLegend = Legend{{}, settingsLegend(content, style)};
+    std::vector<QString> titles;
+    std::vector<QString> keys;
+    for (const Panel& panel : figure.panels) {
+        figure.scene.addItem(panel.chart);
+        titles.push_back(panel.title);
+        keys.push_back(panel.key);
+        figure.panelLegends.push_back(Legend{panel.legendHeading, panel.entries});
     }
-    layout.height = static_cast<int>(std::ceil(y)) + MARGIN;
-    scene.setSceneRect(0, 0, FIGURE_WIDTH, layout.height);
-    for (std::size_t i = 0; i < layout.panels.size(); ++i) {
-        QChart* chart = layout.panels[i].chart;
-        scene.addItem(chart);
-        chart->setGeometry(layout.chartRects[i]);
+    figure.layout = layOutFigure(content, titles, keys, figure.panelLegends, figure.settingsLegend,
+                                 marksNote(content, style), style);
+    if (!figure.layout.problem.empty()) {
+        return;
+    }
+    figure.scene.setSceneRect(0, 0, figure.layout.width, figure.layout.height);
+    for (std::size_t i = 0; i < figure.panels.size(); ++i) {
+        QChart* chart = figure.panels[i].chart;
+        chart->setGeometry(figure.layout.charts[i]);
         // Without an event loop the layout would wait for its posted request.
         chart->layout()->activate();
     }
-    return layout;
 }
 
-void draw(QPainter& painter, const Layout& layout, QGraphicsScene& scene) {
+// A label's baseline for text beside place on side.
+QPointF labelBaseline(const QFontMetricsF& metrics, const QString& text, QPointF place,
+                      Qt::Alignment side, qreal gap) {
+    const qreal width = metrics.horizontalAdvance(text);
+    qreal x = place.x() - width / 2;
+    if (side & Qt::AlignRight) {
+        x = place.x() + gap;
+    } else if (side & Qt::AlignLeft) {
+        x = place.x() - gap - width;
+    }
+    qreal y = place.y() + metrics.capHeight() / 2;
+    if (side & Qt::AlignTop) {
+        y = place.y() - gap - metrics.descent();
+    } else if (side & Qt::AlignBottom) {
+        y = place.y() + gap + metrics.ascent();
+    }
+    return {x, y};
+}
+
+// The marks drawn over a panel's chart: error bars, then markers, then labels.
+void drawOverlay(QPainter& painter, const Panel& panel, const FigureStyle& style) {
+    QChart& chart = *panel.chart;
+    const auto place = [&](QPointF value) {
+        return chart.mapToScene(chart.mapToPosition(value, panel.anchor));
+    };
+    const qreal cap = unitsOfPoints(ERROR_CAP_POINTS) / 2;
+    for (const ErrorBar& bar : panel.errorBars) {
+        QPen pen = plainPen(bar.colour, ERROR_BAR_POINTS);
+        painter.setPen(pen);
+        const QPointF low = place({bar.x, bar.low});
+        const QPointF high = place({bar.x, bar.high});
+        painter.drawLine(low, high);
+        painter.drawLine(low - QPointF(cap, 0), low + QPointF(cap, 0));
+        painter.drawLine(high - QPointF(cap, 0), high + QPointF(cap, 0));
+    }
+    for (const MarkerAt& marker : panel.markers) {
+        drawMarker(painter, marker.mark, place(marker.value));
+    }
+    const QFont font = figureFont(style, TextRole::Body);
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(referenceColour());
+    // A label lies on a ground of paper, which lines and markers under it show through faintly.
+    const QColor ground(255, 255, 255, LABEL_GROUND_ALPHA);
+    const qreal pad = LABEL_PAD_EMS * font.pixelSize();
+    for (const LabelAt& label : panel.labels) {
+        const QPointF baseline = labelBaseline(metrics, label.text, place(label.value), label.side,
+                                               LABEL_GAP_EMS * font.pixelSize());
+        painter.fillRect(QRectF(baseline.x() - pad, baseline.y() - metrics.ascent() - pad,
+                                metrics.horizontalAdvance(label.text) + 2 * pad,
+                                metrics.ascent() + metrics.descent() + 2 * pad),
+                         ground);
+        painter.drawText(baseline, label.text);
+    }
+}
+
+void draw(QPainter& painter, Figure& figure, const FigureStyle& style) {
+    const FigureLayout& layout = figure.layout;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF whole(0, 0, FIGURE_WIDTH, layout.height);
+    const QRectF whole(0, 0, layout.width, layout.height);
     painter.fillRect(whole, Qt::white);
-    scene.render(&painter, whole, whole);
-    painter.setPen(Qt::black);
-    for (std::size_t i = 0; i < layout.header.lines.size(); ++i) {
-        painter.setFont(i == 0 ? layout.header.titleFont : layout.header.noteFont);
-        painter.drawText(layout.header.lines[i].second, Qt::TextWordWrap,
-                         layout.header.lines[i].first);
+    figure.scene.render(&painter, whole, whole);
+    for (const Panel& panel : figure.panels) {
+        drawOverlay(painter, panel, style);
     }
-    for (std::size_t i = 0; i < layout.panels.size(); ++i) {
-        drawLegend(painter, layout.panels[i], layout.legendRects[i]);
+    painter.setPen(Qt::black);
+    for (const PlacedText& text : layout.texts) {
+        painter.setFont(figureFont(style, text.role));
+        painter.drawText(text.baseline, text.text);
+    }
+    figure.settingsLegend.draw(painter, layout.settingsLegend, style);
+    for (std::size_t i = 0; i < figure.panels.size(); ++i) {
+        figure.panelLegends[i].draw(painter, layout.legends[i], style);
     }
 }
 
@@ -143,33 +186,106 @@ std::string withoutEmptyGroups(const std::string& svg) {
     return kept;
 }
 
-std::string svgBytes(const FigureContent& content) {
-    QGraphicsScene scene;
-    const Layout layout = layOut(content, scene);
+// Qt writes the time of writing, in local time, into a PDF's information dictionary. The entry
+// is taken out, and the places that the cross-reference table and "startxref" give for
+// everything after it move back by its length; so the file depends on the figure alone, not on
+// the clock or the time zone. Returns an empty text for a PDF not laid out as Qt writes them.
+std::string withoutCreationDate(std::string pdf) {
+    constexpr std::string_view ENTRY = "/CreationDate (";
+    constexpr std::string_view TABLE = "\nxref\n";
+    constexpr std::string_view TABLE_END = "trailer";
+    constexpr std::string_view START = "startxref\n";
+    // An entry of the table: ten digits of place, a space, five of generation, " n \n" or
+    // " f \n".
+    constexpr std::size_t ENTRY_BYTES = 20;
+    constexpr std::size_t PLACE_DIGITS = 10;
+    const std::size_t from = pdf.find(ENTRY);
+    const std::size_t close = from == std::string::npos ? from : pdf.find(')', from);
+    if (close == std::string::npos) {
+        return pdf;
+    }
+    const std::size_t to = pdf.find_first_not_of('\n', close + 1);
+    const std::size_t removed = to - from;
+    pdf.erase(from, removed);
+
+    // Moves the place written in the length digits at at; a table's entry keeps its width.
+    const auto moved = [&](std::size_t at, std::size_t length, bool keepWidth) -> bool {
+        std::size_t place = 0;
+        const char* first = pdf.data() + at;
+        const auto [end, error] = std::from_chars(first, first + length, place);
+        if (error != std::errc() || end != first + length) {
+            return false;
+        }
+        if (place > from) {
+            std::string text = std::to_string(place - removed);
+            if (keepWidth) {
+                text.insert(0, length - std::min(length, text.size()), '0');
+            }
+            pdf.replace(at, length, text);
+        }
+        return true;
+    };
+    const std::size_t table = pdf.rfind(TABLE);
+    const std::size_t tableEnd = table == std::string::npos ? table : pdf.find(TABLE_END, table);
+    const std::size_t header =
+        table == std::string::npos ? table : pdf.find('\n', table + TABLE.size());
+    if (tableEnd == std::string::npos || header == std::string::npos) {
+        return {};
+    }
+    for (std::size_t entry = header + 1; entry + ENTRY_BYTES <= tableEnd; entry += ENTRY_BYTES) {
+        if (!moved(entry, PLACE_DIGITS, true)) {
+            return {};
+        }
+    }
+    const std::size_t start = pdf.rfind(START);
+    const std::size_t number = start == std::string::npos ? start : start + START.size();
+    const std::size_t numberEnd =
+        number == std::string::npos ? number : pdf.find_first_not_of("0123456789", number);
+    if (numberEnd == std::string::npos || !moved(number, numberEnd - number, false)) {
+        return {};
+    }
+    return pdf;
+}
+
+std::string svgBytes(Figure& figure, const FigureStyle& style) {
+    const FigureLayout& layout = figure.layout;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
     generator.setOutputDevice(&buffer);
-    generator.setSize(QSize(FIGURE_WIDTH, layout.height));
-    generator.setViewBox(QRect(0, 0, FIGURE_WIDTH, layout.height));
+    generator.setSize(
+        QSize(static_cast<int>(std::lround(millimetresOf(layout.width) * SVG_DOTS_PER_MM)),
+              static_cast<int>(std::lround(millimetresOf(layout.height) * SVG_DOTS_PER_MM))));
     generator.setResolution(SVG_DOTS_PER_INCH);
+    generator.setViewBox(QRectF(0, 0, layout.width, layout.height));
     generator.setTitle(QStringLiteral("Kristall study"));
     QPainter painter;
     if (!painter.begin(&generator)) {
         return {};
     }
-    draw(painter, layout, scene);
+    draw(painter, figure, style);
     painter.end();
     return withoutEmptyGroups(bytesOf(buffer.data()));
 }
 
-std::string pngBytes(const FigureContent& content) {
-    QGraphicsScene scene;
-    const Layout layout = layOut(content, scene);
-    QImage image(FIGURE_WIDTH, layout.height, QImage::Format_RGB32);
+std::string pngBytes(Figure& figure, const FigureStyle& style) {
+    const FigureLayout& layout = figure.layout;
+    QImage image(static_cast<int>(pixelsOf(millimetresOf(layout.width), style.dotsPerInch)),
+                 static_cast<int>(pixelsOf(millimetresOf(layout.height), style.dotsPerInch)),
+                 QImage::Format_RGB32);
+    if (image.isNull()) {
+        return {};
+    }
+    // The image is whole pixels, a fraction more than the figure may cover.
+    image.fill(Qt::white);
+    const auto dotsPerMetre = static_cast<int>(std::lround(style.dotsPerInch / METRES_PER_INCH));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
     {
         QPainter painter(&image);
-        draw(painter, layout, scene);
+        const qreal scale = style.dotsPerInch / UNITS_PER_INCH;
+        painter.scale(scale, scale);
+        draw(painter, figure, style);
     }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -180,13 +296,37 @@ std::string pngBytes(const FigureContent& content) {
     return bytesOf(buffer.data());
 }
 
+std::string pdfBytes(Figure& figure, const FigureStyle& style) {
+    const FigureLayout& layout = figure.layout;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(
+            QSizeF(millimetresOf(layout.width), millimetresOf(layout.height)),
+            QPageSize::Millimeter, QStringLiteral("Kristall study"), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(static_cast<int>(UNITS_PER_INCH));
+        writer.setCreator(QStringLiteral("kristall-report"));
+        writer.setTitle(QStringLiteral("Kristall study"));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            return {};
+        }
+        draw(painter, figure, style);
+        painter.end();
+    }
+    return withoutCreationDate(bytesOf(buffer.data()));
+}
+
 // Qt's own notes (such as a missing runtime folder, which offscreen drawing never uses) are not
 // the program's output; its standard error stays for its own messages.
 void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 } // namespace
 
-std::string drawFigure(const FigureContent& content, study::PlotFormat format) {
+DrawnFigure drawFigure(const FigureContent& content, const FigureStyle& style,
+                       study::PlotFormat format) {
     std::unique_ptr<QApplication> application;
     if (QCoreApplication::instance() == nullptr) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -196,7 +336,28 @@ std::string drawFigure(const FigureContent& content, study::PlotFormat format) {
         static char* argv[] = {name, nullptr};
         application = std::make_unique<QApplication>(argc, argv);
     }
-    return format == study::PlotFormat::Svg ? svgBytes(content) : pngBytes(content);
+    // Qt's PDF writer numbers the fonts' objects in the order of a hash table, which otherwise
+    // differs from process to process.
+    QHashSeed::setDeterministicGlobalSeed();
+    Figure figure;
+    prepare(figure, content, style);
+    if (!figure.layout.problem.empty()) {
+        return {{}, figure.layout.problem};
+    }
+    switch (format) {
+    case study::PlotFormat::Svg:
+        return {svgBytes(figure, style), {}};
+    case study::PlotFormat::Pdf:
+        return {pdfBytes(figure, style), {}};
+    case study::PlotFormat::Png:
+        if (std::string problem = pngSizeProblem(style.widthMm, millimetresOf(figure.layout.height),
+                                                 style.dotsPerInch);
+            !problem.empty()) {
+            return {{}, problem};
+        }
+        return {pngBytes(figure, style), {}};
+    }
+    return {};
 }
 
 } // namespace kristall::report

@@ -1,23 +1,32 @@
 #pragma once
 
-// The report's figure drawn with Qt Charts into the bytes of an SVG or PNG file.
+// The report's figure drawn with Qt Charts into the bytes of an SVG, PNG or PDF file, at the
+// printed size, resolution and type size of its style.
 
 #include "report/figure_content.h"
+#include "report/figure_style.h"
 #include "study/plot_format.h"
 
 #include <string>
 
 namespace kristall::report {
 
-// The figure's width in pixels (SVG sizes are in pixels too); its height follows its panels and
-// legends.
-inline constexpr int FIGURE_WIDTH = 1600;
+struct DrawnFigure {
+    std::string bytes;   // the file; empty when it could not be drawn
+    std::string refusal; // why the style asked for cannot hold the figure, in one line naming the
+                         // option; then bytes is empty
+};
 
-// Draws content: a title and notes, then up to four panels, two in a row, each with a legend
-// below it that names every curve in full. Returns the bytes of the file, or an empty text when
-// the image could not be encoded. Creates an application object on the offscreen platform when
-// there is none (Qt Charts draws through the graphics view, which needs one; no display is
-// used), and keeps Qt's own messages off standard error.
-std::string drawFigure(const FigureContent& content, study::PlotFormat format);
+// Draws content: a title and notes, the legend of the settings shown, then the panels in rows,
+// each with its letter. The file states its printed size: SVG in millimetres, PDF as its page
+// (rounded to whole points, as PDF pages are), PNG in pixels at the style's dots per inch, which
+// it also records. The same content and style give the same bytes, PDF included (its creation
+// date is left out).
+//
+// Creates an application object on the offscreen platform when there is none (Qt Charts draws
+// through the graphics view, which needs one; no display is used), and keeps Qt's own messages
+// off standard error.
+DrawnFigure drawFigure(const FigureContent& content, const FigureStyle& style,
+                       study::PlotFormat format);
 
 } // namespace kristall::report

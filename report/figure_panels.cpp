@@ -1,470 +1,411 @@
 #include "report/figure_panels.h"
 
+#include "report/setting_words.h"
 #include "study/run_statistics.h"
 
-#include <QFontMetricsF>
-#include <QPen>
-#include <QPointF>
-#include <QtCharts/QAreaSeries>
-#include <QtCharts/QLegend>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QScatterSeries>
-#include <QtCharts/QValueAxis>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 namespace kristall::report {
 namespace {
 
-constexpr int AXIS_TITLE_PIXELS = 13;
-constexpr int AXIS_LABEL_PIXELS = 12;
-constexpr int CHART_TITLE_PIXELS = 15;
-constexpr int LEGEND_PIXELS = 13;
-constexpr qreal LEGEND_LINE_HEIGHT = 19;
-constexpr qreal LEGEND_PADDING = 8;
-constexpr qreal SAMPLE_WIDTH = 26;
-constexpr qreal SAMPLE_GAP = 6;
-constexpr qreal COLUMN_GAP = 18;
-constexpr qreal MEAN_LINE_WIDTH = 2.0;
-constexpr qreal FIT_LINE_WIDTH = 1.5;
-constexpr int BAND_ALPHA = 50;
-constexpr qreal POINT_SIZE = 7;
-// A chart's plot area is under 800 pixels wide: more points per curve than this add nothing
-// that can be seen, only bytes.
+// A plot area is at most some 2,000 units wide: more points per curve add nothing that can be
+// seen, only bytes.
 constexpr std::size_t MOST_POINTS_PER_CURVE = 500;
-// Share of a data range added on each side, so that no line lies on the frame.
-constexpr double RANGE_MARGIN = 0.04;
-// Ticks at 0, 0.1, ... 1 of the fraction axis.
-constexpr int TENTHS_TICKS = 11;
+// Ticks at 0, 0.2, ... 1 of the fraction axis.
+constexpr int FIFTHS_TICKS = 6;
 // The grain-size axis shows at least this share, so that flat histograms stay flat.
 constexpr double SMALLEST_SHARE_RANGE = 0.05;
-
-// Tableau's ten colours, which stay apart for most kinds of colour vision.
-constexpr std::array<QRgb, MOST_SHOWN> COLOURS{0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd,
-                                               0x8c564b, 0xe377c2, 0x7f7f7f, 0xbcbd22, 0x17becf};
-
-QColor colourOf(std::size_t index) { return QColor(COLOURS[index % COLOURS.size()]); }
+// The Avrami exponents that theory gives for growth in two dimensions: every seed at the start,
+// and seeds at a constant rate.
+constexpr std::array<int, 2> THEORY_EXPONENTS{2, 3};
+// The reference slopes of the Avrami plot span this share of its abscissa at most, and end this
+// share before its right end, leaving room for their labels.
+constexpr double REFERENCE_SPAN = 0.3;
+constexpr double REFERENCE_END = 0.2;
+constexpr double REFERENCE_RISE = 0.35; // the steeper's share of the ordinate at most
+constexpr double REFERENCE_FOOT = 0.05; // the share of the ordinate below the lines' foot
 
 QString textOf(const std::string& text) { return QString::fromStdString(text); }
 
-// A growing interval of values; empty until the first value.
-struct Extent {
-    double low = std::numeric_limits<double>::infinity();
-    double high = -std::numeric_limits<double>::infinity();
-
-    void add(double value) {
-        low = std::min(low, value);
-        high = std::max(high, value);
-    }
-    bool empty() const { return low > high; }
-};
-
-// The axis range for an extent: a margin of at least smallest around it, or the fallback when it
-// is empty.
-void setRange(QValueAxis& axis, const Extent& extent, double smallest, double fallbackLow,
-              double fallbackHigh) {
-    if (extent.empty()) {
-        axis.setRange(fallbackLow, fallbackHigh);
-        return;
-    }
-    const double margin = std::max((extent.high - extent.low) * RANGE_MARGIN, smallest);
-    axis.setRange(extent.low - margin, extent.high + margin);
-    axis.applyNiceNumbers();
-}
-
-// An axis of a setting's values, which are whole numbers: ticks on whole numbers only, at most
-// about ten of them.
-void setWholeNumberRange(QValueAxis& axis, const Extent& extent) {
-    constexpr double MOST_TICKS = 10;
-    constexpr double NICE_STEPS[] = {1, 2, 5, 10, 20, 50, 100};
-    if (extent.empty()) {
-        axis.setRange(0, 1);
-        return;
-    }
-    double step = NICE_STEPS[0];
-    for (const double nice : NICE_STEPS) {
-        step = nice;
-        if ((extent.high - extent.low) / nice <= MOST_TICKS) {
-            break;
+// Markers where a rising curve first reaches each of the setting's marker levels of the
+// transformed fraction, as ordinateOf maps them; so the markers of one setting mark the same
+// moments in the fraction panel and the Avrami plot.
+void addMarkersAtLevels(Panel& panel, const QList<QPointF>& points, const Mark& mark,
+                        std::size_t place, std::size_t shown, const auto& ordinateOf) {
+    for (const double level : markerShares(place, shown)) {
+        const double ordinate = ordinateOf(level);
+        const auto reached = std::find_if(points.begin(), points.end(),
+                                          [&](const QPointF& p) { return p.y() >= ordinate; });
+        if (reached != points.end()) {
+            panel.markers.push_back({*reached, mark});
         }
     }
-    const double margin = std::max((extent.high - extent.low) * RANGE_MARGIN, 0.5);
-    axis.setRange(extent.low - margin, extent.high + margin);
-    axis.setTickType(QValueAxis::TicksDynamic);
-    axis.setTickAnchor(0);
-    axis.setTickInterval(step);
 }
 
-QChart* newChart(const QString& title) {
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    chart->setTitleFont(figureFont(CHART_TITLE_PIXELS, true));
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setBackgroundRoundness(0);
-    chart->setDropShadowEnabled(false);
-    chart->legend()->hide();
-    return chart;
+QString theoryLabel(int exponent) { return QStringLiteral("n = %1").arg(exponent); }
+
+QString counted(std::int64_t count, const char* noun) {
+    return QString::fromStdString(countedWords(count, noun));
 }
 
-QValueAxis* addAxis(QChart& chart, const QString& title, Qt::Alignment alignment,
-                    const QString& labelFormat) {
-    auto* axis = new QValueAxis;
-    axis->setTitleText(title);
-    axis->setTitleFont(figureFont(AXIS_TITLE_PIXELS, false));
-    axis->setLabelsFont(figureFont(AXIS_LABEL_PIXELS, false));
-    axis->setLabelFormat(labelFormat);
-    chart.addAxis(axis, alignment);
-    return axis;
-}
-
-struct Axes {
-    QValueAxis* x;
-    QValueAxis* y;
-};
-
-void attach(QChart& chart, const Axes& axes, QAbstractSeries* series) {
-    chart.addSeries(series);
-    series->attachAxis(axes.x);
-    series->attachAxis(axes.y);
-}
-
-// Qt Charts strokes a solid line segment by segment, which in SVG is one element per segment.
-// A dashed pen makes it stroke each line as one path; with a dash longer than any line can be,
-// the line still looks solid, and SVG files shrink many times.
-QPen solidPen(const QColor& colour, qreal width) {
-    constexpr qreal ENDLESS_DASH = 1e6; // in line widths
-    constexpr qreal NO_GAP = 1e-6;
-    QPen pen(colour, width, Qt::CustomDashLine);
-    pen.setDashPattern({ENDLESS_DASH, NO_GAP});
-    pen.setCosmetic(true);
-    return pen;
-}
-
-QPen dashedPen(const QColor& colour) {
-    QPen pen(colour, FIT_LINE_WIDTH, Qt::DashLine);
-    pen.setCosmetic(true);
-    return pen;
-}
-
-QColor bandColour(const QColor& colour) {
-    QColor pale = colour;
-    pale.setAlpha(BAND_ALPHA);
-    return pale;
-}
-
-void addLine(QChart& chart, const Axes& axes, const QList<QPointF>& points, const QPen& pen) {
-    auto* line = new QLineSeries;
-    line->replace(points);
-    line->setPen(pen);
-    attach(chart, axes, line);
-}
-
-// A pale band between lower and upper, which share their abscissas.
-void addBand(QChart& chart, const Axes& axes, const QList<QPointF>& lower,
-             const QList<QPointF>& upper, const QColor& colour) {
-    auto* area = new QAreaSeries;
-    auto* upperLine = new QLineSeries(area);
-    auto* lowerLine = new QLineSeries(area);
-    upperLine->replace(upper);
-    lowerLine->replace(lower);
-    area->setUpperSeries(upperLine);
-    area->setLowerSeries(lowerLine);
-    area->setPen(Qt::NoPen);
-    area->setBrush(bandColour(colour));
-    attach(chart, axes, area);
-}
-
-// At most MOST_POINTS_PER_CURVE of count indices, evenly spaced, the first and last included.
-std::vector<std::size_t> thinned(std::size_t count) {
-    std::vector<std::size_t> kept;
-    if (count == 0) {
-        return kept;
-    }
-    const std::size_t stride = (count + MOST_POINTS_PER_CURVE - 1) / MOST_POINTS_PER_CURVE;
-    for (std::size_t i = 0; i < count; i += stride) {
-        kept.push_back(i);
-    }
-    if (kept.back() != count - 1) {
-        kept.push_back(count - 1);
-    }
-    return kept;
-}
-
-QString countText(std::int64_t count, const char* noun) {
-    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1StringView(noun),
-                                                    count == 1 ? QString() : QStringLiteral("s"));
-}
-
-Panel fractionPanel(const FigureContent& content) {
-    Panel panel{
-        newChart(QStringLiteral("Transformed fraction: mean and \u00b11 sd over runs")), {}, {}};
+Panel fractionPanel(const FigureContent& content, const FigureStyle& style) {
+    Panel panel;
+    panel.chart = newChart();
+    panel.title = QStringLiteral("Transformed fraction");
+    panel.key = QStringLiteral("Mean over runs; band: ") + spreadText(style) + '.';
     QChart& chart = *panel.chart;
-    const Axes axes{
-        addAxis(chart, QStringLiteral("step t"), Qt::AlignBottom, QStringLiteral("%.0f")),
-        addAxis(chart, QStringLiteral("transformed fraction X"), Qt::AlignLeft,
-                QStringLiteral("%.1f"))};
+    auto* x = addValueAxis(chart, style, QStringLiteral("step t"), Qt::AlignBottom,
+                           QStringLiteral("%.0f"));
+    auto* y = addValueAxis(chart, style, QStringLiteral("transformed fraction X"), Qt::AlignLeft,
+                           QStringLiteral("%.1f"));
+    const Axes axes{x, y};
+    panel.anchor = addAnchor(chart, axes);
+    std::vector<QList<QPointF>> means(content.shown.size());
     std::size_t longest = 0;
-    for (const ShownCurve& shown : content.curves) {
-        const GrowthCurve& curve = shown.curve;
-        const QColor colour = colourOf(shown.colour);
-        QList<QPointF> mean;
+    // The bands first, below every line.
+    for (std::size_t s = 0; s < content.shown.size(); ++s) {
+        const std::optional<GrowthCurve>& curve = content.shown[s].curve;
+        if (!curve) {
+            continue;
+        }
         QList<QPointF> lower;
         QList<QPointF> upper;
-        for (const std::size_t t : thinned(curve.mean.size())) {
+        for (const std::size_t t : thinned(curve->mean.size(), MOST_POINTS_PER_CURVE)) {
             const auto step = static_cast<double>(t);
-            mean.append({step, curve.mean[t]});
-            lower.append({step, std::max(curve.mean[t] - curve.sd[t], 0.0)});
-            upper.append({step, std::min(curve.mean[t] + curve.sd[t], 1.0)});
+            const double spread = spreadOf(style.spread, curve->sd[t], curve->runs);
+            means[s].append({step, curve->mean[t]});
+            lower.append({step, std::max(curve->mean[t] - spread, 0.0)});
+            upper.append({step, std::min(curve->mean[t] + spread, 1.0)});
         }
-        addBand(chart, axes, lower, upper, colour);
-        addLine(chart, axes, mean, solidPen(colour, MEAN_LINE_WIDTH));
-        longest = std::max(longest, curve.mean.size());
-        panel.entries.push_back(
-            {colour, Sample::Band,
-             textOf(shown.label) + QStringLiteral(" (") + countText(curve.runs, "run") + ')'});
+        addBand(chart, axes, lower, upper, settingMark(s).colour);
+        longest = std::max(longest, curve->mean.size());
     }
-    axes.x->setRange(0, longest > 1 ? static_cast<double>(longest - 1) : 1.0);
-    axes.x->applyNiceNumbers();
-    axes.y->setRange(0, 1);
-    axes.y->setTickCount(TENTHS_TICKS);
+    for (std::size_t s = 0; s < content.shown.size(); ++s) {
+        if (means[s].isEmpty()) {
+            continue;
+        }
+        const Mark mark = settingMark(s);
+        addLine(chart, axes, means[s], linePen(mark, CURVE_POINTS));
+        addMarkersAtLevels(panel, means[s], mark, s, content.shown.size(),
+                           [](double fraction) { return fraction; });
+    }
+    x->setRange(0, longest > 1 ? static_cast<double>(longest - 1) : 1.0);
+    x->applyNiceNumbers();
+    y->setRange(0, 1);
+    y->setTickCount(FIFTHS_TICKS);
     return panel;
 }
 
-QString fitText(const std::optional<study::AvramiFit>& fit) {
-    if (!fit) {
-        return QStringLiteral("no fit");
+// The mean curve of a setting in Avrami's coordinates, evenly spaced in ln t.
+QList<QPointF> avramiPoints(const GrowthCurve& curve) {
+    const double lastLogStep = std::log(static_cast<double>(curve.mean.size()));
+    const double spacing = lastLogStep / static_cast<double>(MOST_POINTS_PER_CURVE);
+    QList<QPointF> points;
+    double nextLogStep = 0;
+    for (std::size_t t = 1; t < curve.mean.size(); ++t) {
+        const double fraction = curve.mean[t];
+        const double logStep = std::log(static_cast<double>(t));
+        if (fraction <= 0 || fraction >= 1 ||
+            (logStep < nextLogStep && t + 1 < curve.mean.size())) {
+            continue;
+        }
+        nextLogStep = logStep + spacing;
+        points.append({logStep, study::avramiOrdinate(fraction)});
     }
-    return QStringLiteral("n = %1, k = %2")
-        .arg(QString::number(fit->n, 'g', 3), QString::number(fit->k, 'g', 3));
+    return points;
 }
 
-Panel avramiPanel(const FigureContent& content) {
-    Panel panel{newChart(QStringLiteral("Avrami plot of the mean curves; dashed: the fit to all "
-                                        "runs' steps")),
-                {},
-                {}};
+Panel avramiPanel(const FigureContent& content, const FigureStyle& style) {
+    Panel panel;
+    panel.chart = newChart();
+    panel.title = QStringLiteral("Avrami plot of the mean curves");
+    panel.key = QStringLiteral("Grey: slopes %1 (all seeds at once) and %2 (a constant seeding "
+                               "rate); dotted: the range of the per-run fits.")
+                    .arg(theoryLabel(THEORY_EXPONENTS[0]), theoryLabel(THEORY_EXPONENTS[1]));
     QChart& chart = *panel.chart;
-    const Axes axes{
-        addAxis(chart, QStringLiteral("ln t (t in steps)"), Qt::AlignBottom, QStringLiteral("%g")),
-        addAxis(chart, QStringLiteral("ln(\u2212ln(1 \u2212 X))"), Qt::AlignLeft,
-                QStringLiteral("%g"))};
+    auto* x = addValueAxis(chart, style, QStringLiteral("ln t (t in steps)"), Qt::AlignBottom,
+                           QStringLiteral("%g"));
+    auto* y = addValueAxis(chart, style, QStringLiteral("ln(\u2212ln(1 \u2212 X))"), Qt::AlignLeft,
+                           QStringLiteral("%g"));
+    const Axes axes{x, y};
+    panel.anchor = addAnchor(chart, axes);
     Extent xExtent;
     Extent yExtent;
-    for (const ShownCurve& shown : content.curves) {
-        const GrowthCurve& curve = shown.curve;
-        const QColor colour = colourOf(shown.colour);
-        // Points evenly spaced in ln t, the axis they are drawn on.
-        const double lastLogStep = std::log(static_cast<double>(curve.mean.size()));
-        const double spacing = lastLogStep / static_cast<double>(MOST_POINTS_PER_CURVE);
-        QList<QPointF> points;
-        double nextLogStep = 0;
-        for (std::size_t t = 1; t < curve.mean.size(); ++t) {
-            const double fraction = curve.mean[t];
-            const double logStep = std::log(static_cast<double>(t));
-            if (fraction <= 0 || fraction >= 1 ||
-                (logStep < nextLogStep && t + 1 < curve.mean.size())) {
-                continue;
-            }
-            nextLogStep = logStep + spacing;
-            points.append({logStep, study::avramiOrdinate(fraction)});
-            xExtent.add(points.back().x());
-            yExtent.add(points.back().y());
+    for (std::size_t s = 0; s < content.shown.size(); ++s) {
+        if (!content.shown[s].curve) {
+            continue;
         }
-        if (!points.isEmpty()) {
-            addLine(chart, axes, points, solidPen(colour, MEAN_LINE_WIDTH));
+        const QList<QPointF> points = avramiPoints(*content.shown[s].curve);
+        if (points.isEmpty()) {
+            continue;
         }
-        if (curve.fit && curve.firstFittedStep >= 1) {
-            const double first = std::log(static_cast<double>(curve.firstFittedStep));
-            const double last = std::log(static_cast<double>(curve.lastFittedStep));
-            const double logK = std::log(curve.fit->k);
-            const QList<QPointF> ends{{first, logK + curve.fit->n * first},
-                                      {last, logK + curve.fit->n * last}};
-            for (const QPointF& end : ends) {
-                xExtent.add(end.x());
-                yExtent.add(end.y());
-            }
-            addLine(chart, axes, ends, dashedPen(colour));
+        const Mark mark = settingMark(s);
+        addLine(chart, axes, points, linePen(mark, CURVE_POINTS));
+        for (const QPointF& point : points) {
+            xExtent.add(point.x());
+            yExtent.add(point.y());
         }
-        panel.entries.push_back({colour, Sample::Dashed,
-                                 textOf(shown.label) + QStringLiteral(": ") + fitText(curve.fit)});
+        addMarkersAtLevels(panel, points, mark, s, content.shown.size(), study::avramiOrdinate);
     }
-    setRange(*axes.x, xExtent, 0.1, 0, 1);
-    setRange(*axes.y, yExtent, 0.1, -1, 1);
+    if (xExtent.empty()) {
+        xExtent.add(0);
+        xExtent.add(1);
+        yExtent.add(-1);
+        yExtent.add(1);
+    }
+    // The fits' range: X from 0.05 to 0.95, across the plot.
+    const QColor grey = referenceColour();
+    for (const double fraction :
+         {study::SMALLEST_FITTED_FRACTION, study::LARGEST_FITTED_FRACTION}) {
+        const double level = study::avramiOrdinate(fraction);
+        yExtent.add(level);
+        addLine(chart, axes, {{xExtent.low, level}, {xExtent.high, level}},
+                dottedPen(grey, REFERENCE_POINTS));
+        panel.labels.push_back({{xExtent.low, level},
+                                QStringLiteral("X = %1").arg(fraction),
+                                Qt::AlignRight | Qt::AlignTop});
+    }
+    // The slopes of theory from one foot in the lower right, which the curves leave empty: they
+    // rise to the right, and late steps have large fractions.
+    const double run = std::min(REFERENCE_SPAN * xExtent.span(),
+                                REFERENCE_RISE * yExtent.span() / THEORY_EXPONENTS.back());
+    const QPointF foot(xExtent.high - REFERENCE_END * xExtent.span() - run,
+                       yExtent.low + REFERENCE_FOOT * yExtent.span());
+    for (const int exponent : THEORY_EXPONENTS) {
+        const QPointF end(foot.x() + run, foot.y() + exponent * run);
+        addLine(chart, axes, {foot, end}, plainPen(grey, REFERENCE_POINTS));
+        // The steeper's label above its end, the other's below: they never meet.
+        panel.labels.push_back({end, theoryLabel(exponent),
+                                exponent == THEORY_EXPONENTS.back()
+                                    ? Qt::AlignLeft | Qt::AlignTop
+                                    : Qt::AlignRight | Qt::AlignBottom});
+    }
+    setRange(*x, xExtent, 0.1, 0, 1);
+    setRange(*y, yExtent, 0.1, -1, 1);
     return panel;
 }
 
-Panel exponentPanel(const FigureContent& content) {
-    const QString abscissa = textOf(content.exponentAbscissa);
-    Panel panel{newChart(QStringLiteral("Avrami exponent n against %1: mean and \u00b11 sd over "
-                                        "runs")
-                             .arg(abscissa)),
-                textOf(content.exponentChoice),
-                {}};
+Panel exponentPanel(const FigureContent& content, const FigureStyle& style) {
+    const SettingParameter& abscissa = SETTING_PARAMETERS[content.exponentAbscissa];
+    Panel panel;
+    panel.chart = newChart();
+    panel.title = QStringLiteral("Avrami exponent n against %1").arg(abscissa.name);
+    panel.key = QStringLiteral("Mean of the per-run fits ") + spreadText(style) +
+                QStringLiteral("; grey: n of theory.");
+    panel.legendHeading = textOf(content.exponentChoice);
     QChart& chart = *panel.chart;
-    const Axes axes{
-        addAxis(chart, abscissa, Qt::AlignBottom, QStringLiteral("%.0f")),
-        addAxis(chart, QStringLiteral("Avrami exponent n"), Qt::AlignLeft, QStringLiteral("%.2f"))};
+    auto* x = addValueAxis(chart, style, QLatin1StringView(abscissa.axisTitle), Qt::AlignBottom,
+                           QStringLiteral("%.0f"));
+    auto* y = addValueAxis(chart, style, QStringLiteral("Avrami exponent n"), Qt::AlignLeft,
+                           QStringLiteral("%.1f"));
+    const Axes axes{x, y};
+    panel.anchor = addAnchor(chart, axes);
     Extent xExtent;
     Extent yExtent;
     for (std::size_t s = 0; s < content.exponents.size(); ++s) {
         const ExponentSeries& series = content.exponents[s];
-        const QColor colour = colourOf(s);
-        QList<QPointF> mean;
-        QList<QPointF> lower;
-        QList<QPointF> upper;
+        std::vector<PointAndSpread> points;
         for (const ExponentPoint& point : series.points) {
-            mean.append({point.x, point.mean});
-            lower.append({point.x, point.mean - point.sd});
-            upper.append({point.x, point.mean + point.sd});
-            xExtent.add(point.x);
-            yExtent.add(point.mean - point.sd);
-            yExtent.add(point.mean + point.sd);
+            points.push_back({point.x, point.n});
         }
-        if (mean.size() > 1) {
-            addBand(chart, axes, lower, upper, colour);
-            addLine(chart, axes, mean, solidPen(colour, MEAN_LINE_WIDTH));
-        } else if (!mean.isEmpty()) {
-            // A band of one abscissa has no width: the spread is drawn as a bar.
-            addLine(chart, axes, {lower.front(), upper.front()}, solidPen(colour, MEAN_LINE_WIDTH));
-        }
-        auto* points = new QScatterSeries;
-        points->replace(mean);
-        points->setColor(colour);
-        points->setBorderColor(colour);
-        points->setMarkerSize(POINT_SIZE);
-        attach(chart, axes, points);
-        panel.entries.push_back({colour, Sample::Band, textOf(series.label)});
+        // A setting's values are whole numbers, at least 1 apart.
+        constexpr double GAP = 1;
+        addPointsWithBars(panel, axes, points, seriesMark(s), style,
+                          dodgeOf(s, content.exponents.size(), GAP), xExtent, yExtent);
+        panel.entries.push_back({seriesMark(s), false, textOf(series.label)});
     }
     if (content.exponents.empty()) {
-        panel.heading = QStringLiteral("No run of the runs table has an Avrami fit.");
+        panel.legendHeading = QStringLiteral("No run of the runs table has an Avrami fit.");
+        xExtent.add(1);
     }
-    setWholeNumberRange(*axes.x, xExtent);
-    setRange(*axes.y, yExtent, 0.1, 0, 1);
+    for (const int exponent : THEORY_EXPONENTS) {
+        yExtent.add(exponent);
+    }
+    setWholeNumberRange(*x, xExtent);
+    setRange(*y, yExtent, 0.1, 0, 1);
+    for (const int exponent : THEORY_EXPONENTS) {
+        const QPointF left(x->min(), exponent);
+        const QPointF right(x->max(), exponent);
+        addLine(chart, axes, {left, right}, plainPen(referenceColour(), REFERENCE_POINTS));
+        panel.labels.push_back({right, theoryLabel(exponent), Qt::AlignLeft | Qt::AlignTop});
+    }
     return panel;
 }
 
-Panel grainPanel(const FigureContent& content) {
-    Panel panel{newChart(QStringLiteral("Grain-size distribution: crystal area / mean area of "
-                                        "its run")),
-                {},
-                {}};
+Panel grainPanel(const FigureContent& content, const FigureStyle& style) {
+    Panel panel;
+    panel.chart = newChart();
+    panel.title = QStringLiteral("Grain-size distribution");
+    panel.key = QStringLiteral("Share of the grains in bins of a fifth of a decade.");
     QChart& chart = *panel.chart;
-    const Axes axes{
-        addAxis(chart, QStringLiteral("area / mean area of the run"), Qt::AlignBottom,
-                QStringLiteral("%.1f")),
-        addAxis(chart,
-                QStringLiteral("share of crystals per %1 of the mean").arg(GrainSizes::BIN_WIDTH),
-                Qt::AlignLeft, QStringLiteral("%.2f"))};
-    Extent yExtent;
-    for (const ShownGrains& grains : content.grains) {
-        const QColor colour = colourOf(grains.colour);
-        QList<QPointF> steps;
-        for (std::size_t b = 0; b < grains.shares.size(); ++b) {
-            const double left = static_cast<double>(b) * GrainSizes::BIN_WIDTH;
-            steps.append({left, grains.shares[b]});
-            steps.append({left + GrainSizes::BIN_WIDTH, grains.shares[b]});
-            yExtent.add(grains.shares[b]);
+    // The bins from the first to the last that holds a grain of any setting shown.
+    std::size_t first = GrainSizes::BIN_COUNT;
+    std::size_t last = 0;
+    for (const ShownSetting& shown : content.shown) {
+        for (std::size_t b = 0; shown.grains && b < shown.grains->shares.size(); ++b) {
+            if (shown.grains->shares[b] > 0) {
+                first = std::min(first, b);
+                last = std::max(last, b);
+            }
         }
-        addLine(chart, axes, steps, solidPen(colour, MEAN_LINE_WIDTH));
-        panel.entries.push_back({colour, Sample::Line,
-                                 textOf(grains.label) + QStringLiteral(" (") +
-                                     countText(grains.crystals, "crystal") + ')'});
     }
-    const double widest = static_cast<double>(GrainSizes::BIN_COUNT) * GrainSizes::BIN_WIDTH;
-    axes.x->setRange(0, widest);
-    axes.x->setTickCount(static_cast<int>(widest) + 1);
-    axes.y->setRange(0, yExtent.empty() ? 1.0 : std::max(yExtent.high, SMALLEST_SHARE_RANGE));
-    axes.y->applyNiceNumbers();
+    const auto edge = [](std::size_t bin) { return std::log10(GrainSizes::lowerEdge(bin)); };
+    const bool any = first <= last;
+    auto* x = addDecadeAxis(chart, style, QStringLiteral("area / run's mean area"), Qt::AlignBottom,
+                            any ? static_cast<int>(std::floor(edge(first))) : -1,
+                            any ? static_cast<int>(std::ceil(edge(last + 1))) : 1);
+    auto* y = addValueAxis(chart, style, QStringLiteral("share of grains"), Qt::AlignLeft,
+                           QStringLiteral("%g"));
+    const Axes axes{x, y};
+    panel.anchor = addAnchor(chart, axes);
+    Extent yExtent;
+    for (std::size_t s = 0; s < content.shown.size() && any; ++s) {
+        if (!content.shown[s].grains) {
+            continue;
+        }
+        const std::vector<double>& shares = content.shown[s].grains->shares;
+        const Mark mark = settingMark(s);
+        QList<QPointF> outline{{edge(first), 0}};
+        std::vector<QPointF> centres;
+        for (std::size_t b = first; b <= last; ++b) {
+            outline.append({edge(b), shares[b]});
+            outline.append({edge(b + 1), shares[b]});
+            centres.emplace_back((edge(b) + edge(b + 1)) / 2, shares[b]);
+            yExtent.add(shares[b]);
+        }
+        outline.append({edge(last + 1), 0});
+        addLine(chart, axes, outline, linePen(mark, CURVE_POINTS));
+        for (const std::size_t i : markerPlaces(centres.size(), s, content.shown.size())) {
+            panel.markers.push_back({centres[i], mark});
+        }
+    }
+    yExtent.add(SMALLEST_SHARE_RANGE);
+    setRangeFromZero(*y, yExtent);
     return panel;
 }
 
-// The legend's entries in columns of equal width, filled one column after the other.
-struct LegendGrid {
-    qreal columnWidth;
-    std::size_t rows;
-};
-
-LegendGrid gridOf(const Panel& panel, qreal width) {
-    const QFontMetricsF metrics(figureFont(LEGEND_PIXELS, false));
-    qreal widest = 0;
-    for (const LegendEntry& entry : panel.entries) {
-        widest = std::max(widest, metrics.horizontalAdvance(entry.text));
+// The words of a setting's legend entry: what each table says of it as a whole.
+QString settingText(const ShownSetting& shown, const FigureStyle& style) {
+    QStringList parts;
+    const std::int64_t runs = shown.curve ? shown.curve->runs : shown.runs;
+    if (runs > 0) {
+        parts << counted(runs, "run");
     }
-    const qreal columnWidth = SAMPLE_WIDTH + SAMPLE_GAP + widest + COLUMN_GAP;
-    const auto columns = static_cast<std::size_t>(
-        std::max(1.0, std::floor((width - 2 * LEGEND_PADDING + COLUMN_GAP) / columnWidth)));
-    const std::size_t rows = (panel.entries.size() + columns - 1) / columns;
-    return {columnWidth, rows};
-}
-
-void drawSample(QPainter& painter, const LegendEntry& entry, const QRectF& box) {
-    const qreal middle = box.center().y();
-    if (entry.sample == Sample::Band) {
-        painter.fillRect(
-            QRectF(box.left(), middle - box.height() / 3, box.width(), 2 * box.height() / 3),
-            bandColour(entry.colour));
+    if (shown.avramiN) {
+        QString n = QStringLiteral("n = ") +
+                    meanAndSpread(shown.avramiN->mean,
+                                  spreadOf(style.spread, shown.avramiN->sd, shown.avramiN->count));
+        if (shown.avramiN->count != shown.runs) {
+            n += QStringLiteral(" (%1)").arg(counted(shown.avramiN->count, "fit"));
+        }
+        parts << n;
     }
-    QPen pen = entry.sample == Sample::Dashed ? dashedPen(entry.colour)
-                                              : QPen(entry.colour, MEAN_LINE_WIDTH);
-    painter.setPen(pen);
-    painter.drawLine(QPointF(box.left(), middle), QPointF(box.right(), middle));
+    if (shown.grains) {
+        parts << counted(shown.grains->crystals, "grain");
+    }
+    if (shown.topology) {
+        parts << counted(shown.topology->insideGrains, "inside grain");
+    }
+    const QString label = textOf(shown.label);
+    return parts.isEmpty() ? label
+                           : label + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
 } // namespace
 
-QFont figureFont(int pixels, bool bold) {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
+QString spreadText(const FigureStyle& style) {
+    return QStringLiteral("\u00b1 1 ") + QLatin1StringView(spreadAbbreviation(style.spread));
 }
 
-std::vector<Panel> makePanels(const FigureContent& content) {
+QString meanAndSpread(double mean, double spread) {
+    constexpr int PLAIN_DECIMALS = 2;
+    constexpr int MOST_DECIMALS = 4;
+    int decimals = PLAIN_DECIMALS;
+    if (spread > 0) {
+        decimals =
+            std::clamp(1 - static_cast<int>(std::floor(std::log10(spread))), 0, MOST_DECIMALS);
+    }
+    return QStringLiteral("%1 \u00b1 %2")
+        .arg(QString::number(mean, 'f', decimals), QString::number(spread, 'f', decimals));
+}
+
+double dodgeOf(std::size_t place, std::size_t shown, double gap) {
+    // The points of all settings at one x take up at most this share of the gap.
+    constexpr double DODGE_SHARE = 0.5;
+    if (shown < 2) {
+        return 0.0;
+    }
+    constexpr double WIDEST_STEP = 0.25;
+    const double step = std::min(DODGE_SHARE / static_cast<double>(shown - 1), WIDEST_STEP);
+    return (static_cast<double>(place) - static_cast<double>(shown - 1) / 2) * step * gap;
+}
+
+void addPointsWithBars(Panel& panel, const Axes& axes, const std::vector<PointAndSpread>& points,
+                       const Mark& mark, const FigureStyle& style, double dodge, Extent& xExtent,
+                       Extent& yExtent) {
+    QList<QPointF> line;
+    for (const PointAndSpread& point : points) {
+        const double x = point.x + dodge;
+        const double spread = spreadOf(style.spread, point.y.sd, point.y.count);
+        line.append({x, point.y.mean});
+        panel.markers.push_back({{x, point.y.mean}, mark});
+        if (spread > 0) {
+            panel.errorBars.push_back(
+                {x, point.y.mean - spread, point.y.mean + spread, mark.colour});
+        }
+        xExtent.add(point.x);
+        yExtent.add(point.y.mean - spread);
+        yExtent.add(point.y.mean + spread);
+    }
+    if (line.size() > 1) {
+        addLine(*panel.chart, axes, line, linePen(mark, CURVE_POINTS));
+    }
+}
+
+std::vector<Panel> makePanels(const FigureContent& content, const FigureStyle& style) {
     std::vector<Panel> panels;
     if (content.hasSteps) {
-        panels.push_back(fractionPanel(content));
-        panels.push_back(avramiPanel(content));
+        panels.push_back(fractionPanel(content, style));
+        panels.push_back(avramiPanel(content, style));
     }
     if (content.hasRuns) {
-        panels.push_back(exponentPanel(content));
+        panels.push_back(exponentPanel(content, style));
     }
     if (content.hasCrystals) {
-        panels.push_back(grainPanel(content));
+        panels.push_back(grainPanel(content, style));
+    }
+    if (content.hasTopology) {
+        panels.push_back(neighbourCountPanel(content, style));
+        panels.push_back(lewisPanel(content, style));
+        panels.push_back(aboavWeairePanel(content, style));
     }
     return panels;
 }
 
-qreal legendHeightFor(const Panel& panel, qreal width) {
-    const std::size_t lines = gridOf(panel, width).rows + (panel.heading.isEmpty() ? 0 : 1);
-    return 2 * LEGEND_PADDING + static_cast<qreal>(lines) * LEGEND_LINE_HEIGHT;
+std::vector<LegendEntry> settingsLegend(const FigureContent& content, const FigureStyle& style) {
+    std::vector<LegendEntry> entries;
+    for (std::size_t s = 0; s < content.shown.size(); ++s) {
+        entries.push_back({settingMark(s), content.shown[s].curve.has_value(),
+                           settingText(content.shown[s], style)});
+    }
+    return entries;
 }
 
-void drawLegend(QPainter& painter, const Panel& panel, const QRectF& area) {
-    const LegendGrid grid = gridOf(panel, area.width());
-    painter.setFont(figureFont(LEGEND_PIXELS, false));
-    qreal top = area.top() + LEGEND_PADDING;
-    const qreal left = area.left() + LEGEND_PADDING;
-    if (!panel.heading.isEmpty()) {
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(left, top, area.width() - 2 * LEGEND_PADDING, LEGEND_LINE_HEIGHT),
-                         Qt::AlignLeft | Qt::AlignVCenter, panel.heading);
-        top += LEGEND_LINE_HEIGHT;
+QString marksNote(const FigureContent& content, const FigureStyle& style) {
+    QString note = QStringLiteral("Bands and error bars: \u00b1 1 ") +
+                   QLatin1StringView(spreadName(style.spread)) + '.';
+    if (content.hasRuns) {
+        note += QStringLiteral(" n: the mean of the per-run Avrami fits (over %1 \u2264 X \u2264 "
+                               "%2) \u00b1 1 %3.")
+                    .arg(study::SMALLEST_FITTED_FRACTION)
+                    .arg(study::LARGEST_FITTED_FRACTION)
+                    .arg(QLatin1StringView(spreadAbbreviation(style.spread)));
     }
-    for (std::size_t i = 0; i < panel.entries.size(); ++i) {
-        const LegendEntry& entry = panel.entries[i];
-        const qreal x = left + static_cast<qreal>(i / grid.rows) * grid.columnWidth;
-        const qreal y = top + static_cast<qreal>(i % grid.rows) * LEGEND_LINE_HEIGHT;
-        drawSample(painter, entry, QRectF(x, y + 4, SAMPLE_WIDTH, LEGEND_LINE_HEIGHT - 8));
-        painter.setPen(Qt::black);
-        // No width limit: a text is never cut, the columns are as wide as the widest text.
-        painter.drawText(
-            QPointF(x + SAMPLE_WIDTH + SAMPLE_GAP,
-                    y + LEGEND_LINE_HEIGHT / 2 + QFontMetricsF(painter.font()).capHeight() / 2),
-            entry.text);
-    }
+    return note;
 }
 
 } // namespace kristall::report

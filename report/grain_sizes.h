@@ -6,23 +6,37 @@
 #include "report/table_row.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kristall::report {
 
-// The histogram of area / mean area of the crystals of one setting's runs.
+// The histogram of area / mean area of the crystals of one setting's runs, in logarithmic bins:
+// a run's areas span from one cell to the whole field, five decades and more around the mean,
+// which bins of equal width would crowd into the first.
 struct GrainHistogram {
     Setting setting;
     std::int64_t crystals = 0;           // all crystals counted, those beyond the bins too
-    std::vector<std::int64_t> binCounts; // bin b: ratios in [b, b + 1) * BIN_WIDTH
+    std::vector<std::int64_t> binCounts; // bin b: ratios in [lowerEdge(b), lowerEdge(b + 1))
 };
 
 class GrainSizes {
 public:
-    // Bins of a tenth of the mean area, up to 5 times the mean.
-    static constexpr std::int64_t BINS_PER_MEAN = 10;
-    static constexpr std::size_t BIN_COUNT = 50;
-    static constexpr double BIN_WIDTH = 1.0 / BINS_PER_MEAN;
+    // Bins of a fifth of a decade from 10^-6 (one cell of 250,000 in a run of two crystals is
+    // 8 * 10^-6 of the mean) to 10^3 (a crystal is at most as many times the mean as its run
+    // has crystals, and a run seeds at most 200).
+    static constexpr int BINS_PER_DECADE = 5;
+    static constexpr int LOWEST_DECADE = -6;
+    static constexpr int DECADES = 9;
+    static constexpr std::size_t BIN_COUNT = BINS_PER_DECADE * DECADES;
+
+    // The smallest ratio of bin b, which is in the bin.
+    static double lowerEdge(std::size_t bin);
+    // The bin of area over the mean area of a run of crystals crystals and cells cells; nullopt
+    // when the ratio is 0 or beyond the bins. A ratio on a decade's edge (0.1, 1, 10) falls
+    // exactly into the bin that starts there.
+    static std::optional<std::size_t> binOf(std::int64_t area, std::int64_t crystals,
+                                            std::int64_t cells);
 
     // Adds a crystals table row; the rows come in field order, a run's crystals together.
     void addCrystal(const Row& row);

@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "study/plot_format.h"
 
+#include <array>
 #include <variant>
 
 namespace kristall::report {
@@ -24,6 +25,29 @@ const char* const DESCRIPTION =
     "another table that a runs table given lacks. With no option the tables are only\n"
     "checked.";
 
+// An option of the figure's style, read and checked by figure_style.h.
+struct StyleOption {
+    const char* name;
+    const char* valueName;
+    const char* description;
+    std::string (*accepted)();
+    bool (*read)(std::string_view, FigureStyle&);
+};
+
+const std::array<StyleOption, 4> STYLE_OPTIONS{{
+    {"size", "WxH",
+     "The figure's printed size in millimetres (183x120, or 89: a width alone leaves the height "
+     "to the panels). Default: 183 mm wide, as tall as the panels need.",
+     sizeAccepted, readSize},
+    {"dpi", "N", "Dots per inch of a PNG (default 300).", dotsPerInchAccepted, readDotsPerInch},
+    {"font-size", "PT", "The text's size in points at the printed size (default 7).",
+     fontPointsAccepted, readFontPoints},
+    {"spread", "sd|sem",
+     "What bands and error bars show: the standard deviation or the standard error of the mean "
+     "(default sem).",
+     spreadAccepted, readSpread},
+}};
+
 constexpr const char* COMPRESS_NAME = "compress";
 constexpr const char* COMPRESS_VALUE_NAME = "gz|zst";
 constexpr const char* COMPRESS_DESCRIPTION =
@@ -44,10 +68,13 @@ const std::vector<OutputDeclaration>& reportOutputDeclarations() {
          "standard output). Needs a runs table.",
          "the path of the CSV file to write, or - for standard output", OutputKind::File, true},
         {"--plot", "FILE",
-         "Draw the study's figure to FILE (.svg or .png): each setting's mean transformed "
+         "Draw the study's figure to FILE (.svg, .png or .pdf): each setting's mean transformed "
          "fraction and its Avrami plot (steps table), the Avrami exponent against the setting "
-         "that varies (runs table), the grain-size distribution (crystals table).",
-         "the path of the .svg or .png file to write", OutputKind::File, false, plotNameRefusal},
+         "that varies (runs table), the grain-size distribution (crystals table), and with the "
+         "grains' topology (crystals and boundaries tables) their neighbour counts, Lewis' and "
+         "Aboav-Weaire's laws.",
+         "the path of the .svg, .png or .pdf file to write", OutputKind::File, false,
+         plotNameRefusal},
         {"--merge", "DIR",
          "Write the tables given as DIR/runs.csv, DIR/steps.csv, ... in field order: the bytes "
          "one kristall-run command over the whole sweep writes. DIR is made when missing, in an "
@@ -61,6 +88,10 @@ cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
     cli::CommandLine line(PROGRAM.name(), DESCRIPTION);
     const std::vector<OutputDeclaration>& outputs = reportOutputDeclarations();
     line.addOutputs(outputs);
+    for (const StyleOption& option : STYLE_OPTIONS) {
+        line.addOption(option.name, option.valueName, option.description,
+                       "--" + std::string(option.name) + " accepts " + option.accepted());
+    }
     line.addOption(COMPRESS_NAME, COMPRESS_VALUE_NAME, COMPRESS_DESCRIPTION, COMPRESS_ACCEPTS);
     line.takeOperands(TABLES_NAME, TABLES_DESCRIPTION);
     if (auto stop = line.parse(argc, argv)) {
@@ -79,6 +110,21 @@ cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
     }
     if (std::string refusal = names.checkNames(); !refusal.empty()) {
         return cli::UsageError{refusal};
+    }
+    for (const StyleOption& option : STYLE_OPTIONS) {
+        const std::string* text = line.value(option.name);
+        if (text != nullptr && !option.read(*text, command.figureStyle)) {
+            return cli::UsageError{"--" + std::string(option.name) + " accepts " +
+                                   option.accepted() + ", not \"" + *text + "\""};
+        }
+    }
+    const FigureStyle& style = command.figureStyle;
+    if (style.heightMm &&
+        study::plotFormatForPath(command.outputs[PLOT]) == study::PlotFormat::Png) {
+        if (std::string problem = pngSizeProblem(style.widthMm, *style.heightMm, style.dotsPerInch);
+            !problem.empty()) {
+            return cli::UsageError{problem};
+        }
     }
     if (const std::string* word = line.value(COMPRESS_NAME)) {
         const std::optional<compression::Compression> chosen = compression::compressionNamed(*word);

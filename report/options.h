@@ -5,6 +5,7 @@
 #include "cli/program.h"
 #include "compression/compression.h"
 #include "output/output_set.h"
+#include "report/figure_style.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct ReportCommand {
     std::vector<std::string> tables;
     // How the merged tables are stored.
     compression::Compression mergeCompression = compression::Compression::None;
+    FigureStyle figureStyle; // of --plot
 };
 
 // argv[0] is the program; the arguments are taken as bytes, whatever their encoding.

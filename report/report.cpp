@@ -3,6 +3,7 @@
 #include "report/figure.h"
 #include "report/figure_content.h"
 #include "report/grain_sizes.h"
+#include "report/grain_topology.h"
 #include "report/growth_curves.h"
 #include "report/merged_output.h"
 #include "report/study_reader.h"
@@ -25,6 +26,8 @@ namespace kristall::report {
 namespace {
 
 using cli::Outcome;
+using tables::BOUNDARIES_TABLE;
+using tables::CRYSTALS_TABLE;
 
 constexpr int STANDARD_ERROR = 2;
 // The read buffers of all inputs share about this many bytes, each within the bounds below.
@@ -52,6 +55,7 @@ public:
     std::optional<Summary> summary;
     std::optional<GrowthCurves> curves;
     std::optional<GrainSizes> grains;
+    std::optional<GrainTopology> topology;
     std::string failure; // why a merged file could not be written
 
     bool take(TableKind kind, const Row& row) override {
@@ -78,8 +82,18 @@ public:
             if (grains) {
                 grains->addCrystal(row);
             }
+            if (topology && row.form.topology) {
+                topology->addGrain(row.setting(), {row.whole[CRYSTALS_TABLE.column("crystal")],
+                                                   row.whole[CRYSTALS_TABLE.column("area")],
+                                                   row.whole[CRYSTALS_TABLE.column("neighbours")],
+                                                   row.whole[CRYSTALS_TABLE.column("border")]});
+            }
             break;
         case TableKind::Boundaries:
+            if (topology) {
+                topology->addPair(row.whole[BOUNDARIES_TABLE.column("crystal")],
+                                  row.whole[BOUNDARIES_TABLE.column("neighbour")]);
+            }
             break;
         }
         return true;
@@ -92,6 +106,7 @@ public:
     explicit Report(const ReportCommand& command)
         : tablePaths_(command.tables)
         , mergeCompression_(command.mergeCompression)
+        , figureStyle_(command.figureStyle)
         , outputs_(reportOutputDeclarations()) {
         for (std::size_t i = 0; i < command.outputs.size(); ++i) {
             outputs_.ask(i, command.outputs[i]);
@@ -210,6 +225,12 @@ public:
         if (drawing && reader_->has(TableKind::Crystals)) {
             gatherer_.grains.emplace();
         }
+        // The grains' topology needs both the crystals with their neighbour counts and the
+        // pairs of touching crystals.
+        if (drawing && reader_->has(TableKind::Crystals) && reader_->has(TableKind::Boundaries) &&
+            reader_->formOf(TableKind::Crystals).topology) {
+            gatherer_.topology.emplace();
+        }
         return {};
     }
 
@@ -219,6 +240,9 @@ public:
                                         static_cast<std::int64_t>(totalBytes_ / BYTES_PER_MEGABYTE),
                                         {"tables", "MB"});
         const std::string refusal = reader_->read(gatherer_, [&] {
+            if (gatherer_.topology) {
+                gatherer_.topology->endRun();
+            }
             progress.update(counts_.tablesDone,
                             static_cast<std::int64_t>(counts_.bytes / BYTES_PER_MEGABYTE));
         });
@@ -246,19 +270,24 @@ public:
             }
         }
         if (outputs_.asked(PLOT)) {
-            const StudyResults results{reader_->settings(),
-                                       reader_->fieldCount(),
-                                       reader_->runCount(),
-                                       gatherer_.summary ? &*gatherer_.summary : nullptr,
-                                       gatherer_.curves ? &*gatherer_.curves : nullptr,
-                                       gatherer_.grains ? &*gatherer_.grains : nullptr};
-            const std::string figure =
-                drawFigure(figureContent(results), *study::plotFormatForPath(outputs_.path(PLOT)));
-            if (figure.empty()) {
+            StudyResults results{reader_->settings(),
+                                 reader_->fieldCount(),
+                                 reader_->runCount(),
+                                 gatherer_.summary ? &*gatherer_.summary : nullptr,
+                                 gatherer_.curves ? &*gatherer_.curves : nullptr,
+                                 gatherer_.grains ? &*gatherer_.grains : nullptr,
+                                 gatherer_.topology ? &*gatherer_.topology : nullptr};
+            results.namesUpdateRule = reader_->namesUpdateRule();
+            const DrawnFigure figure = drawFigure(figureContent(results), figureStyle_,
+                                                  *study::plotFormatForPath(outputs_.path(PLOT)));
+            if (!figure.refusal.empty()) {
+                return cli::refused(figure.refusal);
+            }
+            if (figure.bytes.empty()) {
                 return cli::writeFailed(
                     output::cannotWrite(outputs_.path(PLOT), "the plot could not be drawn"));
             }
-            outputs_.file(PLOT).write(figure);
+            outputs_.file(PLOT).write(figure.bytes);
         }
         for (const std::unique_ptr<MergedOutput>& merged : gatherer_.merged) {
             if (merged) {
@@ -275,6 +304,7 @@ public:
 private:
     std::vector<std::string> tablePaths_;
     compression::Compression mergeCompression_;
+    FigureStyle figureStyle_;
     output::OutputSet outputs_;
     output::OutputPlaces places_;
     std::vector<std::unique_ptr<TableInput>> inputs_;

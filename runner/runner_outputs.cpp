@@ -57,9 +57,8 @@ const std::array<RunnerOutput, 9> RUNNER_OUTPUTS{{
      std::nullopt,
      makeFramesOutput},
     {{PLOT_OPTION, "FILE",
-      "Draw the growth curves and the Avrami plot to FILE (.svg or .png), through "
-      "kristall-report.",
-      "the path of the .svg or .png file to write", OutputKind::File, false, plotNameRefusal},
+      "Draw the study's figure to FILE (.svg, .png or .pdf), through kristall-report.",
+      "the path of the .svg, .png or .pdf file to write", OutputKind::File, false, plotNameRefusal},
      std::nullopt},
 }};
 

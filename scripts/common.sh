@@ -25,6 +25,7 @@ REQUIRED_PACKAGES=(
     qt6-charts-dev      # kristall-report draws its plots with Qt Charts...
     libqt6opengl6-dev   # ...whose CMake package requires Qt OpenGL
     qt6-svg-dev         # ...and writes them as SVG
+    poppler-utils       # pdftotext and pdfinfo read the report's PDF figures in the tests
     libgif-dev          # kristall-run writes its movies with giflib
     libspng-dev         # ...its pictures with libspng
     libcli11-dev        # kristall-run and kristall-report read their command lines with CLI11

@@ -8,7 +8,7 @@ std::string plotNameRefusal(std::string_view option, const std::string& path) {
     if (plotFormatForPath(path)) {
         return {};
     }
-    return std::string(option) + " accepts a file name ending in .svg or .png, not " +
+    return std::string(option) + " accepts a file name ending in " + PLOT_EXTENSIONS + ", not " +
            output::quotedPath(path);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The file formats a study's figure is drawn in, told by the file's name.
+// The file formats a study's figure is drawn in, told by the file's name. kristall-run and
+// kristall-report both accept exactly these.
 
 #include <algorithm>
 #include <cctype>
@@ -10,9 +11,13 @@
 
 namespace kristall::study {
 
-enum class PlotFormat { Svg, Png };
+enum class PlotFormat { Svg, Png, Pdf };
 
-// The format a path's extension asks for, ".svg" or ".png" in any case; nullopt for any other.
+// The extensions accepted, as messages and help texts name them.
+inline constexpr const char* PLOT_EXTENSIONS = ".svg, .png or .pdf";
+
+// The format a path's extension asks for, ".svg", ".png" or ".pdf" in any case; nullopt for any
+// other.
 inline std::optional<PlotFormat> plotFormatForPath(std::string_view path) {
     const std::size_t folderEnd = path.find_last_of('/');
     const std::string_view name =
@@ -32,6 +37,9 @@ inline std::optional<PlotFormat> plotFormatForPath(std::string_view path) {
     }
     if (is("png")) {
         return PlotFormat::Png;
+    }
+    if (is("pdf")) {
+        return PlotFormat::Pdf;
     }
     return std::nullopt;
 }

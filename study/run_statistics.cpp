@@ -9,9 +9,6 @@
 namespace kristall::study {
 namespace {
 
-// The fraction range whose steps take part in a fit, both ends included.
-constexpr double SMALLEST_FITTED_FRACTION = 0.05;
-constexpr double LARGEST_FITTED_FRACTION = 0.95;
 // A straight line needs two points; a third makes the fit say something about the data.
 constexpr std::int64_t FEWEST_FITTED_STEPS = 3;
 

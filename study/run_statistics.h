@@ -21,6 +21,10 @@ struct AvramiFit {
     double k; // the rate constant
 };
 
+// The fraction range whose steps take part in an Avrami fit, both ends included.
+inline constexpr double SMALLEST_FITTED_FRACTION = 0.05;
+inline constexpr double LARGEST_FITTED_FRACTION = 0.95;
+
 // Avrami's ordinate ln(-ln(1 - X)) of a fraction 0 < X < 1; -ln(1 - X) is taken as -log1p(-X),
 // which keeps small fractions exact.
 double avramiOrdinate(double fraction);

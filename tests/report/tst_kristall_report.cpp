@@ -86,8 +86,10 @@ void KristallReportTest::helpPrintsTheUsage() {
     const Outcome outcome = runReport({"--help"});
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.err, QByteArray());
-    for (const char* expected : {"Usage: kristall-report", "--summary <FILE>", "--plot <FILE>",
-                                 "--merge <DIR>", "TABLE.csv", "status 2"}) {
+    for (const char* expected :
+         {"Usage: kristall-report", "--summary <FILE>", "--plot <FILE>", "--merge <DIR>",
+          "--size <WxH>", "--dpi <N>", "--font-size <PT>", "--spread <sd|sem>",
+          "--compress <gz|zst>", "TABLE.csv", "status 2"}) {
         QVERIFY2(outcome.out.contains(expected), expected);
     }
 }
@@ -97,7 +99,8 @@ void KristallReportTest::refusalsWriteNothing_data() {
     QTest::addColumn<QStringList>("arguments"); // DIR stands for the test folder
     QTest::addColumn<QByteArray>("message");    // the whole line after "kristall-report: "
 
-    const QString options = QStringLiteral("the options are --summary, --plot, --merge, --help");
+    const QString options = QStringLiteral(
+        "the options are --summary, --plot, --merge, --size, --dpi, --font-size, --spread, --help");
     const Fixtures runs{{"runs.csv", RUNS}};
     // Every output asked for, so that each refusal shows that none is written (a summary only
     // where a runs table is given).
@@ -122,11 +125,47 @@ void KristallReportTest::refusalsWriteNothing_data() {
                       "output, and none was given");
     QTest::newRow("empty output name")
         << runs << QStringList{"--plot", "", "DIR/runs.csv"}
-        << QByteArray("--plot accepts the path of the .svg or .png file to write, not an empty "
-                      "text");
+        << QByteArray("--plot accepts the path of the .svg, .png or .pdf file to write, not an "
+                      "empty text");
     QTest::newRow("plot of an unknown kind")
         << runs << QStringList{"--plot", "DIR/plot.gif", "DIR/runs.csv"}
-        << QByteArray("--plot accepts a file name ending in .svg or .png, not \"DIR/plot.gif\"");
+        << QByteArray("--plot accepts a file name ending in .svg, .png or .pdf, not "
+                      "\"DIR/plot.gif\"");
+
+    // The figure's style.
+    const QByteArray sizeAccepts = "--size accepts WIDTHxHEIGHT or WIDTH in millimetres, each "
+                                   "from 30 to 500 (such as 183x120 or 89)";
+    const QStringList pdfOfRuns{"--plot", "DIR/p.pdf", "DIR/runs.csv"};
+    QTest::newRow("size without its height's number")
+        << runs << QStringList{"--size", "183x"} + pdfOfRuns << sizeAccepts + ", not \"183x\"";
+    QTest::newRow("size narrower than 30 mm")
+        << runs << QStringList{"--size", "20x100"} + pdfOfRuns << sizeAccepts + ", not \"20x100\"";
+    QTest::newRow("size in inches")
+        << runs << QStringList{"--size", "7in"} + pdfOfRuns << sizeAccepts + ", not \"7in\"";
+    QTest::newRow("dpi beyond 1200")
+        << runs << QStringList{"--dpi", "2400"} + pdfOfRuns
+        << QByteArray("--dpi accepts a whole number of dots per inch from 50 to 1200, not "
+                      "\"2400\"");
+    QTest::newRow("dpi without its value")
+        << runs << pdfOfRuns + QStringList{"--dpi"}
+        << QByteArray("--dpi accepts a whole number of dots per inch from 50 to 1200, and none "
+                      "was given");
+    QTest::newRow("font size of no number")
+        << runs << QStringList{"--font-size", "large"} + pdfOfRuns
+        << QByteArray("--font-size accepts the text's size in points, from 4 to 24, not "
+                      "\"large\"");
+    QTest::newRow("font size below 4 points")
+        << runs << QStringList{"--font-size", "3"} + pdfOfRuns
+        << QByteArray("--font-size accepts the text's size in points, from 4 to 24, not \"3\"");
+    QTest::newRow("spread of another name")
+        << runs << QStringList{"--spread", "se"} + pdfOfRuns
+        << QByteArray("--spread accepts sd (standard deviation) or sem (standard error of the "
+                      "mean), not \"se\"");
+    QTest::newRow("png of more pixels than memory should hold")
+        << runs
+        << QStringList{"--plot", "DIR/p.png", "--size", "500x500", "--dpi", "1200", "DIR/runs.csv"}
+        << QByteArray("--dpi 1200 makes the PNG of 500 x 500 mm 23622 x 23622 pixels, more than "
+                      "the 100 million a PNG may have; give a smaller --dpi or --size");
     QTest::newRow("summary and plot in one file")
         << runs << QStringList{"--summary", "DIR/o.svg", "--plot", "DIR/o.svg", "DIR/runs.csv"}
         << QByteArray("--summary and --plot both write \"DIR/o.svg\"; give each output its own "

@@ -1,5 +1,6 @@
-// kristall-report's files as users meet them: the figure in SVG and PNG at any sweep size, the
-// panels each table brings, failed writes on a full disk or device, and the progress line.
+// kristall-report's files as users meet them: the figure in SVG, PNG and PDF at any sweep size,
+// as a reader of the PDF finds it, at the size asked for, the same bytes every time; the panels
+// each table brings, failed writes on a full disk or device, and the progress line.
 
 #include "report_fixtures.h"
 
@@ -26,11 +27,12 @@ using namespace report_test;
 namespace {
 
 const QByteArray OLD_CONTENTS = "old contents";
-constexpr int FIGURE_WIDTH = 1600;
-const QStringList PANEL_TITLES{"Transformed fraction: mean and \u00b11 sd over runs",
-                               "Avrami plot of the mean curves; dashed: the fit to all runs' steps",
-                               "Avrami exponent n against speed: mean and \u00b11 sd over runs",
-                               "Grain-size distribution: crystal area / mean area of its run"};
+// The default figure: 183 mm wide, 300 dots per inch.
+constexpr int FIGURE_PIXELS_WIDE = 2161;
+// The first setting's colour, Okabe and Ito's blue.
+constexpr QRgb FIRST_COLOUR = 0x0072B2;
+const QStringList PANEL_TITLES{"Transformed fraction", "Avrami plot of the mean curves",
+                               "Avrami exponent n against speed", "Grain-size distribution"};
 
 // The settings of a sweep over speed 1 to speeds and pause 1 to pauses, speed varying slowest.
 QList<Setting> settingsOf(int speeds, int pauses) {
@@ -90,6 +92,12 @@ private slots:
     void panelsFollowTheTablesGiven_data();
     void panelsFollowTheTablesGiven();
     void manySettingsShowAReadableChoiceAndSaySo();
+    void pdfReadsAsAPaperFigure_data();
+    void pdfReadsAsAPaperFigure();
+    void eachFormatHasTheSizeAskedFor_data();
+    void eachFormatHasTheSizeAskedFor();
+    void pdfIsTheSameInEveryTimeZone();
+    void figureTooLowForItsPanelsIsRefused();
     void largeSweepsFigureStaysSmall();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
@@ -141,43 +149,52 @@ void KristallReportOutputsTest::figureIsValidAndNamesEverySettingInFull() {
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     const QByteArray bytes = readFile(QFile::encodeName(out.filePath(name)));
 
+    const bool withCrystals = tables.contains(QStringLiteral("crystals.csv"));
     if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
         const QImage image = QImage::fromData(bytes, "PNG");
-        QCOMPARE(image.width(), FIGURE_WIDTH);
-        QVERIFY(image.height() > FIGURE_WIDTH / 2);
-        // The first setting's colour in the fraction panel, left, and the Avrami plot, right.
-        const QColor first(0x1f77b4);
-        int left = 0;
-        int right = 0;
+        QCOMPARE(image.width(), FIGURE_PIXELS_WIDE);
+        // Its rows of panels below the legend: two of two panels, or one of three.
+        QVERIFY(image.height() > FIGURE_PIXELS_WIDE / (withCrystals ? 2 : 3));
+        // The first setting's colour in the fraction panel and the Avrami plot: the first two
+        // of three panels in a row, or of two above two.
+        const int column = image.width() / (withCrystals ? 2 : 3);
+        const QColor first(FIRST_COLOUR);
+        int fraction = 0;
+        int avrami = 0;
         for (int y = 0; y < image.height(); y += 2) {
-            for (int x = 0; x < image.width(); x += 2) {
+            for (int x = 0; x < 2 * column; x += 2) {
                 if (image.pixelColor(x, y) == first) {
-                    ++(x < FIGURE_WIDTH / 2 ? left : right);
+                    ++(x < column ? fraction : avrami);
                 }
             }
         }
-        QVERIFY2(left > 50 && right > 50, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
+        QVERIFY2(fraction > 50 && avrami > 50,
+                 qPrintable(QStringLiteral("%1 %2").arg(fraction).arg(avrami)));
         return;
     }
     const QString text = svgText(bytes);
     QVERIFY2(!text.isEmpty(), "the SVG is well-formed");
     const QSvgRenderer renderer(bytes);
     QVERIFY(renderer.isValid());
-    QCOMPARE(renderer.viewBox().width(), FIGURE_WIDTH);
-    QVERIFY(text.contains(QStringLiteral("3 settings (speed/crystals/pause), 6 fields, 6 runs")));
+    QVERIFY(bytes.contains("<svg width=\"183mm\" height=\""));
+    QVERIFY(text.contains(QStringLiteral("Kristall study: 3 settings, 6 fields, 6 runs")));
     for (const QString& title : PANEL_TITLES.mid(0, 3)) {
         QVERIFY2(text.contains(title), qPrintable(title));
     }
-    QCOMPARE(text.contains(PANEL_TITLES[3]), tables.contains(QStringLiteral("crystals.csv")));
-    for (const char* setting : {"4/100/1", "5/100/1", "6/100/1"}) {
-        const QString label = QLatin1StringView(setting);
-        QVERIFY2(text.contains(label + QStringLiteral(" (2 runs)")), setting);
-        QVERIFY2(text.contains(QRegularExpression(QRegularExpression::escape(label) +
-                                                  QStringLiteral(": n = [0-9.]+, k = [-0-9.e]+"))),
-                 setting);
+    QCOMPARE(text.contains(PANEL_TITLES[3]), withCrystals);
+    // Each setting named once, in words, with its runs, its one estimate of the Avrami exponent
+    // and, with the crystals table, its grains.
+    for (const char* setting : {"speed 4, crystals 100, pause 1", "speed 5, crystals 100, pause 1",
+                                "speed 6, crystals 100, pause 1"}) {
+        const QString entry = QRegularExpression::escape(QLatin1StringView(setting)) +
+                              QStringLiteral(": 2 runs, n = [0-9.]+ \u00b1 [0-9.]+") +
+                              (withCrystals ? QStringLiteral(", [0-9]+ grains") : QString()) +
+                              QStringLiteral("\n");
+        QVERIFY2(text.contains(QRegularExpression(entry)), setting);
     }
-    QVERIFY(text.contains(QStringLiteral("crystals 100, pause 1")));
-    QVERIFY2(!text.contains(QChar(0x2026)), "no text is cut off with an ellipsis");
+    QVERIFY(text.contains(QStringLiteral("\ncrystals 100, pause 1\n")));
+    QVERIFY2(!text.contains(QChar(0x2026)) && !text.contains(QStringLiteral("...")),
+             "no text is cut off with an ellipsis");
 }
 
 void KristallReportOutputsTest::panelsFollowTheTablesGiven_data() {
@@ -231,18 +248,160 @@ void KristallReportOutputsTest::manySettingsShowAReadableChoiceAndSaySo() {
     QCOMPARE(outcome.exitCode, 0);
     const QString text = svgText(readFile(QFile::encodeName(plot)));
     // Settings 0, 3, 5, 8, 10, 13, 15, 18, 20 and 23 of 24: evenly spread, first and last.
-    const QStringList shown{"1/100/1", "2/100/2", "3/100/2",  "5/100/1",  "6/100/1",
-                            "7/100/2", "8/100/2", "10/100/1", "11/100/1", "12/100/2"};
-    QVERIFY(text.contains("10 of 24 settings shown: " + shown.join(QStringLiteral(", "))));
+    QVERIFY(text.contains(
+        QStringLiteral("10 of 24 settings shown, spread evenly from the first to the last.")));
+    const QStringList shown{"speed 1, crystals 100, pause 1",  "speed 2, crystals 100, pause 2",
+                            "speed 3, crystals 100, pause 2",  "speed 5, crystals 100, pause 1",
+                            "speed 6, crystals 100, pause 1",  "speed 7, crystals 100, pause 2",
+                            "speed 8, crystals 100, pause 2",  "speed 10, crystals 100, pause 1",
+                            "speed 11, crystals 100, pause 1", "speed 12, crystals 100, pause 2"};
     for (const QString& setting : shown) {
-        QVERIFY2(text.contains(setting + QStringLiteral(" (2 runs)")), qPrintable(setting));
-        QVERIFY2(text.contains(setting + QStringLiteral(" (4 crystals)")), qPrintable(setting));
+        // Every run fits n = 2.
+        QVERIFY2(text.contains('\n' + setting +
+                               QStringLiteral(": 2 runs, n = 2.00 \u00b1 0.00, 4 grains\n")),
+                 qPrintable(setting));
     }
-    QVERIFY(!text.contains(QStringLiteral("\n2/100/1 (2 runs)\n")));
+    QVERIFY(!text.contains(QStringLiteral("\nspeed 2, crystals 100, pause 1:")));
+    QCOMPARE(text.count(QStringLiteral(", crystals 100, pause ")), shown.size());
     // The speed varies most and is the exponent's abscissa; each pause is a series.
-    QVERIFY(text.contains(QStringLiteral("crystals 100, pause 1\n")));
-    QVERIFY(text.contains(QStringLiteral("crystals 100, pause 2\n")));
-    QVERIFY2(!text.contains(QChar(0x2026)), "no text is cut off with an ellipsis");
+    QVERIFY(text.contains(QStringLiteral("\ncrystals 100, pause 1\n")));
+    QVERIFY(text.contains(QStringLiteral("\ncrystals 100, pause 2\n")));
+    QVERIFY2(!text.contains(QChar(0x2026)) && !text.contains(QStringLiteral("...")),
+             "no text is cut off with an ellipsis");
+}
+
+void KristallReportOutputsTest::pdfReadsAsAPaperFigure_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("texts"); // found in the PDF's text, runs of space as one
+
+    const QStringList letters{"a Transformed fraction", "b Avrami plot of the mean curves",
+                              "c Avrami exponent n against speed", "d Grain-size distribution"};
+    // Theory's exponents, the axes with their units, the one estimate of n and its spread.
+    const QStringList always{"n = 2",
+                             "n = 3",
+                             "step t",
+                             "transformed fraction X",
+                             "ln t (t in steps)",
+                             "speed (steps)",
+                             "Avrami exponent n",
+                             "area / run's mean area",
+                             "n: the mean of the per-run Avrami fits"};
+    QTest::newRow("by default, the standard error")
+        << QStringList{}
+        << letters + always +
+               QStringList{"Bands and error bars: \u00b1 1 standard error of the mean (sem).",
+                           "Mean of the per-run fits \u00b1 1 sem"};
+    QTest::newRow("the standard deviation when asked for")
+        << QStringList{"--spread", "sd"}
+        << letters + always +
+               QStringList{"Bands and error bars: \u00b1 1 standard deviation (sd).",
+                           "Mean of the per-run fits \u00b1 1 sd"};
+}
+
+void KristallReportOutputsTest::pdfReadsAsAPaperFigure() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, texts);
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString pdf = out.filePath("figure.pdf");
+    const Outcome drawn =
+        runReport(QStringList{"--plot", pdf} + options +
+                  QStringList{table("runs.csv"), table("steps.csv"), table("crystals.csv")});
+    QCOMPARE(drawn.err, QByteArray());
+    QCOMPARE(drawn.exitCode, 0);
+    const Outcome read = runProcess(QStringLiteral("pdftotext"), {"-raw", pdf, "-"});
+    QCOMPARE(read.exitCode, 0);
+    const QString text = QString::fromUtf8(read.out).simplified();
+    for (const QString& expected : texts) {
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
+    }
+}
+
+void KristallReportOutputsTest::eachFormatHasTheSizeAskedFor_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("size"); // as pdfinfo, the PNG's pixels or the SVG's root says
+
+    // PDF pages are whole points: 183 mm is 518.7 pt, 89 mm 252.3 pt, 160 mm 453.5 pt.
+    QTest::newRow("pdf, a page wide, as tall as its panels")
+        << "f.pdf" << QStringList{} << "Page size:       519 x [0-9]+ pts";
+    QTest::newRow("pdf, a column wide and 160 mm tall")
+        << "f.pdf" << QStringList{"--size", "89x160"} << "Page size:       252 x 454 pts";
+    // 183 mm at 300 dpi is 2161.4 pixels; 89 mm at 150 dpi 525.6, 160 mm 944.9.
+    QTest::newRow("png, a page wide at 300 dpi")
+        << "f.png" << QStringList{} << "2161 x [0-9]+ pixels at 11811 per metre";
+    QTest::newRow("png, 89 x 160 mm at 150 dpi")
+        << "f.png" << QStringList{"--size", "89x160", "--dpi", "150"}
+        << "526 x 945 pixels at 5906 per metre";
+    QTest::newRow("svg, a page wide")
+        << "f.svg" << QStringList{} << "<svg width=\"183mm\" height=\"[0-9.]+mm\"";
+    QTest::newRow("svg, 89 x 160.5 mm")
+        << "f.svg" << QStringList{"--size", "89x160.5"} << "<svg width=\"89mm\" height=\"160.5mm\"";
+}
+
+void KristallReportOutputsTest::eachFormatHasTheSizeAskedFor() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+    QFETCH(QString, size);
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString path = out.filePath(name);
+    const Outcome drawn =
+        runReport(QStringList{"--plot", path} + options +
+                  QStringList{table("runs.csv"), table("steps.csv"), table("crystals.csv")});
+    QCOMPARE(drawn.err, QByteArray());
+    QCOMPARE(drawn.exitCode, 0);
+    QString stated;
+    if (name.endsWith(QStringLiteral(".pdf"))) {
+        stated = QString::fromUtf8(runProcess(QStringLiteral("pdfinfo"), {path}).out);
+    } else if (name.endsWith(QStringLiteral(".png"))) {
+        const QImage image(path);
+        stated = QStringLiteral("%1 x %2 pixels at %3 per metre")
+                     .arg(image.width())
+                     .arg(image.height())
+                     .arg(image.dotsPerMeterX());
+        QCOMPARE(image.dotsPerMeterY(), image.dotsPerMeterX());
+    } else {
+        stated = QString::fromUtf8(readFile(QFile::encodeName(path)));
+    }
+    QVERIFY2(stated.contains(QRegularExpression(size)), qPrintable(stated.left(2000)));
+}
+
+void KristallReportOutputsTest::pdfIsTheSameInEveryTimeZone() {
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QVERIFY(writeTables(out.path(), madeUpSweep(settingsOf(2, 2), 2, 30)));
+    // Two commands a second and more apart would differ in a date, and two time zones in
+    // everything that Qt writes in local time.
+    const Outcome drawn = runShell(
+        QStringLiteral("TZ=UTC \"$0\" --plot \"$1/utc.pdf\" \"$1/runs.csv\" \"$1/steps.csv\" && "
+                       "TZ=Asia/Kolkata \"$0\" --plot \"$1/kolkata.pdf\" \"$1/runs.csv\" "
+                       "\"$1/steps.csv\""),
+        out.path());
+    QCOMPARE(drawn.err, QByteArray());
+    QCOMPARE(drawn.exitCode, 0);
+    const QByteArray first = readFile(QFile::encodeName(out.filePath("utc.pdf")));
+    QVERIFY(first.startsWith("%PDF-"));
+    QVERIFY2(!first.contains("/CreationDate"), "no date of writing");
+    QCOMPARE(readFile(QFile::encodeName(out.filePath("kolkata.pdf"))), first);
+}
+
+void KristallReportOutputsTest::figureTooLowForItsPanelsIsRefused() {
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const Outcome outcome =
+        runReport({"--plot", out.filePath("low.pdf"), "--size", "183x60", table("runs.csv"),
+                   table("steps.csv"), table("crystals.csv")});
+    QCOMPARE(outcome.exitCode, 2);
+    QVERIFY2(QString::fromUtf8(outcome.err)
+                 .contains(QRegularExpression(
+                     "^kristall-report: --size 183x60 is too low for the figure of 4 panels in 2 "
+                     "rows, which needs [0-9.]+ mm at 183 mm wide and --font-size 7; give a "
+                     "taller --size or a smaller --font-size\n$")),
+             outcome.err.constData());
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 void KristallReportOutputsTest::largeSweepsFigureStaysSmall() {

@@ -314,7 +314,7 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
            "No such file or directory";
     QTest::newRow("plot of an unknown kind")
         << QStringList{"--plot", "DIR/plot.gif"}
-        << "kristall-run: --plot accepts a file name ending in .svg or .png, not "
+        << "kristall-run: --plot accepts a file name ending in .svg, .png or .pdf, not "
            "\"DIR/plot.gif\"";
     QTest::newRow("newline in a path stays on one line")
         << QStringList{"--png", "DIR/new\nline/out.png"}

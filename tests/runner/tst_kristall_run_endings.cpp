@@ -963,7 +963,7 @@ void KristallRunEndingsTest::refusalsLeaveEverythingAsItWas_data() {
         << QStringLiteral("exec \"$0\" --plot out.png") << "--plot \"out.png\"" + isStandardOutput;
     QTest::newRow("plot to /proc/self/fd/1")
         << none << QStringLiteral("exec \"$0\" --plot /proc/self/fd/1")
-        << QByteArray("--plot accepts a file name ending in .svg or .png, not "
+        << QByteArray("--plot accepts a file name ending in .svg, .png or .pdf, not "
                       "\"/proc/self/fd/1\"");
     // A second name for the standard output's file is not the standard output: the table would
     // take the place of the run lines, or be added after the old contents.

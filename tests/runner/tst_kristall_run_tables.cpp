@@ -517,6 +517,7 @@ void KristallRunTablesTest::plotIsDrawnInTheFormatOfItsExtension_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("svg") << "plot.svg";
     QTest::newRow("png, in capitals") << "plot.PNG";
+    QTest::newRow("pdf") << "plot.pdf";
 }
 
 void KristallRunTablesTest::plotIsDrawnInTheFormatOfItsExtension() {
@@ -531,9 +532,13 @@ void KristallRunTablesTest::plotIsDrawnInTheFormatOfItsExtension() {
     if (name.endsWith(".svg")) {
         QVERIFY(bytes.startsWith("<?xml"));
         // One curve per setting, drawn by kristall-report, names its setting.
-        for (const char* label : {"5/100/1", "6/100/1"}) {
+        for (const char* label :
+             {"speed 5, crystals 100, pause 1", "speed 6, crystals 100, pause 1"}) {
             QVERIFY2(bytes.contains(label), label);
         }
+    } else if (name.endsWith(".pdf")) {
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QVERIFY(bytes.trimmed().endsWith("%%EOF"));
     } else {
         QVERIFY(bytes.startsWith("\x89PNG"));
         QVERIFY(!QImage::fromData(bytes).isNull());
