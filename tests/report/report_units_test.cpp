@@ -478,9 +478,11 @@ TEST(Summary, CountsFieldsRunsAndFitsAndLeavesCellsWithoutAValueEmpty) {
     EXPECT_EQ(summary.table(false),
               std::string("speed,crystals,pause,fields,runs,finished,steps_mean,steps_sd,"
                           "seeded_mean,seeded_sd,mean_area_mean,mean_area_sd,avrami_fits,"
-                          "avrami_n_mean,avrami_n_sd,avrami_k_mean,avrami_k_sd\n") +
-                  "5,100,1,2,3,2,200,100,50,20,5079.37,1549.15,2,2.5,0.707107,0.00055,0.000636396\n"
-                  "6,100,1,1,1,1,250,,40,,6250,,0,,,,\n");
+                          "avrami_n_mean,avrami_n_sd,avrami_k_mean,avrami_k_sd,inside_mean,"
+                          "neighbours_mean,neighbours_sd\n") +
+                  "5,100,1,2,3,2,200,100,50,20,5079.37,1549.15,2,2.5,0.707107,0.00055,0.000636396,"
+                  ",,\n"
+                  "6,100,1,1,1,1,250,,40,,6250,,0,,,,,,,\n");
 }
 
 TEST(SpreadChoice, AllWhenTheyFitElseEvenlyFromFirstToLast) {

@@ -99,8 +99,8 @@ void KristallReportTest::refusalsWriteNothing_data() {
     QTest::addColumn<QStringList>("arguments"); // DIR stands for the test folder
     QTest::addColumn<QByteArray>("message");    // the whole line after "kristall-report: "
 
-    const QString options = QStringLiteral(
-        "the options are --summary, --plot, --merge, --size, --dpi, --font-size, --spread, --help");
+    const QString options = QStringLiteral("the options are --summary, --plot, --merge, --size, "
+                                           "--dpi, --font-size, --spread, --compress, --help");
     const Fixtures runs{{"runs.csv", RUNS}};
     // Every output asked for, so that each refusal shows that none is written (a summary only
     // where a runs table is given).
