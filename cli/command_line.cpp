@@ -149,6 +149,13 @@ CommandLine::outputPaths(std::span<const output::OutputDeclaration> outputs) con
         }
         paths.push_back(path != nullptr ? *path : std::string());
     }
+    output::OutputSet names({outputs.begin(), outputs.end()});
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        names.ask(i, paths[i]);
+    }
+    if (std::string refusal = names.checkNames(); !refusal.empty()) {
+        return UsageError{refusal};
+    }
     return paths;
 }
 

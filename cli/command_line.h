@@ -49,8 +49,8 @@ public:
     const std::string* value(std::string_view name) const;
     const std::vector<std::string>& operands() const { return operands_; }
 
-    // The name given for each output declared (empty: not given), in their order; refuses an
-    // empty name.
+    // The name given for each output declared (empty: not given), in their order; refuses the
+    // names no file can take (OutputSet::checkNames), an empty one first.
     std::variant<std::vector<std::string>, UsageError>
     outputPaths(std::span<const output::OutputDeclaration> outputs) const;
 

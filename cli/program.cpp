@@ -6,6 +6,15 @@
 
 namespace kristall::cli {
 
+Outcome armCleanupWhen(bool writesFiles) {
+    if (!writesFiles) {
+        return {};
+    }
+    const std::string error = output::Interrupts::armCleanup();
+    return error.empty() ? Outcome()
+                         : writeFailed("cannot start the thread that handles interrupts: " + error);
+}
+
 void Program::prepareProcess() {
     output::Interrupts::install();
     output::keepStandardStreamsOccupied();

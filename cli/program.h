@@ -51,6 +51,11 @@ template <class... Phases> Outcome inOrder(Phases&&... phases) {
     return outcome;
 }
 
+// Files in the making are removed when the program is interrupted (output::Interrupts): a
+// command that writes files starts the thread that waits for the signals before the first file
+// is made; one that writes only to the standard output has nothing to remove and needs none.
+Outcome armCleanupWhen(bool writesFiles);
+
 // --help: print this text and exit successfully.
 struct HelpRequest {
     std::string text;

@@ -104,13 +104,6 @@ cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
         return *error;
     }
     command.outputs = std::get<std::vector<std::string>>(std::move(paths));
-    output::OutputSet names(outputs);
-    for (std::size_t i = 0; i < command.outputs.size(); ++i) {
-        names.ask(i, command.outputs[i]);
-    }
-    if (std::string refusal = names.checkNames(); !refusal.empty()) {
-        return cli::UsageError{refusal};
-    }
     for (const StyleOption& option : STYLE_OPTIONS) {
         const std::string* text = line.value(option.name);
         if (text != nullptr && !option.read(*text, command.figureStyle)) {

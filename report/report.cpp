@@ -10,7 +10,6 @@
 #include "report/summary.h"
 #include "report/table_input.h"
 
-#include "output/interrupts.h"
 #include "output/messages.h"
 #include "progress/progress_line.h"
 #include "study/plot_format.h"
@@ -189,17 +188,7 @@ public:
 
     Outcome settleOutputs() { return cli::refusedIf(outputs_.settle(places_)); }
 
-    // Files in the making are removed when the program is interrupted.
-    Outcome armCleanup() {
-        if (!outputs_.writesFiles()) {
-            return {};
-        }
-        const std::string error = output::Interrupts::armCleanup();
-        return error.empty() ? Outcome()
-                             : cli::writeFailed("cannot start the thread that handles "
-                                                "interrupts: " +
-                                                error);
-    }
+    Outcome armCleanup() { return cli::armCleanupWhen(outputs_.writesFiles()); }
 
     // Every output is opened before the first row is read, so that a refusal comes first.
     Outcome openOutputs() {

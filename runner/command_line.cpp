@@ -258,13 +258,6 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
         return *error;
     }
     command.outputs = std::get<std::vector<std::string>>(std::move(paths));
-    output::OutputSet names(outputs);
-    for (std::size_t i = 0; i < command.outputs.size(); ++i) {
-        names.ask(i, command.outputs[i]);
-    }
-    if (std::string refusal = names.checkNames(); !refusal.empty()) {
-        return cli::UsageError{refusal};
-    }
     return command;
 }
 

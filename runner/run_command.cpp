@@ -1,7 +1,6 @@
 #include "runner/run_command.h"
 
 #include "compression/compression.h"
-#include "output/interrupts.h"
 #include "output/output_set.h"
 #include "progress/progress_line.h"
 #include "runner/field_outputs.h"
@@ -56,18 +55,7 @@ public:
     // Which file each output is, every refusal before anything is written.
     Outcome settleOutputs() { return cli::refusedIf(outputs_.settle(places_)); }
 
-    // Files in the making are removed when the program is interrupted; a command that writes
-    // only to the standard output has nothing to remove and needs no thread for it.
-    Outcome armCleanup() {
-        if (!outputs_.writesFiles()) {
-            return {};
-        }
-        const std::string error = output::Interrupts::armCleanup();
-        return error.empty() ? Outcome()
-                             : cli::writeFailed("cannot start the thread that handles "
-                                                "interrupts: " +
-                                                error);
-    }
+    Outcome armCleanup() { return cli::armCleanupWhen(outputs_.writesFiles()); }
 
     Outcome openOutputs() {
         if (Outcome refusal = cli::refusedIf(outputs_.open(places_))) {

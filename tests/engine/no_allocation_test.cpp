@@ -1,38 +1,19 @@
-// Runs and steps allocate no memory. This file replaces the global allocation functions to count
-// calls, so it is built into an executable of its own.
+// Runs and steps allocate no memory. Built into an executable of its own, with the test support's
+// counting allocation functions in place of the global ones.
 
 #include "simulation/headless_surroundings.h"
 #include "simulation/simulation.h"
 
+#include "counted_allocations.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <tuple>
 
-namespace {
-
-std::atomic<long> allocations{0};
-
-void* countedAllocation(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocation(size); }
-void* operator new[](std::size_t size) { return countedAllocation(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+using kristall::testing::allocationCount;
 
 namespace kristall {
 namespace {
@@ -48,14 +29,14 @@ TEST_P(NoAllocationInRuns, RunStartsAndStepsAllocateNothing) {
     surroundings->stepText.reserve(16);
     surroundings->picture().notePaintedPixels(notingPainted);
 
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (int run = 0; run < 2; ++run) {
         startRun(*state, *surroundings);
         while (surroundings->timerEnabled) {
             growthStep(*state, *surroundings);
         }
     }
-    const long during = allocations.load() - before;
+    const long during = allocationCount() - before;
 
     EXPECT_EQ(during, 0);
     EXPECT_EQ(state->ANZAHL, 250000);
@@ -74,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(PaintedPixels, NoAllocationInRuns,
                          caseName);
 
 TEST(NoAllocation, TheCounterSeesAnAllocation) {
-    const long before = allocations.load();
+    const long before = allocationCount();
     const auto probe = std::make_unique<int>(1);
-    EXPECT_EQ(allocations.load() - before, 1);
+    EXPECT_EQ(allocationCount() - before, 1);
 }
 
 } // namespace

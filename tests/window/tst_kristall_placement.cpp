@@ -8,6 +8,7 @@
 #include "own_x_server.h"
 #include "picture_control.h"
 #include "run_pictures.h"
+#include "screen_waits.h"
 #include "x11_session.h"
 
 #include "simulation/settings.h"
@@ -45,32 +46,20 @@ constexpr QMargins OPENBOX_FRAME(1, 20, 1, 5);
 // clicked before, the first from the crystals field, where the form puts it.
 constexpr Field CLICK_ORDER[] = {Field::Speed, Field::Pause, Field::Crystals};
 
-// Saves what the whole screen shows beside the test's output, under a name that tells the row
-// and the moment, and says where it went.
-QString savedScreen(X11Session& x11, const QString& name) {
+// The screenshots of a failure: under a name that tells the row and the moment.
+QString screenName(const QString& moment) {
     const QString row = QString::fromLatin1(QTest::currentDataTag())
                             .section(u':', 0, 0)
                             .remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z,]")))
                             .replace(u',', u'-');
-    const QString path =
-        QStringLiteral(SCREENSHOT_DIR "/kristall-placement-%1-%2.png").arg(row, name);
-    if (!QDir().mkpath(QStringLiteral(SCREENSHOT_DIR)) || !x11.grabScreen().save(path)) {
-        return QStringLiteral("no screenshot could be saved");
-    }
-    return QStringLiteral("screen saved as %1").arg(path);
+    return QStringLiteral("kristall-placement-%1-%2").arg(row, moment);
 }
 
-// Waits up to timeoutMs until done() holds. Returns an empty text then, and otherwise what did
-// not happen, as describe() says it, with a screenshot named name.
+// Waits as screen_waits.h does, the screen saved under the row's name.
 QString waitFor(X11Session& x11, int timeoutMs, const std::function<bool()>& done,
-                const QString& name, const std::function<QString()>& describe) {
-    if (QTest::qWaitFor(done, timeoutMs)) {
-        return {};
-    }
-    return QStringLiteral("%1 (waited %2 ms; %3)")
-        .arg(describe())
-        .arg(timeoutMs)
-        .arg(savedScreen(x11, name));
+                const QString& moment, const std::function<QString()>& describe) {
+    return ::waitFor(x11, QStringLiteral(SCREENSHOT_DIR), timeoutMs, done, screenName(moment),
+                     describe);
 }
 
 QString pointText(QPoint point) { return QStringLiteral("%1, %2").arg(point.x()).arg(point.y()); }

@@ -5,6 +5,7 @@
 #include "field_looks.h"
 #include "picture_control.h"
 #include "run_pictures.h"
+#include "screen_waits.h"
 #include "x11_session.h"
 
 #include "simulation/settings.h"
@@ -40,26 +41,15 @@ constexpr kristall::Settings ENTERED{kristall::SPEED_RANGE.maximum,
                                      kristall::PAUSE_RANGE.initial};
 constexpr int UP_KEYS = kristall::SPEED_RANGE.maximum - kristall::SPEED_RANGE.initial;
 
-// Saves what the whole screen shows beside the test's output and says where it went.
 QString savedScreen(X11Session& x11, const QString& name) {
-    const QString path = QStringLiteral(SCREENSHOT_DIR "/kristall-program-%1.png").arg(name);
-    if (!QDir().mkpath(QStringLiteral(SCREENSHOT_DIR)) || !x11.grabScreen().save(path)) {
-        return QStringLiteral("no screenshot could be saved");
-    }
-    return QStringLiteral("screen saved as %1").arg(path);
+    return savedScreen(x11, QStringLiteral(SCREENSHOT_DIR), "kristall-program-" + name);
 }
 
-// Waits up to timeoutMs until done() holds. Returns an empty text then, and otherwise what did
-// not happen, as describe() says it, with a screenshot named name.
+// Waits as screen_waits.h does, the screen saved as kristall-program-NAME.png.
 QString waitFor(X11Session& x11, int timeoutMs, const std::function<bool()>& done,
                 const QString& name, const std::function<QString()>& describe) {
-    if (QTest::qWaitFor(done, timeoutMs)) {
-        return {};
-    }
-    return QStringLiteral("%1 (waited %2 ms; %3)")
-        .arg(describe())
-        .arg(timeoutMs)
-        .arg(savedScreen(x11, name));
+    return ::waitFor(x11, QStringLiteral(SCREENSHOT_DIR), timeoutMs, done,
+                     "kristall-program-" + name, describe);
 }
 
 } // namespace
