@@ -531,9 +531,10 @@ void KristallRunEndingsTest::interruptLeavesNoTraceAndNoHalfOutput_data() {
 // A try stops the process at a random moment: after a random number of frames (none: while it
 // starts; all: while the last outputs are finished or committed, or after the end) and a random
 // short delay more.
-// Stopped, it is sent the signal and continued. Whatever the moment, it ends by that signal and
-// leaves no temporary file; its frames so far are complete; the outputs it commits together are
-// all old when it was stopped before its last frame, else all old or all new.
+// Stopped, it is sent the signal and continued. Whatever the moment, it leaves no temporary file
+// and its frames so far are complete. It ends by that signal, the outputs it commits together all
+// old; or, stopped once its commit had begun (after its last frame), it completes the commit and
+// exits with 0, every output new.
 void KristallRunEndingsTest::interruptLeavesNoTraceAndNoHalfOutput() {
     QFETCH(int, signal);
     QRandomGenerator random(seed_ + static_cast<quint32>(signal));
@@ -583,12 +584,13 @@ void KristallRunEndingsTest::interruptLeavesNoTraceAndNoHalfOutput() {
         QCOMPARE(::kill(pid, SIGCONT), 0);
         const Outcome outcome = finish(process, HANG_GUARD_MS);
 
-        QVERIFY2(endedBy(outcome, signal),
+        const bool completed = !midSweep && outcome.exitedWith(0);
+        QVERIFY2(endedBy(outcome, signal) || completed,
                  (context + ": ended with status " + QByteArray::number(outcome.exitCode) +
                   (outcome.status == QProcess::CrashExit ? " (signal)" : "") + ", " + outcome.err)
                      .constData());
         QVERIFY2(outcome.err.isEmpty(), (context + ": " + outcome.err).constData());
-        QVERIFY2(sweep_.out.startsWith(outcome.out),
+        QVERIFY2(completed ? outcome.out == sweep_.out : sweep_.out.startsWith(outcome.out),
                  (context + ": lines " + outcome.out).constData());
         const Tree after = treeOf(folder);
         QVERIFY2(leftoversIn(after).isEmpty(),
@@ -604,13 +606,14 @@ void KristallRunEndingsTest::interruptLeavesNoTraceAndNoHalfOutput() {
             QVERIFY2(frames.contains(frame), (context + ": " + frame + " was removed").constData());
         }
         const Tree outputs = withoutFrames(after);
-        if (midSweep) {
-            QVERIFY2(
-                outputs == sweep_.oldFiles,
-                (context + ": an old output was replaced or a file added mid-sweep").constData());
+        if (completed) {
+            QVERIFY2(outputs == sweep_.newFiles,
+                     (context + ": the commit completed, but not every output is new").constData());
         } else {
-            QVERIFY2(outputs == sweep_.oldFiles || outputs == sweep_.newFiles,
-                     (context + ": some outputs were replaced, others not").constData());
+            QVERIFY2(outputs == sweep_.oldFiles,
+                     (context + ": ended by the signal, but an old output was replaced or a file "
+                                "added")
+                         .constData());
         }
     }
     qInfo("%d of %d tries stopped the sweep before its last frame", stoppedMidSweep,
