@@ -7,27 +7,11 @@
 #include <pybind11/stl.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace kristall::python {
 
 namespace {
-
-// How a column's values reach pandas: "whole" as int64, "real" as float64 with NaN for an
-// empty cell, "word" as text.
-const char* kindOf(const tables::ColumnRule& rule) {
-    switch (rule.type) {
-    case tables::CellType::Whole:
-        return "whole";
-    case tables::CellType::Real:
-    case tables::CellType::RealOrEmpty:
-        return "real";
-    case tables::CellType::Word:
-        break;
-    }
-    return "word";
-}
 
 const tables::TableDeclaration& tableNamed(const std::string& name) {
     for (const tables::TableDeclaration* table : tables::TABLES) {
@@ -74,21 +58,19 @@ void bindTables(py::module_& module) {
         [](const std::string& name, bool updateRule) {
             tables::TableForm form;
             form.updateRule = updateRule;
-            std::vector<std::pair<std::string, std::string>> columns;
+            std::vector<std::string> columns;
             for (const tables::ColumnRule& rule : tableNamed(name).all()) {
                 if (form.holds(rule.presence)) {
-                    columns.emplace_back(std::string(rule.name), kindOf(rule));
+                    columns.emplace_back(rule.name);
                 }
             }
             return columns;
         },
         py::arg("table"), py::arg("update_rule"),
         "table_columns(table, update_rule)\n\n"
-        "The columns of the table named table (one of TABLE_NAMES) as kristall-run writes it, in\n"
-        "order: a list of (name, kind) pairs, kind being 'whole' (int64), 'real' (float64, NaN "
-        "for\n"
-        "an empty cell) or 'word' (text). update_rule: whether the table holds the update rule's\n"
-        "column, as it does when the rule is named.");
+        "The names of the columns of the table named table (one of TABLE_NAMES) as kristall-run\n"
+        "writes it, in order. update_rule: whether the table holds the update rule's column, as\n"
+        "it does when the rule is named.");
 
     module.def(
         "refusal",

@@ -30,10 +30,12 @@ def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, runs=1, stop_aft
     Returns
     -------
     dict of str to pandas.DataFrame
-        Each table asked for, with the column names and values of the CSV table that
-        kristall-run writes for the same command (``--runs-csv`` and so on): whole-number
-        columns as int64, real ones as float64 with NaN for an empty cell, the update rule as
-        text; rows in field order.
+        Each table asked for, in the order asked: the DataFrame that ``pandas.read_csv`` makes
+        of the CSV table kristall-run writes for the same command (``--runs-csv`` and so on),
+        with the same column names, values and kinds: whole-number columns as int64, empty
+        cells as NaN, the update rule as text, rows in field order. As read_csv does, a real
+        column whose cells are all whole numbers (mean_area 2500 of runs that seeded 100
+        crystals) reads as int64, and a table without rows as text columns.
 
     The fields are played on ``jobs`` threads with the interpreter's lock released. Ctrl+C
     raises KeyboardInterrupt within a fraction of a second: every thread ends its current run

@@ -1,5 +1,5 @@
 """The tables as pandas DataFrames: from the engine part's columns, or from the CSV text a
-sweep writes. Column names and kinds come from the tables' declarations, never written here."""
+sweep writes. Column names come from the tables' declarations, never written here."""
 
 import io
 
@@ -7,22 +7,18 @@ import pandas
 
 from . import _kristall
 
-# How each kind of column reaches pandas: whole numbers as int64, reals as float64 (NaN for an
-# empty cell), words (the update rule) as text.
-_DTYPES = {"whole": "int64", "real": "float64", "word": str}
-
-
 def from_columns(columns):
     """A DataFrame of the columns (a dict from name to values, in the table's order)."""
     return pandas.DataFrame(columns, columns=list(columns))
 
 
 def from_csv(table, text, update_rule):
-    """A DataFrame of the CSV text of table, as kristall-run writes it: the same columns and
-    values as pandas.read_csv of kristall-run's file, each column of its declared kind."""
-    columns = _kristall.table_columns(table, update_rule)
+    """The DataFrame pandas.read_csv makes of the CSV text of table as kristall-run writes it,
+    read the same way as the file kristall-run writes for the same command, so that both are
+    equal to the kinds of their columns. The header is checked against the table's declared
+    columns."""
     header = text[: text.find(b"\n")].decode()
-    names = [name for name, _ in columns]
+    names = _kristall.table_columns(table, update_rule)
     if header.split(",") != names:
         raise RuntimeError(f"the {table} table's header is {header!r}, not {','.join(names)!r}")
-    return pandas.read_csv(io.BytesIO(text), dtype={name: _DTYPES[kind] for name, kind in columns})
+    return pandas.read_csv(io.BytesIO(text))
