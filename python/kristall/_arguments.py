@@ -16,6 +16,11 @@ def _kind(value):
     return type(value).__name__
 
 
+def _within_64_bits(option, numbers, text):
+    if not all(_SMALLEST <= number <= _LARGEST for number in numbers):
+        raise ValueError(_kristall.refusal(option, text))
+
+
 def whole(option, name, value):
     """value as an int for the option (its name without dashes, as kristall-run calls it):
     any integer, NumPy's too, but no bool, float or text."""
@@ -25,8 +30,7 @@ def whole(option, name, value):
         number = operator.index(value)
     except TypeError:
         raise TypeError(f"{name} takes an int, not {_kind(value)}") from None
-    if not _SMALLEST <= number <= _LARGEST:
-        raise ValueError(_kristall.refusal(option, str(number)))
+    _within_64_bits(option, [number], str(number))
     return number
 
 
@@ -52,12 +56,16 @@ def series(name, value):
     other sequence such as a NumPy array) of ints, each value at most once, played in the order
     given."""
     if isinstance(value, range):
+        text = _range_text(value)
         if value.step == 1:
             # An empty range is refused as kristall-run refuses A..B with A > B.
-            return [_kristall.GivenRange(value.start, value.stop - 1, 1, _range_text(value))]
-        if len(value) == 0:
-            raise ValueError(_kristall.refusal(name, _range_text(value)))
-        return [_kristall.GivenRange(value[0], value[-1], value.step, _range_text(value))]
+            first, last = value.start, value.stop - 1
+        elif len(value) == 0:
+            raise ValueError(_kristall.refusal(name, text))
+        else:
+            first, last = value[0], value[-1]
+        _within_64_bits(name, [first, last, value.step], text)
+        return [_kristall.GivenRange(first, last, value.step, text)]
     if isinstance(value, (str, bytes)):
         raise TypeError(f"{name} takes an int, a range or a list of ints, not {_kind(value)}")
     try:

@@ -21,6 +21,8 @@ REFUSED_VALUES = {
     "an empty range, as A > B": (lambda: kristall.sweep(speed=range(5, 4)), ["--speed", "5..3"]),
     "a range reaching out of bounds": (lambda: kristall.sweep(pause=range(19, 22)),
                                        ["--pause", "19..21"]),
+    "a range beyond 64 bits": (lambda: kristall.sweep(seed=range(0, 2**64)),
+                               ["--seed", f"0..{2**64 - 1}"]),
     "a list value out of bounds": (lambda: kristall.sweep(crystals=[10, 201]),
                                    ["--crystals", 201]),
     "no run": (lambda: kristall.sweep(runs=0), ["--runs", 0]),
