@@ -105,9 +105,9 @@ def main():
                         os.path.join(folder, "runs.csv")),
                 lambda: kristall.sweep(speed=range(1, 21), seed=range(5), tables=["runs"]))
     print(f"Ctrl+C during a sweep: KeyboardInterrupt after at most "
-          f"{1000 * interrupt_latency(lambda: kristall.sweep(seed=range(10**7))):.0f} ms")
+          f"{1000 * interrupt_latency(lambda: kristall.sweep(seed=range(10**7))):.1f} ms")
     print(f"Ctrl+C during Field.run(): KeyboardInterrupt after at most "
-          f"{1000 * interrupt_latency(endless_runs):.0f} ms")
+          f"{1000 * interrupt_latency(endless_runs):.1f} ms")
 
 
 if __name__ == "__main__":
