@@ -6,8 +6,6 @@ from . import _arguments, _kristall, _tables
 class Field(_kristall.Field):
     """One field on its own random sequence, played as kristall-run plays it.
 
-    Field(speed=10, crystals=100, pause=1, seed=0, update=None, record_steps=False)
-
     Parameters
     ----------
     speed : int
@@ -49,6 +47,7 @@ class Field(_kristall.Field):
 
     def __init__(self, speed=10, crystals=100, pause=1, seed=0, update=None,
                  record_steps=False):
+        """Make the field, before its first run; the arguments are the class's."""
         if not isinstance(record_steps, bool):
             raise TypeError(f"record_steps takes a bool, not {type(record_steps).__name__}")
         super().__init__(_arguments.one_setting("speed", speed),
