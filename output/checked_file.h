@@ -3,6 +3,7 @@
 // Writing files so that a failed write is never taken for a success and never destroys what was
 // there before. Plain POSIX, no Qt: the window and the command-line programs share it.
 
+#include "output/byte_sink.h"
 #include "output/cleanup.h"
 
 #include <cstddef>
@@ -24,7 +25,7 @@ namespace kristall::output {
 // Every write is checked to its last byte; the first failure is remembered, and commit() reports
 // it. When the standard output's reader has left, see Interrupts::endIfReaderLeft. Errors are one
 // line of text (the operating system's reason), empty on success.
-class OutputFile {
+class OutputFile final : public ByteSink {
 public:
     OutputFile() = default;
     OutputFile(OutputFile&& other) noexcept;
@@ -32,7 +33,7 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     // Discards the output unless it was committed.
-    ~OutputFile();
+    ~OutputFile() override;
 
     // Prepares path for writing; returns why it cannot be written, or an empty text.
     std::string open(const std::string& path);
@@ -53,8 +54,8 @@ public:
     std::string failureLine() const;
 
     // Writes all size bytes or remembers why not; false once any write has failed.
-    bool write(const void* data, std::size_t size);
-    bool write(const std::string& text) { return write(text.data(), text.size()); }
+    using ByteSink::write;
+    bool write(const void* data, std::size_t size) override;
 
     // Flushes the bytes to the disk and closes the file, so that only the last step of a commit
     // is left: the rename. Returns why that failed, or an empty text; the output stays to be

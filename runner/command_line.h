@@ -13,10 +13,6 @@ namespace kristall::runner {
 
 inline constexpr cli::Program PROGRAM{"kristall-run"};
 
-// The smallest and largest number of worker threads.
-inline constexpr std::int64_t MIN_JOBS = 1;
-inline constexpr std::int64_t MAX_JOBS = 256;
-
 // What a valid command line asks for.
 struct RunnerCommand {
     study::StudyPlan plan;

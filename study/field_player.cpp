@@ -1,6 +1,7 @@
 #include "study/field_player.h"
 
 #include "simulation/simulation.h"
+#include "study/run_rows.h"
 #include "tables/table_row.h"
 
 #include <cstdio>
@@ -9,10 +10,6 @@ namespace kristall::study {
 
 namespace {
 
-using tables::BOUNDARIES_TABLE;
-using tables::CRYSTALS_TABLE;
-using tables::RUNS_TABLE;
-using tables::STEPS_TABLE;
 using tables::TableKind;
 using tables::TableRow;
 
@@ -40,12 +37,6 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
     state_->random = Random(field.seed);
     state_->update = field.update;
     surroundings_->settings = field.settings;
-    runKey_ = {};
-    runKey_.setWhole(tables::SPEED_COLUMN, field.settings.speed);
-    runKey_.setWhole(tables::CRYSTALS_COLUMN, field.settings.crystalCount);
-    runKey_.setWhole(tables::PAUSE_COLUMN, field.settings.pause);
-    runKey_.setWhole(tables::UPDATE_COLUMN, static_cast<std::int64_t>(field.update));
-    runKey_.setWhole(tables::SEED_COLUMN, field.seed);
     linePrefix_ = plan_.sweep.namesFields ? field.label() + " " : std::string();
     error_.clear();
 
@@ -56,7 +47,7 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
     // Counted so that the last run may be the largest 32-bit number.
     for (std::int64_t run = 1; run <= plan_.runs && error_.empty() && !ordered.stopping(); ++run) {
         run_ = static_cast<std::int32_t>(run);
-        runKey_.setWhole(tables::RUN_COLUMN, run_);
+        runKey_ = runKey(field, run_);
         runStarting_ = true;
         playRun(*state_, *surroundings_, plan_.stopAfter, this);
         if (!error_.empty()) {
@@ -129,15 +120,9 @@ void FieldPlayer::recordStep(const SimulationState& state) {
     if (produces(TableKind::Runs)) {
         cells_.push_back(state.ANZAHL);
     }
-    if (!produces(TableKind::Steps)) {
-        return;
+    if (produces(TableKind::Steps)) {
+        appendRow(TableKind::Steps, stepRow(runKey_, state));
     }
-    TableRow row = runKey_;
-    row.setWhole(STEPS_TABLE.column("step"), state.SCHRITT);
-    row.setWhole(STEPS_TABLE.column("cells"), state.ANZAHL);
-    row.setWhole(STEPS_TABLE.column("seeded"), state.KNR);
-    row.setWhole(STEPS_TABLE.column("front"), state.front.count());
-    appendRow(TableKind::Steps, row);
 }
 
 void FieldPlayer::addFrame(std::int32_t step) {
@@ -160,66 +145,22 @@ void FieldPlayer::appendRunLine(const RunResult& result) {
 }
 
 void FieldPlayer::appendRunRow(const RunResult& result) {
-    if (!produces(TableKind::Runs)) {
-        return;
+    if (produces(TableKind::Runs)) {
+        appendRow(TableKind::Runs, runRow(runKey_, result, cells_));
     }
-    TableRow row = runKey_;
-    row.setWhole(RUNS_TABLE.column("steps"), result.steps);
-    row.setWhole(RUNS_TABLE.column("seeded"), result.crystals);
-    row.setWhole(RUNS_TABLE.column("cells"), result.cells);
-    row.setWhole(RUNS_TABLE.column("finished"), result.finished ? 1 : 0);
-    // A run always seeds its first crystal, so the mean area exists.
-    row.setReal(RUNS_TABLE.column("mean_area"),
-                static_cast<double>(result.cells) / result.crystals);
-    if (const std::optional<AvramiFit> fit = fitAvrami(cells_)) {
-        row.setReal(RUNS_TABLE.column("avrami_n"), fit->n);
-        row.setReal(RUNS_TABLE.column("avrami_k"), fit->k);
-    }
-    appendRow(TableKind::Runs, row);
 }
 
 void FieldPlayer::appendCrystalRows(const SimulationState& state) {
-    if (!produces(TableKind::Crystals)) {
-        return;
-    }
-    for (std::int32_t crystal = 1; crystal <= state.KNR; ++crystal) {
-        const auto n = static_cast<std::size_t>(crystal);
-        const SeedRecord& seed = state.seeds[n];
-        const CrystalExtent& extent = extents_[n];
-        const TV& speeds = state.VK[n];
-        TableRow row = runKey_;
-        row.setWhole(CRYSTALS_TABLE.column("crystal"), crystal);
-        row.setWhole(CRYSTALS_TABLE.column("grey"), cellAt(state, seed.x, seed.y).GRAU);
-        row.setWhole(CRYSTALS_TABLE.column("up"), speeds[0]);
-        row.setWhole(CRYSTALS_TABLE.column("right"), speeds[1]);
-        row.setWhole(CRYSTALS_TABLE.column("down"), speeds[2]);
-        row.setWhole(CRYSTALS_TABLE.column("left"), speeds[3]);
-        row.setWhole(CRYSTALS_TABLE.column("x"), seed.x);
-        row.setWhole(CRYSTALS_TABLE.column("y"), seed.y);
-        row.setWhole(CRYSTALS_TABLE.column("step"), seed.step);
-        row.setWhole(CRYSTALS_TABLE.column("area"), extent.area);
-        row.setWhole(CRYSTALS_TABLE.column("min_x"), extent.minX);
-        row.setWhole(CRYSTALS_TABLE.column("min_y"), extent.minY);
-        row.setWhole(CRYSTALS_TABLE.column("max_x"), extent.maxX);
-        row.setWhole(CRYSTALS_TABLE.column("max_y"), extent.maxY);
-        const CrystalContacts& contacts = topology_->contacts(static_cast<std::uint8_t>(crystal));
-        row.setWhole(CRYSTALS_TABLE.column("neighbours"), contacts.neighbours);
-        row.setWhole(CRYSTALS_TABLE.column("boundary"), contacts.boundary);
-        row.setWhole(CRYSTALS_TABLE.column("border"), contacts.border);
-        appendRow(TableKind::Crystals, row);
+    if (produces(TableKind::Crystals)) {
+        crystalRows(runKey_, state, extents_, *topology_,
+                    [this](const TableRow& row) { appendRow(TableKind::Crystals, row); });
     }
 }
 
 void FieldPlayer::appendBoundaryRows() {
-    if (!produces(TableKind::Boundaries)) {
-        return;
-    }
-    for (const CrystalPair pair : topology_->pairs()) {
-        TableRow row = runKey_;
-        row.setWhole(BOUNDARIES_TABLE.column("crystal"), pair.crystal);
-        row.setWhole(BOUNDARIES_TABLE.column("neighbour"), pair.neighbour);
-        row.setWhole(BOUNDARIES_TABLE.column("edges"), pair.edges);
-        appendRow(TableKind::Boundaries, row);
+    if (produces(TableKind::Boundaries)) {
+        boundaryRows(runKey_, *topology_,
+                     [this](const TableRow& row) { appendRow(TableKind::Boundaries, row); });
     }
 }
 

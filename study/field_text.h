@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace kristall::output {
-class OutputFile;
+class ByteSink;
 }
 
 namespace kristall::study {
@@ -40,7 +40,7 @@ using FieldText = std::array<ChannelText, CHANNEL_COUNT>;
 // Where a channel's text goes and how: every output listed (or none), each receiving the same
 // bytes, the table's header first, compressed as the outputs' names ask (for all of them alike).
 struct Channel {
-    std::vector<output::OutputFile*> outputs;
+    std::vector<output::ByteSink*> outputs;
     compression::Compression compression = compression::Compression::None;
     std::string header; // with its newline; empty for the run lines
 };

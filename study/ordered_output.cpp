@@ -98,7 +98,7 @@ void OrderedOutput::writeBytes(std::size_t channel, const std::string& bytes) {
     if (bytes.empty()) {
         return;
     }
-    for (output::OutputFile* output : channels_[channel].outputs) {
+    for (output::ByteSink* output : channels_[channel].outputs) {
         if (!stopping_ && !output->write(bytes)) {
             stopping_ = true;
             // The caller that commits this output reports the reason with its name.

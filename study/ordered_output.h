@@ -4,7 +4,7 @@
 // threads finish their fields in, with bounded memory.
 
 #include "compression/compressor.h"
-#include "output/checked_file.h"
+#include "output/byte_sink.h"
 #include "study/field_text.h"
 
 #include <array>

@@ -16,12 +16,38 @@
 
 namespace kristall::study {
 
-// An inclusive range of whole numbers; a single number is a range of one.
+// The whole numbers first, first + step, first + 2 step, ... up to last, which is one of them: an
+// inclusive range, with step 1 the range A..B of a command line; a single number is a range of
+// one. step is never 0; a negative step counts down.
 struct ValueRange {
     std::int64_t first = 0;
     std::int64_t last = 0;
+    std::int64_t step = 1;
 
-    constexpr std::int64_t size() const { return last - first + 1; }
+    constexpr std::int64_t size() const { return (last - first) / step + 1; }
+    constexpr std::int64_t at(std::int64_t index) const { return first + index * step; }
+};
+
+// The values a sweep gives one setting, in order: those of each range, one range after the
+// other. A command line gives one range; a list of numbers is a range of one each.
+class ValueSeries {
+public:
+    // A range is a series of itself alone, so a range may stand wherever a series is asked.
+    ValueSeries(ValueRange range)
+        : ValueSeries(std::vector<ValueRange>{range}) {}
+    ValueSeries(std::int64_t first, std::int64_t last)
+        : ValueSeries(ValueRange{first, last}) {}
+    // At least one range.
+    explicit ValueSeries(std::vector<ValueRange> ranges);
+
+    std::int64_t size() const { return ends_.back(); }
+    // Value number index, 0 to size() - 1.
+    std::int64_t at(std::int64_t index) const;
+    const std::vector<ValueRange>& ranges() const { return ranges_; }
+
+private:
+    std::vector<ValueRange> ranges_;
+    std::vector<std::int64_t> ends_; // ends_[i]: the values of ranges 0 to i together
 };
 
 // Part number of count of a sweep's fields (1 <= number <= count): the fields whose index in
@@ -33,17 +59,18 @@ struct Part {
     std::int64_t count = 1;
 };
 
-// Every combination of the ranges and rules is a field; speed varies slowest, then crystals,
-// pause and the update rule; the seed fastest.
+// Every combination of the values and rules is a field; speed varies slowest, then crystals,
+// pause and the update rule; the seed fastest. Each setting's values are in its range and
+// distinct (the command line and the Python module check them).
 struct SweepPlan {
-    ValueRange speed{SPEED_RANGE.initial, SPEED_RANGE.initial};
-    ValueRange crystals{CRYSTAL_COUNT_RANGE.initial, CRYSTAL_COUNT_RANGE.initial};
-    ValueRange pause{PAUSE_RANGE.initial, PAUSE_RANGE.initial};
+    ValueSeries speed{SPEED_RANGE.initial, SPEED_RANGE.initial};
+    ValueSeries crystals{CRYSTAL_COUNT_RANGE.initial, CRYSTAL_COUNT_RANGE.initial};
+    ValueSeries pause{PAUSE_RANGE.initial, PAUSE_RANGE.initial};
     // The update rules played, in the order of the rules, each once.
     std::vector<UpdateRule> updates{UpdateRule::InPlace};
     // The command named its rules: fields, lines, file names and tables carry them.
     bool namesUpdateRule = false;
-    ValueRange seed{Random::DEFAULT_SEED, Random::DEFAULT_SEED};
+    ValueSeries seed{Random::DEFAULT_SEED, Random::DEFAULT_SEED};
     Part part;
     // Run lines and per-field files name their field ("10/100/1 seed 7 run 1: ...",
     // "out-10-100-1-seed-7.png"): the form of a sweep, also for a sweep of one field.

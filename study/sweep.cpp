@@ -40,7 +40,7 @@ Sweep::Sweep(const SweepPlan& plan)
     , seed_(plan.seed)
     , part_(plan.part)
     ,
-    // At most 20 * 200 * 20 * 2 * 2^32 fields: well within 64 bits.
+    // Distinct values in range: at most 20 * 200 * 20 * 2 * 2^32 fields, well within 64 bits.
     count_(fieldsInPart(speed_.size() * crystals_.size() * pause_.size() *
                             static_cast<std::int64_t>(updates_.size()) * seed_.size(),
                         part_)) {}
@@ -57,12 +57,11 @@ Field Sweep::fieldAt(std::int64_t index) const {
     const std::int64_t crystals = whole % crystals_.size();
     whole /= crystals_.size();
     Field field;
-    field.settings = {static_cast<int>(speed_.first + whole),
-                      static_cast<int>(crystals_.first + crystals),
-                      static_cast<int>(pause_.first + pause)};
+    field.settings = {static_cast<int>(speed_.at(whole)), static_cast<int>(crystals_.at(crystals)),
+                      static_cast<int>(pause_.at(pause))};
     field.update = updates_[static_cast<std::size_t>(update)];
     field.namesUpdateRule = namesUpdateRule_;
-    field.seed = static_cast<std::uint32_t>(seed_.first + seed);
+    field.seed = static_cast<std::uint32_t>(seed_.at(seed));
     return field;
 }
 

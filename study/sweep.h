@@ -34,12 +34,12 @@ public:
     Field fieldAt(std::int64_t index) const;
 
 private:
-    ValueRange speed_;
-    ValueRange crystals_;
-    ValueRange pause_;
+    ValueSeries speed_;
+    ValueSeries crystals_;
+    ValueSeries pause_;
     std::vector<UpdateRule> updates_;
     bool namesUpdateRule_;
-    ValueRange seed_;
+    ValueSeries seed_;
     Part part_;
     std::int64_t count_;
 };

@@ -44,6 +44,9 @@ SweepOutcome playSweep(const StudyPlan& plan, const Channels& channels, const Sw
             }
         },
         [&](std::int64_t written) { fieldsDone.store(written); });
+    // Runs on the thread that requests the stop, or here when it was requested already.
+    const std::stop_callback stopOnRequest(hooks.stop,
+                                           [&ordered] { ordered.stop(SWEEP_STOPPED_ON_REQUEST); });
 
     std::atomic<std::int64_t> nextField{0};
     const auto work = [&] {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 namespace kristall::study {
@@ -25,7 +26,13 @@ struct SweepHooks {
     std::function<void()> beforeTextWrite;
     // After each run, with the fields written in full and the runs played so far.
     std::function<void(std::int64_t fieldsDone, std::int64_t runsDone)> onProgress;
+    // Asks the sweep from outside to end early: once a stop is requested, no further run
+    // starts, every thread ends after its current run, and the sweep returns as stopped with
+    // SWEEP_STOPPED_ON_REQUEST as its failure. Without a stop source the sweep is never asked.
+    std::stop_token stop;
 };
+
+inline constexpr const char* SWEEP_STOPPED_ON_REQUEST = "the sweep was stopped on request";
 
 struct SweepOutcome {
     // The sweep was cut short by a failure; its outputs are incomplete.

@@ -1,0 +1,307 @@
+#include "python/arguments.h"
+#include "python/bindings.h"
+#include "python/played_field.h"
+
+#include "runner/option_rules.h"
+#include "simulation/field.h"
+#include "simulation/picture.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <bit>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace kristall::python {
+
+namespace {
+
+// How many steps a run makes without the interpreter's lock before it looks for Ctrl+C: a few
+// milliseconds of the slowest steps, and a lock taken back a few times per run at most costs
+// nothing measurable.
+constexpr std::int32_t STEPS_BETWEEN_SIGNAL_CHECKS = 32;
+
+// A pixel holds its grey three times over (red, green and blue are equal in every pixel the
+// engine paints); the view reads the least significant byte, blue.
+constexpr std::size_t GREY_BYTE =
+    std::endian::native == std::endian::little ? 0 : sizeof(Pixel) - 1;
+static_assert(std::endian::native == std::endian::little ||
+              std::endian::native == std::endian::big);
+
+constexpr py::ssize_t SIDE = GROESSE;
+
+// kristall.Field's C++ part: the field, and whether a run() of another thread is playing it
+// (its lock released meanwhile), which no other call may touch.
+struct FieldHandle {
+    PlayedField field;
+    bool busy = false;
+};
+
+FieldHandle& idle(FieldHandle& handle) {
+    if (handle.busy) {
+        throw std::runtime_error("the field is being played by run() in another thread");
+    }
+    return handle;
+}
+
+// Marks the field busy while its lock is released.
+class BusyWhile {
+public:
+    explicit BusyWhile(FieldHandle& handle)
+        : handle_(idle(handle)) {
+        handle_.busy = true;
+    }
+    ~BusyWhile() { handle_.busy = false; }
+    BusyWhile(const BusyWhile&) = delete;
+    BusyWhile& operator=(const BusyWhile&) = delete;
+
+private:
+    FieldHandle& handle_;
+};
+
+study::Field checkedField(std::int64_t speed, std::int64_t crystals, std::int64_t pause,
+                          std::int64_t seed, const std::optional<std::string>& update) {
+    study::Field field;
+    field.settings.speed = static_cast<int>(checkedNumber("speed", speed));
+    field.settings.crystalCount = static_cast<int>(checkedNumber("crystals", crystals));
+    field.settings.pause = static_cast<int>(checkedNumber("pause", pause));
+    field.seed = static_cast<std::uint32_t>(checkedNumber("seed", seed));
+    if (update) {
+        const std::vector<UpdateRule> rules = checkedUpdateRules(*update);
+        if (rules.size() != 1) {
+            throw py::value_error("a Field plays one update rule, not \"" + *update +
+                                  "\": kristall.sweep plays several");
+        }
+        field.update = rules.front();
+        field.namesUpdateRule = true;
+    }
+    return field;
+}
+
+std::string reprOf(const RunResult& result) {
+    return "RunResult(steps=" + std::to_string(result.steps) +
+           ", crystals=" + std::to_string(result.crystals) +
+           ", cells=" + std::to_string(result.cells) +
+           ", finished=" + (result.finished ? "True" : "False") + ")";
+}
+
+RunResult playRunOf(FieldHandle& handle, const std::optional<std::int64_t>& stopAfter) {
+    const std::int32_t stepLimit =
+        stopAfter ? static_cast<std::int32_t>(checkedNumber("stop-after", *stopAfter))
+                  : NO_STEP_LIMIT;
+    const BusyWhile busy(handle);
+    PlayedField& field = handle.field;
+    bool started = false;
+    for (;;) {
+        bool goesOn = false;
+        {
+            const py::gil_scoped_release unlocked;
+            if (!started) {
+                field.start();
+                started = true;
+            }
+            goesOn = field.stepAtMost(STEPS_BETWEEN_SIGNAL_CHECKS, stepLimit);
+        }
+        if (!goesOn || field.state().SCHRITT >= stepLimit) {
+            return field.result();
+        }
+        // Ctrl+C raises KeyboardInterrupt here; the run stays as it is, as a cut run does.
+        if (PyErr_CheckSignals() != 0) {
+            throw py::error_already_set();
+        }
+    }
+}
+
+py::array pictureView(const py::object& self) {
+    const Picture& picture = idle(self.cast<FieldHandle&>()).field.picture();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.data()) + GREY_BYTE;
+    py::array_t<std::uint8_t> view({SIDE, SIDE},
+                                   {static_cast<py::ssize_t>(Picture::BYTES_PER_LINE),
+                                    static_cast<py::ssize_t>(sizeof(Pixel))},
+                                   bytes, self);
+    py::detail::array_proxy(view.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+    return view;
+}
+
+py::array labelsOf(FieldHandle& handle) {
+    const SimulationState& state = idle(handle).field.state();
+    py::array_t<std::uint16_t> labels({SIDE, SIDE});
+    auto cells = labels.mutable_unchecked<2>();
+    // Column by column, as the field lies in memory.
+    for (std::int32_t x = 0; x < GROESSE; ++x) {
+        for (std::int32_t y = 0; y < GROESSE; ++y) {
+            cells(y, x) = crystalOf(cellAt(state, x, y));
+        }
+    }
+    return labels;
+}
+
+py::dict settingsOf(const study::Field& field) {
+    py::dict settings;
+    settings["speed"] = field.settings.speed;
+    settings["crystals"] = field.settings.crystalCount;
+    settings["pause"] = field.settings.pause;
+    settings["seed"] = field.seed;
+    settings["update"] = field.namesUpdateRule
+                             ? py::object(py::str(std::string(updateRuleName(field.update))))
+                             : py::object(py::none());
+    return settings;
+}
+
+const char* const RUN_RESULT_DOC = R"(How a run ended, or how it stands.
+
+Attributes
+----------
+steps : int
+    The steps made (the run's last step number).
+crystals : int
+    The crystals seeded.
+cells : int
+    The crystallised cells, 250000 once the field is full.
+finished : bool
+    The field is full; False for a run cut by stop_after or still going on.
+
+The same four numbers as kristall-run's line ``run R: steps S, crystals K, cells C,
+finished``. Results compare equal when all four are equal.)";
+
+const char* const FIELD_DOC = R"(The engine's part of kristall.Field; use kristall.Field.)";
+
+} // namespace
+
+void bindField(py::module_& module) {
+    module.attr("SIDE") = SIDE;
+
+    py::class_<RunResult>(module, "RunResult", RUN_RESULT_DOC)
+        .def(py::init<std::int32_t, std::int32_t, std::int32_t, bool>(), py::arg("steps"),
+             py::arg("crystals"), py::arg("cells"), py::arg("finished"),
+             "RunResult(steps, crystals, cells, finished)")
+        .def_readonly("steps", &RunResult::steps, "The steps made.")
+        .def_readonly("crystals", &RunResult::crystals, "The crystals seeded.")
+        .def_readonly("cells", &RunResult::cells, "The crystallised cells.")
+        .def_readonly("finished", &RunResult::finished, "Whether the field is full.")
+        .def(
+            "__eq__",
+            [](const RunResult& a, const RunResult& b) {
+                return a.steps == b.steps && a.crystals == b.crystals && a.cells == b.cells &&
+                       a.finished == b.finished;
+            },
+            py::is_operator())
+        .def("__repr__", &reprOf);
+
+    py::class_<FieldHandle>(module, "Field", FIELD_DOC)
+        .def(py::init([](std::int64_t speed, std::int64_t crystals, std::int64_t pause,
+                         std::int64_t seed, const std::optional<std::string>& update,
+                         bool recordSteps) {
+                 return FieldHandle{
+                     PlayedField(checkedField(speed, crystals, pause, seed, update), recordSteps)};
+             }),
+             py::arg("speed"), py::arg("crystals"), py::arg("pause"), py::arg("seed"),
+             py::arg("update"), py::arg("record_steps"))
+        .def(
+            "run",
+            [](FieldHandle& handle, const std::optional<std::int64_t>& stopAfter) {
+                return playRunOf(handle, stopAfter);
+            },
+            py::arg("stop_after") = py::none(),
+            R"(Play the field's next run to its end, or cut it after stop_after steps.
+
+Parameters
+----------
+stop_after : int or None
+    Cut the run after this many steps (0 to 2147483647), as kristall-run's
+    ``--stop-after`` does; None plays it until the field is full.
+
+Returns
+-------
+RunResult
+    steps, crystals, cells and finished, as kristall-run's run line says them.
+
+The run starts as a click on "Wachsen!" does, also when a run is going on, and
+continues the field's random sequence, so the n-th call plays the n-th run of
+``kristall-run --runs n`` with the same settings. The interpreter's lock is
+released while the run plays; Ctrl+C raises KeyboardInterrupt within a few
+milliseconds and leaves the run as it is, as a cut run, which ``step()`` may
+continue.)")
+        .def(
+            "start", [](FieldHandle& handle) { idle(handle).field.start(); },
+            R"(Begin the field's next run, as a click on "Wachsen!" does.
+
+Seeds the first crystal (step 0); ``step()`` then plays the run step by step.
+``start()`` followed by ``step()`` until it returns False plays the same run as
+``run()``.)")
+        .def(
+            "step",
+            [](FieldHandle& handle) {
+                PlayedField& field = idle(handle).field;
+                if (!field.running()) {
+                    throw std::runtime_error(field.run() == 0
+                                                 ? "no run has begun: start() begins one"
+                                                 : "the run has ended: start() begins the next");
+                }
+                return field.stepAtMost(1, NO_STEP_LIMIT);
+            },
+            R"(Make one step of the current run.
+
+Returns
+-------
+bool
+    False on the step that fills the field, True while the run goes on.
+
+Raises RuntimeError when no run is going on: before the first ``start()`` and
+after the step that filled the field. A run cut by ``run(stop_after=...)`` goes
+on here.)")
+        .def_property_readonly(
+            "result", [](FieldHandle& handle) { return idle(handle).field.result(); },
+            R"(The current run as it stands, a RunResult (finished once the field is
+full); before the first run all zero.)")
+        .def_property_readonly(
+            "run_number", [](FieldHandle& handle) { return idle(handle).field.run(); },
+            "The number of the current run: 1 for the first, 0 before it (the tables' run "
+            "column).")
+        .def_property_readonly(
+            "running", [](FieldHandle& handle) { return idle(handle).field.running(); },
+            "Whether the current run goes on: started, and the field not yet full.")
+        .def_property_readonly(
+            "settings", [](FieldHandle& handle) { return settingsOf(idle(handle).field.field()); },
+            "The field's settings as a dict: speed, crystals, pause, seed and update (None when "
+            "the rule was not named).")
+        .def_property_readonly("picture", &pictureView,
+                               R"(The picture the window shows, as a read-only view.
+
+A NumPy array of shape (500, 500) and dtype uint8, indexed [row, column]: the
+grey of each pixel (crystals 25 to 224, free cells 255, the frame around the
+field 0 where no crystal has reached it; all 0 before the first run), equal to
+the PNG that kristall-run's ``--png`` writes. It is a view of the
+field's own picture, not a copy: it changes as the field is played and keeps
+the field alive. ``picture.copy()`` keeps a moment.)")
+        .def_property_readonly("labels", &labelsOf,
+                               R"(Each cell's crystal number, as a new array.
+
+A NumPy array of shape (500, 500) and dtype uint16, indexed [row, column]: the
+number of the crystal the cell belongs to, 0 for a free cell; equal to the
+image that kristall-run's ``--labels`` writes. Made anew (copied) on each
+access, the form scikit-image's regionprops takes.)")
+        .def(
+            "_crystal_columns",
+            [](FieldHandle& handle) { return columnsToPython(idle(handle).field.crystalRows()); },
+            "The crystals table's rows of the field as it stands, by column.")
+        .def(
+            "_boundary_columns",
+            [](FieldHandle& handle) { return columnsToPython(idle(handle).field.boundaryRows()); },
+            "The boundaries table's rows of the field as it stands, by column.")
+        .def(
+            "_step_columns",
+            [](FieldHandle& handle) {
+                const PlayedField& field = idle(handle).field;
+                if (!field.recordsSteps()) {
+                    throw std::runtime_error(
+                        "the steps are recorded only by a Field made with record_steps=True");
+                }
+                return columnsToPython(field.stepRows());
+            },
+            "The steps table's rows of the current run so far, by column.");
+}
+
+} // namespace kristall::python

@@ -1,0 +1,41 @@
+"""Crystal growth on a 500 x 500 field, for notebooks: the engine and the study of kristall-run.
+
+A field is played as kristall-run plays it, on the same engine, and shown as NumPy arrays; a
+sweep is played as kristall-run plays it, on every processor, and its tables come back as pandas
+DataFrames with the tables' own columns.
+
+>>> import kristall
+>>> field = kristall.Field(speed=10, crystals=100, pause=1, seed=0)
+>>> field.run()
+RunResult(steps=377, crystals=100, cells=250000, finished=True)
+>>> field.picture.shape, field.picture.dtype
+((500, 500), dtype('uint8'))
+>>> tables = kristall.sweep(speed=range(5, 7), seed=[1, 2], tables=("runs",))
+>>> list(tables["runs"].columns)[:6]
+['speed', 'crystals', 'pause', 'seed', 'run', 'steps']
+
+Names
+-----
+Field
+    One field on its own random sequence, played run by run or step by step, with its picture,
+    its crystal labels and its tables' rows.
+sweep
+    Every combination of settings and seeds, on many threads; the runs, steps, crystals and
+    boundaries tables as DataFrames.
+RunResult
+    How a run ended: steps, crystals, cells, finished.
+SIDE
+    The field's side, 500 cells.
+TABLE_NAMES
+    The tables a sweep can return: runs, steps, crystals, boundaries.
+
+Arguments are checked as kristall-run checks its options of the same names: a value it refuses
+raises ValueError in its words ('--speed accepts a whole number from 1 to 20 ..., not "25"'), a
+value of the wrong kind raises TypeError.
+"""
+
+from ._kristall import SIDE, TABLE_NAMES, RunResult
+from ._field import Field
+from ._sweep import sweep
+
+__all__ = ["Field", "RunResult", "SIDE", "TABLE_NAMES", "sweep"]

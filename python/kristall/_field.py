@@ -1,0 +1,95 @@
+"""kristall.Field: one field played as kristall-run plays it, with its tables as DataFrames."""
+
+from . import _arguments, _kristall, _tables
+
+
+class Field(_kristall.Field):
+    """One field on its own random sequence, played as kristall-run plays it.
+
+    Parameters
+    ----------
+    speed : int
+        "Max Speeddiff" (1 to 20): growth delays are drawn from 0 to speed - 1.
+    crystals : int
+        "Max. Anz. K-Punkte" (1 to 200): the most crystals a run seeds.
+    pause : int
+        "Pause zw. KrisStart" (1 to 20): a further seed is tried every pause steps.
+    seed : int
+        The seed of the field's random sequence (0 to 4294967295); 0 is the window's.
+    update : str or None
+        The update rule: "in-place" (the window's) or "next-step". None plays "in-place"
+        without naming it, so the tables hold no update column, as kristall-run without
+        --update writes them; a named rule adds the column.
+    record_steps : bool
+        Keep every step of the current run as a row of the steps table (``steps``).
+
+    The runs of a field follow one another on one random sequence: ``run()`` called n times
+    plays the runs of ``kristall-run --runs n`` with the same options, and ``start()`` with
+    ``step()`` plays a run step by step, as the window's clicks and timer do. The field's
+    picture and labels are NumPy arrays of shape (500, 500) indexed [row, column]; its tables'
+    rows of the current run are pandas DataFrames with the tables' own column names.
+
+    Bad values raise ValueError in kristall-run's words ('--speed accepts a whole number from
+    1 to 20 or a range A..B of them with A <= B, not "25"'); values of the wrong kind raise
+    TypeError.
+
+    Examples
+    --------
+    >>> field = Field(seed=0)
+    >>> field.run()
+    RunResult(steps=377, crystals=100, cells=250000, finished=True)
+    >>> field.start()
+    >>> while field.step():
+    ...     pass
+    >>> field.result.finished, field.run_number
+    (True, 2)
+    """
+
+    def __init__(self, speed=10, crystals=100, pause=1, seed=0, update=None,
+                 record_steps=False):
+        """Make the field, before its first run; the arguments are the class's."""
+        if not isinstance(record_steps, bool):
+            raise TypeError(f"record_steps takes a bool, not {type(record_steps).__name__}")
+        super().__init__(_arguments.one_setting("speed", speed),
+                         _arguments.one_setting("crystals", crystals),
+                         _arguments.one_setting("pause", pause),
+                         _arguments.one_setting("seed", seed),
+                         _arguments.update_rules(update, one=True), record_steps)
+
+    def __repr__(self):
+        settings = ", ".join(f"{name}={value!r}" for name, value in self.settings.items()
+                             if name != "update" or value is not None)
+        return f"kristall.Field({settings})"
+
+    @property
+    def crystals(self):
+        """The crystals table's rows of the field as it stands, a pandas DataFrame.
+
+        One row per crystal seeded in the current run, with the columns of kristall-run's
+        ``--crystals-csv`` (speed, crystals, pause, [update,] seed, run, crystal, grey, up,
+        right, down, left, x, y, step, area, min_x, min_y, max_x, max_y, neighbours, boundary,
+        border), all int64 but the update rule's text. Measured when asked: after a run it
+        equals that run's rows of kristall-run's table; during a run, the rows the table would
+        hold if the run were cut now.
+        """
+        return _tables.from_columns(self._crystal_columns())
+
+    @property
+    def boundaries(self):
+        """The boundaries table's rows of the field as it stands, a pandas DataFrame.
+
+        One row per pair of touching crystals (crystal < neighbour) with the number of cell
+        edges they share, with the columns of kristall-run's ``--boundaries-csv``; measured when
+        asked, as ``crystals`` is.
+        """
+        return _tables.from_columns(self._boundary_columns())
+
+    @property
+    def steps(self):
+        """The steps table's rows of the current run so far, a pandas DataFrame.
+
+        One row per step, the run start as step 0, with the columns of kristall-run's
+        ``--steps-csv`` (..., step, cells, seeded, front). Only for a Field made with
+        ``record_steps=True``; otherwise RuntimeError.
+        """
+        return _tables.from_columns(self._step_columns())

@@ -1,0 +1,59 @@
+"""kristall.sweep: a sweep played as kristall-run plays it, its tables as DataFrames."""
+
+from . import _arguments, _kristall, _tables
+
+
+def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, runs=1, stop_after=None,
+          jobs=None, tables=("runs", "steps", "crystals", "boundaries")):
+    """Play every combination of the settings and seeds, and return the study's tables.
+
+    Parameters
+    ----------
+    speed, crystals, pause, seed : int, range or list of int
+        The values of each setting (ranges as for ``Field``). Every combination is a field, speed
+        varying slowest, then crystals, pause, the update rule, and the seed fastest; a list is
+        played in its own order, each value at most once. ``speed=range(5, 7)`` is
+        kristall-run's ``--speed 5..6``.
+    update : str, list of str or None
+        "in-place", "next-step", or both (a list, or "in-place,next-step"), as kristall-run's
+        ``--update``; the tables then hold an update column. None (the default) plays
+        "in-place" without the column.
+    runs : int
+        Runs per field, on the field's one random sequence (1 to 2147483647).
+    stop_after : int or None
+        Cut every run after this many steps (0 to 2147483647); None plays each to its end.
+    jobs : int or None
+        Threads (1 to 256); None: one per processor the process may use, as kristall-run.
+    tables : sequence of str
+        The tables to return, of "runs", "steps", "crystals" and "boundaries".
+
+    Returns
+    -------
+    dict of str to pandas.DataFrame
+        Each table asked for, in the order asked: the DataFrame that ``pandas.read_csv`` makes
+        of the CSV table kristall-run writes for the same command (``--runs-csv`` and so on),
+        with the same column names, values and kinds: whole-number columns as int64, empty
+        cells as NaN, the update rule as text, rows in field order. As read_csv does, a real
+        column whose cells are all whole numbers (mean_area 2500 of runs that seeded 100
+        crystals) reads as int64, and a table without rows as text columns.
+
+    The fields are played on ``jobs`` threads with the interpreter's lock released. Ctrl+C
+    raises KeyboardInterrupt within a fraction of a second: every thread ends its current run
+    and nothing is returned. Bad values raise ValueError in kristall-run's words, values of the
+    wrong kind TypeError.
+
+    Examples
+    --------
+    >>> tables = sweep(speed=range(5, 7), seed=range(1, 3), tables=["runs"])
+    >>> tables["runs"][["speed", "seed", "steps"]].values.tolist()
+    [[5, 1, 217], [5, 2, 288], [6, 1, 258], [6, 2, 304]]
+    """
+    names = _arguments.table_names(tables)
+    rules = _arguments.update_rules(update)
+    texts = _kristall.sweep_csv(
+        _arguments.series("speed", speed), _arguments.series("crystals", crystals),
+        _arguments.series("pause", pause), _arguments.series("seed", seed), rules,
+        _arguments.whole("runs", "runs", runs),
+        _arguments.optional_whole("stop-after", "stop_after", stop_after),
+        _arguments.optional_whole("jobs", "jobs", jobs), names)
+    return {name: _tables.from_csv(name, text, rules is not None) for name, text in texts.items()}

@@ -1,0 +1,71 @@
+#include "python/played_field.h"
+
+#include "simulation/simulation.h"
+#include "study/run_rows.h"
+
+namespace kristall::python {
+
+PlayedField::PlayedField(const study::Field& field, bool recordsSteps)
+    : field_(field)
+    , recordsSteps_(recordsSteps)
+    , state_(study::makeOnHugePages<SimulationState>())
+    , surroundings_(study::makeOnHugePages<HeadlessSurroundings>(field.settings))
+    , key_(study::runKey(field, 0))
+    , steps_(tables::STEPS_TABLE, tableForm())
+    , extents_(std::make_unique<study::CrystalExtents>())
+    , topology_(std::make_unique<study::CrystalTopology>()) {
+    state_->random = Random(field.seed);
+    state_->update = field.update;
+}
+
+tables::TableForm PlayedField::tableForm() const {
+    tables::TableForm form;
+    form.updateRule = field_.namesUpdateRule;
+    return form;
+}
+
+void PlayedField::start() {
+    ++run_;
+    key_ = study::runKey(field_, run_);
+    steps_.clear();
+    startRun(*state_, *surroundings_);
+    recordStep();
+}
+
+bool PlayedField::stepAtMost(std::int32_t count, std::int32_t stepLimit) {
+    for (std::int32_t made = 0; made < count && running() && state_->SCHRITT < stepLimit; ++made) {
+        growthStep(*state_, *surroundings_);
+        recordStep();
+    }
+    return running();
+}
+
+RunResult PlayedField::result() const {
+    return {state_->SCHRITT, state_->KNR, state_->ANZAHL, run_ > 0 && !running()};
+}
+
+void PlayedField::recordStep() {
+    if (recordsSteps_) {
+        steps_.append(study::stepRow(key_, *state_));
+    }
+}
+
+void PlayedField::measure() { study::measureCrystals(*state_, *extents_, *topology_); }
+
+TableColumns PlayedField::crystalRows() {
+    measure();
+    TableColumns rows(tables::CRYSTALS_TABLE, tableForm());
+    study::crystalRows(key_, *state_, *extents_, *topology_,
+                       [&rows](const tables::TableRow& row) { rows.append(row); });
+    return rows;
+}
+
+TableColumns PlayedField::boundaryRows() {
+    measure();
+    TableColumns rows(tables::BOUNDARIES_TABLE, tableForm());
+    study::boundaryRows(key_, *topology_,
+                        [&rows](const tables::TableRow& row) { rows.append(row); });
+    return rows;
+}
+
+} // namespace kristall::python

@@ -1,0 +1,169 @@
+#include "python/arguments.h"
+#include "python/bindings.h"
+
+#include "output/byte_sink.h"
+#include "runner/option_rules.h"
+#include "study/sweep_player.h"
+#include "tables/table_row.h"
+
+#include <pybind11/stl.h>
+
+#include <array>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kristall::python {
+
+namespace {
+
+// How often the waiting interpreter looks for Ctrl+C while the sweep plays; after a stop each
+// thread ends its current run (a few tens of milliseconds at most), so Ctrl+C takes well under
+// a second.
+constexpr std::chrono::milliseconds SIGNAL_CHECK_INTERVAL{20};
+
+struct SweepArguments {
+    std::vector<GivenRange> speed;
+    std::vector<GivenRange> crystals;
+    std::vector<GivenRange> pause;
+    std::vector<GivenRange> seed;
+    std::optional<std::string> update;
+    std::int64_t runs;
+    std::optional<std::int64_t> stopAfter;
+    std::optional<std::int64_t> jobs;
+    std::vector<std::string> tables;
+};
+
+std::string tableList() {
+    std::string list;
+    for (std::size_t i = 0; i < tables::TABLE_KIND_COUNT; ++i) {
+        list += i == 0 ? "" : (i + 1 == tables::TABLE_KIND_COUNT ? " or " : ", ");
+        list += tables::TABLES[i]->name;
+    }
+    return list;
+}
+
+const tables::TableDeclaration& askedTable(const std::string& name) {
+    for (const tables::TableDeclaration* table : tables::TABLES) {
+        if (table->name == name) {
+            return *table;
+        }
+    }
+    throw py::value_error("tables accepts " + tableList() + ", not \"" + name + "\"");
+}
+
+study::StudyPlan checkedPlan(const SweepArguments& given) {
+    study::StudyPlan plan;
+    plan.sweep.speed = checkedSeries("speed", given.speed);
+    plan.sweep.crystals = checkedSeries("crystals", given.crystals);
+    plan.sweep.pause = checkedSeries("pause", given.pause);
+    plan.sweep.seed = checkedSeries("seed", given.seed);
+    if (given.update) {
+        plan.sweep.updates = checkedUpdateRules(*given.update);
+        plan.sweep.namesUpdateRule = true;
+        plan.tableForm.updateRule = true;
+    }
+    plan.runs = static_cast<std::int32_t>(checkedNumber("runs", given.runs));
+    plan.stopAfter = given.stopAfter
+                         ? static_cast<std::int32_t>(checkedNumber("stop-after", *given.stopAfter))
+                         : NO_STEP_LIMIT;
+    plan.jobs = given.jobs ? static_cast<int>(checkedNumber("jobs", *given.jobs))
+                           : runner::processorCount();
+    return plan;
+}
+
+// Plays the plan on its threads while this thread, holding no lock of the interpreter's, looks
+// for Ctrl+C: KeyboardInterrupt stops the sweep (each thread ends its current run) and is raised
+// once every thread has ended.
+void playWatchingSignals(const study::StudyPlan& plan, const study::Channels& channels) {
+    std::packaged_task<study::SweepOutcome(std::stop_token)> play([&](std::stop_token stop) {
+        study::SweepHooks hooks;
+        hooks.stop = std::move(stop);
+        return study::playSweep(plan, channels, hooks);
+    });
+    std::future<study::SweepOutcome> outcome = play.get_future();
+    bool interrupted = false;
+    {
+        const py::gil_scoped_release unlocked;
+        // Joined, after a request to stop, when it goes out of scope, also when this throws.
+        std::jthread player(std::move(play));
+        while (outcome.wait_for(SIGNAL_CHECK_INTERVAL) != std::future_status::ready) {
+            const py::gil_scoped_acquire locked;
+            if (PyErr_CheckSignals() != 0) {
+                interrupted = true;
+                player.request_stop();
+                break;
+            }
+        }
+    }
+    if (interrupted) {
+        throw py::error_already_set();
+    }
+    const study::SweepOutcome ended = outcome.get();
+    if (ended.stopped) {
+        // Memory does not fail, so only a thread that could not start stops a sweep here.
+        throw std::runtime_error(ended.failure.empty() ? "the sweep stopped" : ended.failure);
+    }
+}
+
+py::dict playSweep(const SweepArguments& given) {
+    study::StudyPlan plan = checkedPlan(given);
+    std::array<output::MemorySink, tables::TABLE_KIND_COUNT> sinks;
+    std::vector<const tables::TableDeclaration*> asked;
+    study::Channels channels;
+    for (const std::string& name : given.tables) {
+        const tables::TableDeclaration& table = askedTable(name);
+        const std::size_t channel = study::channelOf(table.kind);
+        if (plan.produces[channel]) {
+            continue;
+        }
+        plan.produces[channel] = true;
+        channels[channel].outputs.push_back(&sinks[static_cast<std::size_t>(table.kind)]);
+        channels[channel].header = tables::headerOf(table, plan.tableForm) + '\n';
+        asked.push_back(&table);
+    }
+    playWatchingSignals(plan, channels);
+    py::dict texts;
+    for (const tables::TableDeclaration* table : asked) {
+        std::string& bytes = sinks[static_cast<std::size_t>(table->kind)].bytes();
+        texts[py::str(table->name.data(), table->name.size())] = py::bytes(bytes);
+        bytes = std::string();
+    }
+    return texts;
+}
+
+} // namespace
+
+void bindSweep(py::module_& module) {
+    py::class_<GivenRange>(module, "GivenRange",
+                           "One range of a sweep's setting as given, with the text that names "
+                           "it in a refusal.")
+        .def(py::init<std::int64_t, std::int64_t, std::int64_t, std::string>(), py::arg("first"),
+             py::arg("last"), py::arg("step"), py::arg("text"));
+
+    module.def(
+        "sweep_csv",
+        [](std::vector<GivenRange> speed, std::vector<GivenRange> crystals,
+           std::vector<GivenRange> pause, std::vector<GivenRange> seed,
+           std::optional<std::string> update, std::int64_t runs,
+           std::optional<std::int64_t> stopAfter, std::optional<std::int64_t> jobs,
+           std::vector<std::string> tables) {
+            return playSweep({std::move(speed), std::move(crystals), std::move(pause),
+                              std::move(seed), std::move(update), runs, stopAfter, jobs,
+                              std::move(tables)});
+        },
+        py::arg("speed"), py::arg("crystals"), py::arg("pause"), py::arg("seed"), py::arg("update"),
+        py::arg("runs"), py::arg("stop_after"), py::arg("jobs"), py::arg("tables"),
+        R"(sweep_csv(speed, crystals, pause, seed, update, runs, stop_after, jobs, tables)
+
+Plays a sweep as kristall-run does and returns a dict from each table asked for
+to its CSV text (bytes), byte for byte the file kristall-run writes for the
+same command. Each setting is a list of GivenRange; kristall.sweep is the
+front of this function.)");
+}
+
+} // namespace kristall::python

@@ -1,0 +1,45 @@
+#pragma once
+
+// A table's rows gathered column by column, the form in which NumPy and pandas take a table.
+
+#include "tables/table_declarations.h"
+#include "tables/table_row.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kristall::python {
+
+// The columns that form holds of table, in the table's order, each with one value per row
+// appended: whole-number and word columns as 64-bit integers (a word as its place in the
+// column's list of words), real-number columns as doubles, NaN where a cell is empty.
+class TableColumns {
+public:
+    struct Column {
+        const tables::ColumnRule* rule;
+        std::vector<std::int64_t> whole; // Whole and Word columns
+        std::vector<double> real;        // Real and RealOrEmpty columns
+    };
+
+    TableColumns(const tables::TableDeclaration& table, tables::TableForm form);
+
+    void append(const tables::TableRow& row);
+    void clear();
+
+    const tables::TableDeclaration& table() const { return *table_; }
+    const std::vector<Column>& columns() const { return columns_; }
+    std::size_t rows() const { return rows_; }
+
+private:
+    const tables::TableDeclaration* table_;
+    // positions_[i]: the place of columns_[i] in the table's declaration.
+    std::vector<std::size_t> positions_;
+    std::vector<Column> columns_;
+    std::size_t rows_ = 0;
+};
+
+// Whether a column's values are whole numbers (or words, kept as whole numbers).
+bool holdsWholeNumbers(const tables::ColumnRule& rule);
+
+} // namespace kristall::python

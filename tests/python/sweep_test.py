@@ -1,0 +1,102 @@
+"""kristall.sweep against kristall-run: the same command's CSV tables as pandas.read_csv reads
+them, for a table of sweeps; threads, lists and stepped ranges; which tables come back."""
+
+import numpy
+import pandas
+import pytest
+
+import kristall
+from conftest import TABLES
+
+# name: (sweep's arguments, kristall-run's options for them)
+CASES = {
+    "four fields, two settings": (dict(speed=range(5, 7), seed=range(1, 3)),
+                                  ["--speed", "5..6", "--seed", "1..2"]),
+    "every setting a range, runs cut": (dict(speed=range(2, 4), crystals=range(30, 32),
+                                             pause=range(3, 5), seed=range(7, 9), runs=2,
+                                             stop_after=60),
+                                        ["--speed", "2..3", "--crystals", "30..31", "--pause",
+                                         "3..4", "--seed", "7..8", "--runs", 2, "--stop-after",
+                                         60]),
+    "both update rules": (dict(speed=4, seed=range(0, 3), update=["in-place", "next-step"]),
+                          ["--speed", 4, "--seed", "0..2", "--update", "in-place,next-step"]),
+    "one rule named, several runs": (dict(seed=13, update="next-step", runs=3),
+                                     ["--seed", 13, "--update", "next-step", "--runs", 3]),
+    "a single field": (dict(), []),
+    "one thread": (dict(speed=8, seed=range(3, 6), jobs=1),
+                   ["--speed", 8, "--seed", "3..5", "--jobs", 1]),
+    "one crystal: no boundaries": (dict(crystals=1, seed=range(0, 2)),
+                                   ["--crystals", 1, "--seed", "0..1"]),
+}
+
+
+@pytest.mark.parametrize("arguments,options", CASES.values(), ids=CASES.keys())
+def test_tables_equal_kristall_runs_csv_tables(played, arguments, options):
+    tables = kristall.sweep(**arguments)
+    expected = played(options)
+    assert list(tables) == list(TABLES)
+    for table in TABLES:
+        pandas.testing.assert_frame_equal(tables[table], expected.tables[table])
+
+
+def test_columns_are_read_as_pandas_reads_the_csv_tables():
+    tables = kristall.sweep(speed=range(19, 21), crystals=1, update="in-place", stop_after=200)
+    runs = tables["runs"]
+    assert runs["update"].tolist() == ["in-place", "in-place"]
+    assert runs["finished"].dtype == numpy.int64
+    # The mean area of one crystal is its cells, a whole number in every row: read as int64.
+    assert runs["mean_area"].tolist() == runs["cells"].tolist()
+    assert runs["mean_area"].dtype == numpy.int64
+    # Runs of too few steps in the fitted range have no Avrami fit: empty cells, read as NaN.
+    assert runs["avrami_n"].isna().all() and runs["avrami_k"].isna().all()
+    # One crystal per run touches no other: a boundaries table without rows keeps its columns.
+    assert tables["boundaries"].empty
+    assert list(tables["boundaries"].columns) == ["speed", "crystals", "pause", "update", "seed",
+                                                  "run", "crystal", "neighbour", "edges"]
+
+
+def test_every_number_of_threads_gives_the_same_tables():
+    one = kristall.sweep(seed=range(0, 6), stop_after=80, jobs=1)
+    two = kristall.sweep(seed=range(0, 6), stop_after=80, jobs=2)
+    three = kristall.sweep(seed=range(0, 6), stop_after=80, jobs=3)
+    for table in TABLES:
+        pandas.testing.assert_frame_equal(one[table], two[table])
+        pandas.testing.assert_frame_equal(one[table], three[table])
+
+
+def single_fields(speeds, seeds, **arguments):
+    parts = [kristall.sweep(speed=speed, seed=seed, **arguments) for speed in speeds
+             for seed in seeds]
+    return {table: pandas.concat([part[table] for part in parts], ignore_index=True)
+            for table in TABLES}
+
+
+SERIES = {
+    "a list in its own order": ([12, 3], [5]),
+    "a stepped range": ([6], range(0, 9, 4)),
+    "a range counting down and a list": (range(9, 7, -1), [40, 2]),
+    "a NumPy array": (numpy.array([2, 1]), [0]),
+}
+
+
+@pytest.mark.parametrize("speeds,seeds", SERIES.values(), ids=SERIES.keys())
+def test_lists_and_stepped_ranges_play_their_values_in_order(speeds, seeds):
+    tables = kristall.sweep(speed=speeds, seed=seeds, stop_after=50)
+    expected = single_fields(speeds, seeds, stop_after=50)
+    for table in TABLES:
+        pandas.testing.assert_frame_equal(tables[table], expected[table])
+    assert tables["runs"]["speed"].tolist() == [int(s) for s in speeds for _ in seeds]
+
+
+ASKED = {
+    "the runs table alone": ("runs", ["runs"]),
+    "two tables in the order asked": (["crystals", "runs"], ["crystals", "runs"]),
+    "a table asked twice comes once": (("steps", "steps"), ["steps"]),
+    "none": ((), []),
+}
+
+
+@pytest.mark.parametrize("asked,returned", ASKED.values(), ids=ASKED.keys())
+def test_only_the_tables_asked_for_come_back(asked, returned):
+    tables = kristall.sweep(seed=range(0, 2), stop_after=5, tables=asked)
+    assert list(tables) == returned
