@@ -99,27 +99,24 @@ def update_rules(value, one=False):
         return value
     if one:
         raise TypeError(f"update takes a str or None, not {_kind(value)}")
-    try:
-        names = list(value)
-    except TypeError:
-        raise TypeError(f"update takes a str, a list of str or None, not {_kind(value)}") from None
-    for name in names:
-        if not isinstance(name, str):
-            raise TypeError(f"update takes a str, a list of str or None, not a list "
-                            f"holding {_kind(name)}")
-    return ",".join(names)
+    return ",".join(_strings(value, "update takes a str, a list of str or None"))
 
 
 def table_names(value):
     """The tables asked for: one name, or a list of names."""
     if isinstance(value, str):
         return [value]
+    return _strings(value, "tables takes a list of table names")
+
+
+def _strings(value, takes):
+    """The texts of a list (or any sequence) of them; TypeError, beginning with takes, for
+    anything else."""
     try:
-        names = list(value)
+        texts = list(value)
     except TypeError:
-        raise TypeError(f"tables takes a list of table names, not {_kind(value)}") from None
-    for name in names:
-        if not isinstance(name, str):
-            raise TypeError(f"tables takes a list of table names, not a list holding "
-                            f"{_kind(name)}")
-    return names
+        raise TypeError(f"{takes}, not {_kind(value)}") from None
+    for text in texts:
+        if not isinstance(text, str):
+            raise TypeError(f"{takes}, not a list holding {_kind(text)}")
+    return texts
