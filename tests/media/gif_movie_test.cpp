@@ -2,12 +2,12 @@
 // every frame it composes must be the picture that was added.
 
 #include "fixtures.h"
+#include "image_magick.h"
 #include "media/gif_movie.h"
 #include "simulation/simulation.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -25,7 +25,6 @@ namespace kristall::media {
 namespace {
 
 constexpr std::size_t PIXELS = static_cast<std::size_t>(CELL_COUNT);
-constexpr int PROCESS_TIMEOUT_MS = 120'000;
 constexpr Settings DEFAULT_SETTINGS{10, 100, 1};
 // More steps than any default run makes.
 constexpr int NO_STEP_LIMIT = 100'000;
@@ -105,20 +104,6 @@ Recording recordRuns(int runs, int steps, int centiseconds, Rectangles rectangle
     return recording;
 }
 
-// Runs an ImageMagick tool on the files in folder; fails the test when it does not succeed.
-QByteArray runTool(const char* tool, const QTemporaryDir& folder, const QStringList& arguments) {
-    QProcess process;
-    process.setWorkingDirectory(folder.path());
-    process.start(QString::fromUtf8(tool), arguments);
-    if (!process.waitForFinished(PROCESS_TIMEOUT_MS) ||
-        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << tool << " " << arguments.join(' ').toStdString()
-                      << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
 struct DecodedMovie {
     std::vector<Greys> frames; // composed, as a viewer shows them
     QStringList delays;        // centiseconds, one per frame
@@ -136,9 +121,10 @@ DecodedMovie decode(const QByteArray& gif) {
     file.close();
 
     DecodedMovie movie;
-    runTool(KRISTALL_CONVERT, folder,
-            {QStringLiteral("movie.gif"), QStringLiteral("-coalesce"), QStringLiteral("-depth"),
-             QStringLiteral("8"), QStringLiteral("gray:frames.gray")});
+    runImageMagick(KRISTALL_CONVERT, folder,
+                   {QStringLiteral("movie.gif"), QStringLiteral("-coalesce"),
+                    QStringLiteral("-depth"), QStringLiteral("8"),
+                    QStringLiteral("gray:frames.gray")});
     QFile frames(folder.filePath(QStringLiteral("frames.gray")));
     if (frames.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = frames.readAll();
@@ -152,9 +138,10 @@ DecodedMovie decode(const QByteArray& gif) {
         ADD_FAILURE() << "convert wrote no frames";
     }
     const auto lines = [&](const char* format) {
-        return QString::fromUtf8(runTool(KRISTALL_IDENTIFY, folder,
-                                         {QStringLiteral("-format"), QString::fromUtf8(format),
-                                          QStringLiteral("movie.gif")}))
+        return QString::fromUtf8(
+                   runImageMagick(KRISTALL_IDENTIFY, folder,
+                                  {QStringLiteral("-format"), QString::fromUtf8(format),
+                                   QStringLiteral("movie.gif")}))
             .split('\n', Qt::SkipEmptyParts);
     };
     movie.delays = lines("%T\n");

@@ -2,12 +2,12 @@
 // image of 16-bit grey samples, each the crystal number of its cell, 0 where the cell is free.
 
 #include "fixtures.h"
+#include "image_magick.h"
 #include "media/label_png.h"
 #include "simulation/play.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -25,7 +25,6 @@
 namespace kristall::media {
 namespace {
 
-constexpr int PROCESS_TIMEOUT_MS = 120'000;
 constexpr std::size_t PIXELS = static_cast<std::size_t>(CELL_COUNT);
 constexpr std::uint8_t BIT_DEPTH = 16;
 
@@ -72,20 +71,6 @@ Decoded decodeWithSpng(const std::vector<std::uint8_t>& png) {
     return decoded;
 }
 
-// Runs an ImageMagick tool in folder and returns its output; fails the test when it fails.
-QByteArray runTool(const char* tool, const QTemporaryDir& folder, const QStringList& arguments) {
-    QProcess process;
-    process.setWorkingDirectory(folder.path());
-    process.start(QString::fromUtf8(tool), arguments);
-    if (!process.waitForFinished(PROCESS_TIMEOUT_MS) ||
-        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << tool << " " << arguments.join(' ').toStdString()
-                      << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
 struct ReadByImageMagick {
     // Width and height, the file's bit depth and colour type, the colour space and sample depth
     // that ImageMagick reads it in.
@@ -104,17 +89,17 @@ ReadByImageMagick readWithImageMagick(const std::vector<std::uint8_t>& png) {
     file.close();
 
     ReadByImageMagick read;
-    read.format = QString::fromUtf8(
-        runTool(KRISTALL_IDENTIFY, folder,
-                {QStringLiteral("-format"),
-                 QStringLiteral("%w %h %[png:IHDR.bit-depth-orig] %[png:IHDR.color-type-orig] "
-                                "%[colorspace] %z"),
-                 QStringLiteral("labels.png")}));
+    read.format = QString::fromUtf8(runImageMagick(
+        KRISTALL_IDENTIFY, folder,
+        {QStringLiteral("-format"),
+         QStringLiteral("%w %h %[png:IHDR.bit-depth-orig] %[png:IHDR.color-type-orig] "
+                        "%[colorspace] %z"),
+         QStringLiteral("labels.png")}));
     // The samples as ImageMagick holds them, written out raw, two bytes each, high byte first.
-    const QByteArray raw =
-        runTool(KRISTALL_CONVERT, folder,
-                {QStringLiteral("labels.png"), QStringLiteral("-depth"), QStringLiteral("16"),
-                 QStringLiteral("-endian"), QStringLiteral("MSB"), QStringLiteral("gray:-")});
+    const QByteArray raw = runImageMagick(KRISTALL_CONVERT, folder,
+                                          {QStringLiteral("labels.png"), QStringLiteral("-depth"),
+                                           QStringLiteral("16"), QStringLiteral("-endian"),
+                                           QStringLiteral("MSB"), QStringLiteral("gray:-")});
     EXPECT_EQ(static_cast<std::size_t>(raw.size()), PIXELS * 2);
     for (qsizetype i = 0; i + 1 < raw.size(); i += 2) {
         read.samples.push_back(static_cast<std::uint16_t>(static_cast<std::uint8_t>(raw[i]) << 8 |
