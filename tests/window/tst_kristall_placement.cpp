@@ -9,6 +9,7 @@
 #include "picture_control.h"
 #include "run_pictures.h"
 #include "screen_waits.h"
+#include "started_program.h"
 #include "x11_session.h"
 
 #include "simulation/settings.h"
@@ -19,7 +20,6 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -145,18 +145,10 @@ void KristallPlacementTest::windowOpensOnTheScreenAndEveryControlTakesAClick() {
         {Field::Pause, looks.unfocused(Field::Pause, kristall::PAUSE_RANGE.initial)}};
     const auto asItStarts = [&](Field field) { return asTheyStart.at(field); };
 
-    QProcess program;
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(KRISTALL_PATH), {});
-    QVERIFY(program.waitForStarted());
-    // A failed check leaves no program behind on the X server.
-    const auto endProgram = qScopeGuard([&program] {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished();
-        }
-    });
+    kristall::testing::StartedProgram started(QStringLiteral(KRISTALL_PATH), environment);
+    QVERIFY(started.started());
+    QProcess& program = started.process();
 
     X11Session::Window window = 0;
     QTRY_VERIFY_WITH_TIMEOUT((window = x11.findWindow(program.processId(), "KristallForm")) != 0,

@@ -6,6 +6,7 @@
 #include "picture_control.h"
 #include "run_pictures.h"
 #include "screen_waits.h"
+#include "started_program.h"
 #include "x11_session.h"
 
 #include "simulation/settings.h"
@@ -13,8 +14,8 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -71,16 +72,10 @@ void KristallProgramTest::closingTheWindowDuringARunEndsTheProcessWithZero() {
 
     X11Session x11;
     QVERIFY(x11.connected());
-    QProcess program;
-    program.start(QStringLiteral(KRISTALL_PATH), {});
-    QVERIFY(program.waitForStarted());
-    // A failed check leaves no program behind for the next test on this X server.
-    const auto endProgram = qScopeGuard([&program] {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished();
-        }
-    });
+    kristall::testing::StartedProgram started(QStringLiteral(KRISTALL_PATH),
+                                              QProcessEnvironment::systemEnvironment());
+    QVERIFY(started.started());
+    QProcess& program = started.process();
 
     X11Session::Window window = 0;
     QTRY_VERIFY_WITH_TIMEOUT((window = x11.findWindow(program.processId(), "KristallForm")) != 0,
