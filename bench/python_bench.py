@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(BUILD, "python"))
 import kristall  # noqa: E402
 
 KRISTALL_RUN = os.path.join(BUILD, "bin", "kristall-run")
-ROUNDS = 9
+ROUNDS = 10
 TABLES = ("runs", "steps", "crystals", "boundaries")
 
 
@@ -37,17 +37,36 @@ def command(*options):
 
 
 def compare(title, run_command, module):
-    """Times the command and the module's work in turns; prints both medians and the ratio."""
+    """Times the command and the module's work in turns; prints both medians and the ratio.
+
+    The turns swap which goes first every round, so that neither always follows the other."""
     command_times, module_times = [], []
     run_command()
     module()
-    for _ in range(ROUNDS):
-        command_times.append(seconds(run_command))
-        module_times.append(seconds(module))
+    for round_number in range(ROUNDS):
+        if round_number % 2 == 0:
+            command_times.append(seconds(run_command))
+            module_times.append(seconds(module))
+        else:
+            module_times.append(seconds(module))
+            command_times.append(seconds(run_command))
     by_command = statistics.median(command_times)
     by_module = statistics.median(module_times)
     print(f"{title:58} kristall-run {1000 * by_command:7.0f} ms   module "
           f"{1000 * by_module:7.0f} ms   module / kristall-run {by_module / by_command:5.3f}")
+
+
+def on_one_processor(work):
+    """work, with this process and the commands it starts held to one processor. The processors
+    of the development machine (a virtual machine) differ in speed by up to a fifth, and a
+    command started from here may land on the other one; a comparison of one thread against one
+    thread runs both on the same."""
+    allowed = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {min(allowed)})
+    try:
+        work()
+    finally:
+        os.sched_setaffinity(0, allowed)
 
 
 def twenty_runs():
@@ -92,8 +111,8 @@ def main():
                 options += [f"--{table}-csv", os.path.join(folder, f"{table}.csv")]
             return options
 
-        compare("20 default runs: --runs 20 / Field.run() x 20", command("--runs", 20),
-                twenty_runs)
+        on_one_processor(lambda: compare("20 default runs: --runs 20 / Field.run() x 20",
+                                         command("--runs", 20), twenty_runs))
         compare("40 default fields, the four tables",
                 command("--seed", "0..39", *table_options()),
                 lambda: kristall.sweep(seed=range(40)))
