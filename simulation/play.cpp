@@ -19,11 +19,9 @@ RunObserver& nobody() {
 RunResult playRun(SimulationState& state, HeadlessSurroundings& surroundings,
                   std::int32_t stepLimit, RunObserver* observer) {
     RunObserver& watcher = observer != nullptr ? *observer : nobody();
-    watcher.beforeStep(state);
     startRun(state, surroundings);
     watcher.afterStep(state);
     while (surroundings.timerEnabled && state.SCHRITT < stepLimit) {
-        watcher.beforeStep(state);
         growthStep(state, surroundings);
         watcher.afterStep(state);
     }

@@ -26,9 +26,6 @@ class RunObserver {
 public:
     virtual ~RunObserver() = default;
 
-    // Before the run start and before each step: what the next entry point will do is still
-    // to come (its random draws too).
-    virtual void beforeStep(const SimulationState& /*state*/) {}
     // After the run start (SCHRITT is 0) and after each step.
     virtual void afterStep(const SimulationState& /*state*/) {}
     // After the last step, once the run has ended or been cut.

@@ -72,10 +72,9 @@ void startRun(SimulationState& state, Surroundings& surroundings) {
 
     Picture& picture = surroundings.picture();
     picture.reset();
-    SETZEN(state, picture, static_cast<std::uint8_t>(state.KNR + 1));
+    // Before the first seed, which is recorded as a seed of step 0.
     state.SCHRITT = 0;
-    // The seed went down while SCHRITT still held the last run's step; it belongs to step 0.
-    state.seeds[1].step = state.SCHRITT;
+    SETZEN(state, picture, static_cast<std::uint8_t>(state.KNR + 1));
     surroundings.setTimerEnabled(true);
 }
 
