@@ -59,7 +59,6 @@ Played playSweepStoredAs(Compression compression, const std::string& folder) {
         channels[channel].compression = compression;
         channels[channel].header = tables::headerOf(*table, plan.tableForm) + '\n';
         plan.produces[channel] = true;
-        plan.compression[channel] = compression;
     }
     const double start = processSeconds();
     benchmark::DoNotOptimize(playSweep(plan, channels, {}));

@@ -79,7 +79,7 @@ public:
         }
         progress::ProgressLine progress(STANDARD_ERROR, sweep.fieldCount(), runCount);
         study::SweepHooks hooks;
-        if (std::any_of(makers_.begin(), makers_.end(), [](const auto& m) { return m.second; })) {
+        if (!makers_.empty()) {
             hooks.makeFieldFiles = [this]() -> std::unique_ptr<study::FieldFiles> {
                 std::vector<std::unique_ptr<FieldOutput>> writers;
                 for (const auto& [place, make] : makers_) {
@@ -154,7 +154,6 @@ private:
         }
         for (std::size_t channel = 0; channel < study::CHANNEL_COUNT; ++channel) {
             plan_.produces[channel] = !channels_[channel].outputs.empty();
-            plan_.compression[channel] = channels_[channel].compression;
         }
     }
 

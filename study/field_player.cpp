@@ -24,16 +24,20 @@ FieldPlayer::FieldPlayer(const StudyPlan& plan, FieldFiles* files)
     , wantsFrames_(files != nullptr && files->wantsFrames())
     , state_(makeOnHugePages<SimulationState>())
     , surroundings_(makeOnHugePages<HeadlessSurroundings>())
-    , topology_(std::make_unique<CrystalTopology>()) {
-    for (std::size_t channel = 0; channel < CHANNEL_COUNT; ++channel) {
-        if (plan.compression[channel] != compression::Compression::None) {
-            compressors_[channel].emplace(plan.compression[channel]);
-        }
-    }
-}
+    , topology_(std::make_unique<CrystalTopology>()) {}
 
 std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOutput& ordered,
                               const std::function<void()>& onRunDone) {
+    // A compressor for each channel that ordered stores compressed, made once per player.
+    for (std::size_t channel = 0; channel < CHANNEL_COUNT; ++channel) {
+        const compression::Compression stored = ordered.compressionOf(channel);
+        std::optional<compression::Compressor>& compressor = compressors_[channel];
+        if (stored == compression::Compression::None) {
+            compressor.reset();
+        } else if (!compressor || compressor->compression() != stored) {
+            compressor.emplace(stored);
+        }
+    }
     state_->random = Random(field.seed);
     state_->update = field.update;
     surroundings_->settings = field.settings;
@@ -48,7 +52,7 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
     for (std::int64_t run = 1; run <= plan_.runs && error_.empty() && !ordered.stopping(); ++run) {
         run_ = static_cast<std::int32_t>(run);
         runKey_ = runKey(field, run_);
-        runStarting_ = true;
+        cells_.clear();
         playRun(*state_, *surroundings_, plan_.stopAfter, this);
         if (!error_.empty()) {
             // A run whose files failed is not reported as played.
@@ -92,10 +96,6 @@ void FieldPlayer::appendRow(TableKind table, const TableRow& row) {
 }
 
 void FieldPlayer::afterStep(const SimulationState& state) {
-    if (runStarting_) {
-        runStarting_ = false;
-        cells_.clear();
-    }
     recordStep(state);
     lastStepHasFrame_ = false;
     if (wantsFrames_ && state.SCHRITT % plan_.every == 0) {

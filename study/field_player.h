@@ -64,9 +64,8 @@ private:
     std::array<std::optional<compression::Compressor>, CHANNEL_COUNT> compressors_;
     std::string error_;               // the first failure of the field's files
     tables::TableRow runKey_;         // the key columns of the run's rows
-    std::string linePrefix_;          // "S/K/P seed N " when fields are named
+    std::string linePrefix_;          // the field's label and a space when fields are named
     std::vector<std::int32_t> cells_; // cells after each step of the current run
-    bool runStarting_ = false;        // the next entry point is the run start
     bool lastStepHasFrame_ = false;
     CrystalExtents extents_{};
     std::unique_ptr<CrystalTopology> topology_; // about 160 kB: kept off the stack

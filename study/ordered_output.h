@@ -50,6 +50,11 @@ public:
     bool stopping() const;
     // The first failure: why the sweep stopped.
     std::string failure() const;
+    // How channel is stored: a field's text of a compressed channel is handed over compressed,
+    // in stretches (see FIELD_STRETCH_BYTES).
+    compression::Compression compressionOf(std::size_t channel) const {
+        return channels_[channel].compression;
+    }
 
 private:
     // All called with the lock held.

@@ -43,7 +43,6 @@ public:
     std::int64_t size() const { return ends_.back(); }
     // Value number index, 0 to size() - 1.
     std::int64_t at(std::int64_t index) const;
-    const std::vector<ValueRange>& ranges() const { return ranges_; }
 
 private:
     std::vector<ValueRange> ranges_;
@@ -83,11 +82,8 @@ struct StudyPlan {
     std::int32_t stopAfter = NO_STEP_LIMIT;     // steps after which every run is cut
     int jobs = 1;                               // threads
     std::array<bool, CHANNEL_COUNT> produces{}; // the text streams asked for
-    // How each stream is stored: compressed streams are cut into members or frames by the
-    // threads that play their fields (see FIELD_STRETCH_BYTES).
-    std::array<compression::Compression, CHANNEL_COUNT> compression{};
-    tables::TableForm tableForm; // the optional columns the tables hold
-    std::int32_t every = 1;      // a frame after every this many steps
+    tables::TableForm tableForm;                // the optional columns the tables hold
+    std::int32_t every = 1;                     // a frame after every this many steps
 };
 
 } // namespace kristall::study
