@@ -90,8 +90,7 @@ public:
             return step;
         }
         // 0 only once a frame is decoded and all its content given out.
-        inside_ = result != 0;
-        step.insideUnit = inside_;
+        step.insideUnit = result != 0;
         return step;
     }
 
@@ -113,7 +112,6 @@ private:
     }
 
     ZSTD_DCtx* context_;
-    bool inside_ = false;
 };
 
 } // namespace

@@ -52,8 +52,8 @@ using Channels = std::array<Channel, CHANNEL_COUNT>;
 // stretches that end at a run's end once FIELD_STRETCH_BYTES have gathered, and at the field's
 // end when at least SMALL_STRETCH_BYTES are left. A smaller rest (a runs table's row) is gathered
 // with the following fields' in field order and compressed once SMALL_STRETCH_BYTES have
-// gathered: units of a few rows grow instead of shrink (a run's row alone to 0.8-0.9 of its size,
-// 64 rows of 3 kB to a 3.5th).
+// gathered: units of a few rows grow instead of shrink (a run's row alone by a tenth to a
+// quarter), while 64 rows of 3 kB shrink to a 3.5th.
 inline constexpr std::size_t FIELD_STRETCH_BYTES = std::size_t{1} << 20;
 inline constexpr std::size_t SMALL_STRETCH_BYTES = std::size_t{8} << 10;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Numbers that describe runs for the runner's tables: the Avrami fit of a run's growth curve,
-// and the size and extent of each crystal.
+// and the size, extent and topology of each crystal, measured in one pass over the field.
 
 #include "simulation/field.h"
 #include "simulation/state.h"
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 namespace kristall::study {
 
