@@ -73,7 +73,7 @@ void CommandLine::addOutputs(std::span<const output::OutputDeclaration> outputs)
     for (const output::OutputDeclaration& output : outputs) {
         const std::string option(output.option);
         addOption(option.substr(2), std::string(output.valueName), std::string(output.description),
-                  option + " accepts " + std::string(output.accepts));
+                  output.acceptsText());
     }
 }
 
@@ -144,8 +144,7 @@ CommandLine::outputPaths(std::span<const output::OutputDeclaration> outputs) con
     for (const output::OutputDeclaration& output : outputs) {
         const std::string* path = value(output.option.substr(2));
         if (path != nullptr && path->empty()) {
-            return UsageError{std::string(output.option) + " accepts " +
-                              std::string(output.accepts) + ", not an empty text"};
+            return UsageError{output.acceptsText() + ", not an empty text"};
         }
         paths.push_back(path != nullptr ? *path : std::string());
     }

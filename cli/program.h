@@ -4,7 +4,6 @@
 // that says why a command stopped. A program's work is a short sequence of named phases, each of
 // which either goes on or stops the command with an exit status and a message.
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>

@@ -82,15 +82,6 @@ std::optional<FilePlace> placeOf(const std::string& path) {
     return place;
 }
 
-bool isOneFile(const std::string& a, const std::string& b) {
-    const std::optional<FilePlace> first = placeOf(a);
-    const std::optional<FilePlace> second = placeOf(b);
-    if (!first || !second) {
-        return a == b;
-    }
-    return !first->characterDevice && first->file == second->file;
-}
-
 std::optional<FileIdentity> identityOf(int descriptor) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {

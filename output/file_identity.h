@@ -57,10 +57,6 @@ struct FilePlace {
 // link dangles: opening the output will say why).
 std::optional<FilePlace> placeOf(const std::string& path);
 
-// Whether writes to a and b reach one file (a character device excepted: it takes any number
-// of writers). Two names whose place cannot be told are one file when they are the same text.
-bool isOneFile(const std::string& a, const std::string& b);
-
 // The file an open descriptor writes to.
 std::optional<FileIdentity> identityOf(int descriptor);
 

@@ -17,15 +17,18 @@ public:
     // To be called before the first temporary file is made and before any other thread exists:
     // SIGINT, SIGTERM, SIGHUP and SIGQUIT are blocked in every thread, and one thread of their
     // own waits for them: it removes what Cleanup has recorded, then ends the process as the
-    // signal would have. A signal that was ignored when the program started stays ignored.
+    // signal would have; once the outputs are being committed (Cleanup::beginCommit) it does
+    // neither, and the command completes. A signal that was ignored when the program started
+    // stays ignored.
     // Until then these signals keep their default, which is right while nothing needs removing.
     // Returns why the waiting thread could not be started (the signals are then left as they
     // were), or an empty text.
     static std::string armCleanup();
 
     // The reader of the standard output has left (a write failed with EPIPE). When SIGPIPE was
-    // not ignored at start, the program ends as a pipeline expects: it cleans up and ends by
-    // SIGPIPE, silently; this call then does not return. Otherwise it returns, and the failure
+    // not ignored at start, the program ends as a pipeline expects: it cleans up (unless the
+    // outputs are being committed, which leaves them as far as they came) and ends by SIGPIPE,
+    // silently; this call then does not return. Otherwise it returns, and the failure
     // is reported as any other.
     static void endIfReaderLeft();
 };

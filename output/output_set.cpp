@@ -26,6 +26,11 @@ constexpr mode_t NEW_FOLDER_MODE = 0777;
 // More links in a row than the system itself follows (its ELOOP limit is 40).
 constexpr int MOST_LINKS = 40;
 
+// The path of the file name in folder.
+std::string pathInFolder(const std::string& folder, const std::string& name) {
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
 // Whether path reaches its file through the standard output's own descriptor: /dev/stdout,
 // /dev/fd/1, /proc/self/fd/1, or a link to one of them. Such a name asks for the standard
 // output itself, whatever file that is; any other name of that file is a second name for it.
@@ -64,9 +69,9 @@ bool namesFolder(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-std::string frameFolderRefusal(const std::string& folder, const std::string& reason) {
-    return "--frames accepts the path of an existing folder, not " + quotedPath(folder) + ": " +
-           reason;
+std::string folderRefusal(const OutputDeclaration& output, const std::string& folder,
+                          const std::string& reason) {
+    return output.acceptsText() + ", not " + quotedPath(folder) + ": " + reason;
 }
 
 } // namespace
@@ -76,6 +81,13 @@ struct OutputSet::NamedPlace {
     std::string option;
     std::string path;
     FilePlace place;
+};
+
+// What settle() looks up once, however many outputs it checks: the standard output's file, and
+// the place of each input (in the order of OutputPlaces::inputs).
+struct OutputSet::KnownFiles {
+    std::optional<FileIdentity> standardOutput = identityOf(STANDARD_OUTPUT);
+    std::vector<std::optional<FilePlace>> inputs;
 };
 
 OutputSet::OutputSet(std::vector<OutputDeclaration> declarations)
@@ -134,25 +146,24 @@ std::string OutputSet::checkNames() const {
 
 std::string OutputSet::checkMergeFolder(std::size_t output) const {
     const std::string& folder = paths_[output];
-    const std::string accepts =
-        std::string(declarations_[output].option) + " accepts the path of a folder, not ";
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) {
         const int missing = errno;
         if (missing != ENOENT || ::stat(folderOf(folder).c_str(), &status) != 0 ||
             !S_ISDIR(status.st_mode)) {
-            return accepts + quotedPath(folder) + ": " + std::strerror(missing);
+            return folderRefusal(declarations_[output], folder, std::strerror(missing));
         }
         return {};
     }
     if (!S_ISDIR(status.st_mode)) {
-        return accepts + quotedPath(folder) + ": it is not a folder";
+        return folderRefusal(declarations_[output], folder, "it is not a folder");
     }
     return {};
 }
 
-std::string OutputSet::refuseStandardOutputNames(const OutputPlaces& places) {
-    const std::optional<FileIdentity> standardOutput = identityOf(STANDARD_OUTPUT);
+std::string OutputSet::refuseStandardOutputNames(const OutputPlaces& places,
+                                                 const KnownFiles& known) {
+    const std::optional<FileIdentity>& standardOutput = known.standardOutput;
     for (std::size_t i = 0; i < declarations_.size(); ++i) {
         if (!asked(i) || onStandardOutput(i) || declarations_[i].kind != OutputKind::File) {
             continue;
@@ -172,22 +183,21 @@ std::string OutputSet::refuseStandardOutputNames(const OutputPlaces& places) {
 }
 
 std::string OutputSet::addPlace(std::string_view option, const std::string& path,
-                                const OutputPlaces& places) {
+                                const OutputPlaces& places, const KnownFiles& known) {
     const std::optional<FilePlace> place = placeOf(path);
     if (!place || place->characterDevice) {
         return {};
     }
     NamedPlace named{std::string(option), path, *place};
-    const std::optional<FileIdentity> standardOutput = identityOf(STANDARD_OUTPUT);
-    if (standardOutput && place->file == *standardOutput) {
+    if (known.standardOutput && place->file == *known.standardOutput) {
         return named.option + " " + quotedPath(path) + " is the standard output, " +
                places.standardOutputCarries + OWN_FILE;
     }
-    for (const std::string& input : places.inputs) {
-        const std::optional<FilePlace> read = placeOf(input);
+    for (std::size_t i = 0; i < places.inputs.size(); ++i) {
+        const std::optional<FilePlace>& read = known.inputs[i];
         if (read && !read->characterDevice && read->file == place->file) {
-            return named.option + " " + quotedPath(path) + " is the input " + quotedPath(input) +
-                   ", which it would replace" + OWN_FILE;
+            return named.option + " " + quotedPath(path) + " is the input " +
+                   quotedPath(places.inputs[i]) + ", which it would replace" + OWN_FILE;
         }
     }
     for (const NamedPlace& earlier : places_) {
@@ -205,7 +215,11 @@ std::string OutputSet::addPlace(std::string_view option, const std::string& path
 }
 
 std::string OutputSet::settle(const OutputPlaces& places) {
-    if (std::string refusal = refuseStandardOutputNames(places); !refusal.empty()) {
+    KnownFiles known;
+    for (const std::string& input : places.inputs) {
+        known.inputs.push_back(placeOf(input));
+    }
+    if (std::string refusal = refuseStandardOutputNames(places, known); !refusal.empty()) {
         return refusal;
     }
     places_.clear();
@@ -217,14 +231,10 @@ std::string OutputSet::settle(const OutputPlaces& places) {
         std::string refusal;
         if (output.kind == OutputKind::File ||
             (output.kind == OutputKind::FieldFile && !places.fieldsNamed)) {
-            refusal = addPlace(output.option, paths_[i], places);
+            refusal = addPlace(output.option, paths_[i], places, known);
         } else if (output.kind == OutputKind::MergeFolder) {
             for (const std::string& name : places.mergeNames) {
-                std::string file = paths_[i];
-                if (file.back() != '/') {
-                    file += '/';
-                }
-                refusal = addPlace(output.option, file + name, places);
+                refusal = addPlace(output.option, pathInFolder(paths_[i], name), places, known);
                 if (!refusal.empty()) {
                     break;
                 }
@@ -234,14 +244,14 @@ std::string OutputSet::settle(const OutputPlaces& places) {
             return refusal;
         }
     }
-    if (std::string refusal = checkPerFieldNames(places); !refusal.empty()) {
+    if (std::string refusal = checkPerFieldNames(places, known); !refusal.empty()) {
         return refusal;
     }
-    return checkFrames(places);
+    return checkFrames(places, known);
 }
 
 // In a sweep, each field's picture and movie have names of their own.
-std::string OutputSet::checkPerFieldNames(const OutputPlaces& places) {
+std::string OutputSet::checkPerFieldNames(const OutputPlaces& places, const KnownFiles& known) {
     if (!places.fieldsNamed) {
         return {};
     }
@@ -249,8 +259,8 @@ std::string OutputSet::checkPerFieldNames(const OutputPlaces& places) {
     for (const NamedPlace& named : places_) {
         fixed.insert(named.place.file);
     }
-    if (const std::optional<FileIdentity> standardOutput = identityOf(STANDARD_OUTPUT)) {
-        fixed.insert(*standardOutput);
+    if (known.standardOutput) {
+        fixed.insert(*known.standardOutput);
     }
     std::set<FileIdentity> perField;
     for (std::size_t i = 0; i < declarations_.size(); ++i) {
@@ -259,8 +269,7 @@ std::string OutputSet::checkPerFieldNames(const OutputPlaces& places) {
             continue;
         }
         if (namesFolder(paths_[i])) {
-            return std::string(output.option) + " accepts " + std::string(output.accepts) +
-                   ", not the folder " + quotedPath(paths_[i]);
+            return output.acceptsText() + ", not the folder " + quotedPath(paths_[i]);
         }
         for (const std::string& path : places.fieldPaths(paths_[i])) {
             const std::optional<FilePlace> place = placeOf(path);
@@ -278,7 +287,7 @@ std::string OutputSet::checkPerFieldNames(const OutputPlaces& places) {
 }
 
 // The frames a run writes must not land on another output, by name or through a link.
-std::string OutputSet::checkFrames(const OutputPlaces& places) {
+std::string OutputSet::checkFrames(const OutputPlaces& places, const KnownFiles& known) {
     for (std::size_t i = 0; i < declarations_.size(); ++i) {
         if (!asked(i) || declarations_[i].kind != OutputKind::FramesFolder) {
             continue;
@@ -298,8 +307,8 @@ std::string OutputSet::checkFrames(const OutputPlaces& places) {
             }
             outputs.insert(named.place.file);
         }
-        if (const std::optional<FileIdentity> standardOutput = identityOf(STANDARD_OUTPUT)) {
-            outputs.insert(*standardOutput);
+        if (known.standardOutput) {
+            outputs.insert(*known.standardOutput);
         }
         // An old frame may be a link to another output's file.
         DIR* listing = ::opendir(folderPath.c_str());
@@ -364,10 +373,10 @@ std::string OutputSet::open(const OutputPlaces& places) {
         case OutputKind::FramesFolder: {
             struct stat status {};
             if (::stat(path.c_str(), &status) != 0) {
-                return frameFolderRefusal(path, std::strerror(errno));
+                return folderRefusal(output, path, std::strerror(errno));
             }
             if (!S_ISDIR(status.st_mode)) {
-                return frameFolderRefusal(path, "it is not a folder");
+                return folderRefusal(output, path, "it is not a folder");
             }
             // The operating system's own answer, by making a file there: permissions alone do
             // not tell (a read-only file system, sysfs).
@@ -390,12 +399,7 @@ std::string OutputSet::open(const OutputPlaces& places) {
             }
             mergeFiles_.resize(places.mergeNames.size());
             for (std::size_t m = 0; m < places.mergeNames.size(); ++m) {
-                std::string file = path;
-                if (file.back() != '/') {
-                    file += '/';
-                }
-                file += places.mergeNames[m];
-                mergePaths_.push_back(file);
+                const std::string file = pathInFolder(path, places.mergeNames[m]);
                 if (std::string error = mergeFiles_[m].open(file); !error.empty()) {
                     return option + " " + cannotWrite(file, error);
                 }

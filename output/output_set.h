@@ -39,6 +39,11 @@ struct OutputDeclaration {
     // Why a name cannot be this output (a figure's format told by its extension), or an empty
     // text; null when any name will do.
     std::string (*nameRefusal)(const std::string& path) = nullptr;
+
+    // "--runs-csv accepts the path of ...": what a refusal of a name for it starts with.
+    std::string acceptsText() const {
+        return std::string(option) + " accepts " + std::string(accepts);
+    }
 };
 
 // What the set needs to know of the command besides the names.
@@ -65,7 +70,6 @@ public:
     // Discards every output not committed, and removes a merge folder it made.
     ~OutputSet();
 
-    std::span<const OutputDeclaration> declarations() const { return declarations_; }
     // The name given for an output, as the bytes to give the operating system; empty: not asked
     // for. "-" is the standard output.
     void ask(std::size_t output, std::string path);
@@ -75,7 +79,7 @@ public:
     // Whether any output asked for is written to a file of its own.
     bool writesFiles() const;
 
-    // Refuses names that no file can take: an empty name, a name the output refuses by itself,
+    // Refuses names that no file can take: a name the output refuses by itself,
     // and two outputs on the standard output. Looks at no file.
     std::string checkNames() const;
 
@@ -98,8 +102,6 @@ public:
     OutputFile& standardOutput() { return standardOutput_; }
     // The file of a merge folder named mergeNames[index] at open().
     OutputFile& mergeFile(std::size_t index) { return mergeFiles_[index]; }
-    // The path of that file.
-    const std::string& mergePath(std::size_t index) const { return mergePaths_[index]; }
 
     // A per-field output that is finished (OutputFile::finish) and waits for the commit; any
     // thread may hand one over.
@@ -117,11 +119,12 @@ public:
 
 private:
     struct NamedPlace;
-    std::string refuseStandardOutputNames(const OutputPlaces& places);
+    struct KnownFiles;
+    std::string refuseStandardOutputNames(const OutputPlaces& places, const KnownFiles& known);
     std::string addPlace(std::string_view option, const std::string& path,
-                         const OutputPlaces& places);
-    std::string checkPerFieldNames(const OutputPlaces& places);
-    std::string checkFrames(const OutputPlaces& places);
+                         const OutputPlaces& places, const KnownFiles& known);
+    std::string checkPerFieldNames(const OutputPlaces& places, const KnownFiles& known);
+    std::string checkFrames(const OutputPlaces& places, const KnownFiles& known);
     std::string checkMergeFolder(std::size_t output) const;
 
     std::vector<OutputDeclaration> declarations_;
@@ -132,7 +135,6 @@ private:
     std::vector<std::unique_ptr<OutputFile>> ownFiles_;
     std::vector<OutputFile*> files_; // per declaration; null unless a File output is open
     std::vector<OutputFile> mergeFiles_;
-    std::vector<std::string> mergePaths_;
     std::string madeFolder_; // a merge folder made here, removed unless committed
     Cleanup::Ticket folderTicket_ = Cleanup::NO_TICKET;
 

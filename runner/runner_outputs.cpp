@@ -84,13 +84,4 @@ std::size_t runnerOutputIndex(std::string_view option) {
     return static_cast<std::size_t>(found - RUNNER_OUTPUTS.begin());
 }
 
-std::optional<std::size_t> tableOutputIndex(tables::TableKind table) {
-    for (std::size_t i = 0; i < RUNNER_OUTPUTS.size(); ++i) {
-        if (RUNNER_OUTPUTS[i].table == table) {
-            return i;
-        }
-    }
-    return std::nullopt;
-}
-
 } // namespace kristall::runner

@@ -28,8 +28,6 @@ const std::vector<output::OutputDeclaration>& runnerOutputDeclarations();
 
 // The index of the output with the given option (declared above).
 std::size_t runnerOutputIndex(std::string_view option);
-// The index of the output that receives table, if one does.
-std::optional<std::size_t> tableOutputIndex(tables::TableKind table);
 
 // The output drawn through kristall-report: its option.
 inline constexpr std::string_view PLOT_OPTION = "--plot";
