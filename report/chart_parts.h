@@ -66,7 +66,9 @@ void setRangeFromZero(QValueAxis& axis, const Extent& extent);
 // at most about ten of them.
 void setWholeNumberRange(QValueAxis& axis, const Extent& extent);
 
-// At most mostPoints of count indices, evenly spaced, the first and last included.
+// About mostPoints of count indices, evenly spaced, the first and last included: every
+// ceil(count / mostPoints)-th from the first, and the last (one more than mostPoints when it
+// falls between).
 std::vector<std::size_t> thinned(std::size_t count, std::size_t mostPoints);
 
 // Where a curve carries its markers, as shares of its length (or of another measure along it):

@@ -25,7 +25,6 @@
 namespace kristall::report {
 namespace {
 
-constexpr qreal MM_PER_INCH = 25.4;
 // The SVG file states its size in hundredths of a millimetre, so that the millimetres of
 // --size come out exactly.
 constexpr int SVG_DOTS_PER_INCH = 2540;

@@ -9,8 +9,6 @@
 namespace kristall::report {
 namespace {
 
-constexpr qreal MM_PER_INCH = 25.4;
-
 // Okabe and Ito's colours, the weak yellow left out, in an order whose neighbours differ most.
 constexpr std::array<QRgb, 7> SETTING_COLOURS{0x0072B2, 0xD55E00, 0x009E73, 0xCC79A7,
                                               0xE69F00, 0x56B4E9, 0x000000};

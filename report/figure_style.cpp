@@ -6,8 +6,6 @@
 namespace kristall::report {
 namespace {
 
-constexpr double MM_PER_INCH = 25.4;
-
 // A number as the tables write them: plain digits, a point, an exponent; no sign, no space.
 std::optional<double> realOf(std::string_view text) {
     double value = 0;

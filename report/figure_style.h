@@ -33,6 +33,8 @@ struct FigureStyle {
     Spread spread = DEFAULT_SPREAD;
 };
 
+inline constexpr double MM_PER_INCH = 25.4;
+
 // The ranges accepted.
 inline constexpr double SMALLEST_SIDE_MM = 30;
 inline constexpr double LARGEST_SIDE_MM = 500;

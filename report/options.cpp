@@ -32,6 +32,9 @@ struct StyleOption {
     const char* description;
     std::string (*accepted)();
     bool (*read)(std::string_view, FigureStyle&);
+
+    // "--dpi accepts ...": what a refusal of its value starts with.
+    std::string accepts() const { return "--" + std::string(name) + " accepts " + accepted(); }
 };
 
 const std::array<StyleOption, 4> STYLE_OPTIONS{{
@@ -89,8 +92,7 @@ cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
     const std::vector<OutputDeclaration>& outputs = reportOutputDeclarations();
     line.addOutputs(outputs);
     for (const StyleOption& option : STYLE_OPTIONS) {
-        line.addOption(option.name, option.valueName, option.description,
-                       "--" + std::string(option.name) + " accepts " + option.accepted());
+        line.addOption(option.name, option.valueName, option.description, option.accepts());
     }
     line.addOption(COMPRESS_NAME, COMPRESS_VALUE_NAME, COMPRESS_DESCRIPTION, COMPRESS_ACCEPTS);
     line.takeOperands(TABLES_NAME, TABLES_DESCRIPTION);
@@ -107,8 +109,7 @@ cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
     for (const StyleOption& option : STYLE_OPTIONS) {
         const std::string* text = line.value(option.name);
         if (text != nullptr && !option.read(*text, command.figureStyle)) {
-            return cli::UsageError{"--" + std::string(option.name) + " accepts " +
-                                   option.accepted() + ", not \"" + *text + "\""};
+            return cli::UsageError{option.accepts() + ", not \"" + *text + "\""};
         }
     }
     const FigureStyle& style = command.figureStyle;

@@ -205,7 +205,8 @@ public:
             }
         }
         const bool drawing = outputs_.asked(PLOT);
-        if (reader_->has(TableKind::Runs)) {
+        // Gathered only for the outputs that show it: a merge alone passes the rows on.
+        if ((outputs_.asked(SUMMARY) || drawing) && reader_->has(TableKind::Runs)) {
             gatherer_.summary.emplace();
         }
         if (drawing && reader_->has(TableKind::Steps)) {

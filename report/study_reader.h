@@ -2,7 +2,8 @@
 
 // Every table given, read in one pass in field order: the tables of each kind merged, and the
 // kinds advanced in lock step, one run at a time, so that a run of another table that the runs
-// table lacks is found as it passes.
+// table lacks, or a pair of touching crystals of a run that the crystals table lacks, is found as
+// it passes.
 
 #include "report/merged_table.h"
 #include "report/table_input.h"

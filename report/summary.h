@@ -1,6 +1,7 @@
 #pragma once
 
-// The study's result per setting: the runs table's rows gathered by speed, crystals and pause.
+// The study's result per setting: the runs table's rows gathered by speed, crystals, pause and
+// update rule, with the topology of the crystals table's inside grains.
 
 #include "report/moments.h"
 #include "report/table_row.h"
@@ -29,7 +30,8 @@ struct SettingSummary {
     Moments insideNeighbours;
 };
 
-// Gathers runs table rows, which come in field order, one setting after the other.
+// Gathers runs table rows, which come in field order, one setting after the other, and the
+// crystals table rows of each run.
 class Summary {
 public:
     void addRun(const Row& row);

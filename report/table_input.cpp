@@ -18,14 +18,7 @@ using tables::RUN_KEY_COLUMNS;
 using tables::SubrowOrder;
 
 // "a runs, steps, crystals or boundaries table": every kind of table, by name.
-std::string anyTable() {
-    std::string text = "a ";
-    for (std::size_t i = 0; i < tables::TABLES.size(); ++i) {
-        text += i == 0 ? "" : (i + 1 == tables::TABLES.size() ? " or " : ", ");
-        text += tables::TABLES[i]->name;
-    }
-    return text + " table";
-}
+std::string anyTable() { return "a " + tables::tableNameList() + " table"; }
 
 RunKey runOf(const RowKey& key) { return RunKey::of(key.values.data()); }
 

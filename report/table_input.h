@@ -31,7 +31,6 @@ public:
     // why the file is no table, or cannot be read or decompressed, or an empty text.
     std::string readHeader(std::size_t bufferSize, ReadCounts& counts);
     TableKind kind() const { return table_->kind; }
-    const tables::TableDeclaration& table() const { return *table_; }
     // The optional columns the file holds, as its header tells.
     tables::TableForm form() const { return form_; }
 

@@ -17,6 +17,7 @@
 #include <limits>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace kristall::tables {
@@ -176,6 +177,26 @@ inline constexpr std::array<const TableDeclaration*, TABLE_KIND_COUNT> TABLES{
 
 constexpr const TableDeclaration& declarationOf(TableKind kind) {
     return *TABLES[static_cast<std::size_t>(kind)];
+}
+
+// The table called name, or nullptr when no table is.
+constexpr const TableDeclaration* tableNamed(std::string_view name) {
+    for (const TableDeclaration* table : TABLES) {
+        if (table->name == name) {
+            return table;
+        }
+    }
+    return nullptr;
+}
+
+// Every table's name, in order, as words: "runs, steps, crystals or boundaries".
+inline std::string tableNameList() {
+    std::string list;
+    for (std::size_t i = 0; i < TABLES.size(); ++i) {
+        list += i == 0 ? "" : (i + 1 == TABLES.size() ? " or " : ", ");
+        list += TABLES[i]->name;
+    }
+    return list;
 }
 
 static_assert(CRYSTALS_TABLE.columnCount <= MAX_COLUMNS);

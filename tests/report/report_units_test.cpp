@@ -1,6 +1,6 @@
-// kristall-report's pieces on their own: the tables' schema, rows, the reader of lines, the
-// merge of files, the curves, the grain sizes and topology, the summary, the choice of settings
-// shown, their names, and the figure's style as the command line gives it.
+// kristall-report's pieces on their own: rows, the reader of lines, the curves, the grain sizes
+// and topology, the summary, the choice of settings shown, their names, and the figure's style
+// as the command line gives it.
 
 #include "compression/compressor.h"
 #include "report/figure_content.h"
@@ -9,7 +9,6 @@
 #include "report/grain_topology.h"
 #include "report/growth_curves.h"
 #include "report/line_reader.h"
-#include "report/merged_table.h"
 #include "report/setting_words.h"
 #include "report/summary.h"
 #include "report/table_row.h"
@@ -22,9 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fcntl.h>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
