@@ -6,8 +6,7 @@
 // smaller each table is (plain bytes / compressed bytes), and a field's steps text.
 
 #include "compression/compressor.h"
-#include "output/checked_file.h"
-#include "output/temporary_folder.h"
+#include "output/byte_sink.h"
 #include "study/field_player.h"
 #include "study/ordered_output.h"
 #include "thread_clock.h"
@@ -16,8 +15,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,50 +51,22 @@ Field fieldNumber(std::size_t setting, std::int64_t index) {
     return field;
 }
 
-std::string contentsOf(const std::string& path) {
-    std::string contents;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        std::exit(1);
-    }
-    std::array<char, 1 << 16> block{};
-    std::size_t got = 0;
-    while ((got = std::fread(block.data(), 1, block.size(), file)) > 0) {
-        contents.append(block.data(), got);
-    }
-    std::fclose(file);
-    return contents;
-}
-
 // Each field's text of each table, as a FieldPlayer writes it.
 using FieldTables = std::array<std::string, CHANNEL_COUNT>;
 
 std::vector<FieldTables> playText(std::size_t setting) {
-    output::TemporaryFolder folder;
-    if (const std::string error = folder.make("/tmp"); !error.empty()) {
-        std::fprintf(stderr, "cannot make a folder in /tmp: %s\n", error.c_str());
-        std::exit(1);
-    }
     FieldPlayer player(tablesPlan(), nullptr);
     std::vector<FieldTables> fields(FIELDS);
     for (std::int64_t index = 0; index < FIELDS; ++index) {
-        std::array<output::OutputFile, CHANNEL_COUNT> files;
+        std::array<output::MemorySink, CHANNEL_COUNT> sinks;
         Channels channels;
         for (const std::size_t table : TABLES) {
-            const std::string path = folder.path() + "/" + std::to_string(table);
-            if (!files[table].open(path).empty()) {
-                std::exit(1);
-            }
-            channels[table].outputs.push_back(&files[table]);
+            channels[table].outputs.push_back(&sinks[table]);
         }
         OrderedOutput ordered(channels, 1, {}, {});
         player.play(0, fieldNumber(setting, index), ordered, [] {});
         for (const std::size_t table : TABLES) {
-            if (!files[table].commit().empty()) {
-                std::exit(1);
-            }
-            fields[static_cast<std::size_t>(index)][table] =
-                contentsOf(folder.path() + "/" + std::to_string(table));
+            fields[static_cast<std::size_t>(index)][table] = std::move(sinks[table].bytes());
         }
     }
     return fields;
@@ -116,7 +85,7 @@ double playFields(std::size_t setting) {
         OrderedOutput discarded({}, 1, {}, {});
         player.play(0, fieldNumber(setting, index), discarded, [] {});
     }
-    return std::chrono::duration<double>(ThreadClock::now() - start).count();
+    return secondsSince(start);
 }
 
 // Compresses every stretch of fieldsPerStretch fields' text of each table into sizes[table];
@@ -139,7 +108,7 @@ double compressFields(Compressor& compressor, std::size_t setting, std::int64_t 
             sizes[table] += out.size();
         }
     }
-    return std::chrono::duration<double>(ThreadClock::now() - start).count();
+    return secondsSince(start);
 }
 
 void BM_PlayingWithCompressedTables(benchmark::State& bench) {

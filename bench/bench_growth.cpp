@@ -26,10 +26,6 @@ Settings settingsOf(const benchmark::State& bench) {
             static_cast<int>(bench.range(2))};
 }
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // Each iteration plays the first run of the window's random sequence twice, once with the engine
 // and once with the reference, so both play the very same run. The iteration time is the
 // engine's; the counters give both times per run and their ratio, measured side by side.

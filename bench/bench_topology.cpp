@@ -26,10 +26,6 @@ using namespace kristall;
 using namespace kristall::study;
 using kristall::bench::ThreadClock;
 
-double secondsSince(ThreadClock::time_point start) {
-    return std::chrono::duration<double>(ThreadClock::now() - start).count();
-}
-
 // The state, surroundings and measures of one player, held as kristall-run holds them.
 struct Player {
     OnHugePages<SimulationState> state = makeOnHugePages<SimulationState>();

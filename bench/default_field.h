@@ -17,7 +17,7 @@ inline double playDefaultField(study::FieldPlayer& player) {
     field.seed = Random::DEFAULT_SEED;
     const ThreadClock::time_point start = ThreadClock::now();
     player.play(0, field, discarded, [] {});
-    return std::chrono::duration<double>(ThreadClock::now() - start).count();
+    return secondsSince(start);
 }
 
 } // namespace kristall::bench

@@ -22,7 +22,6 @@ import kristall  # noqa: E402
 
 KRISTALL_RUN = os.path.join(BUILD, "bin", "kristall-run")
 ROUNDS = 10
-TABLES = ("runs", "steps", "crystals", "boundaries")
 
 
 def seconds(work):
@@ -107,7 +106,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         def table_options():
             options = []
-            for table in TABLES:
+            for table in kristall.TABLE_NAMES:
                 options += [f"--{table}-csv", os.path.join(folder, f"{table}.csv")]
             return options
 

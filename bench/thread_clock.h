@@ -27,4 +27,9 @@ struct ThreadClock {
     }
 };
 
+// The processor seconds the calling thread has run since start.
+inline double secondsSince(ThreadClock::time_point start) {
+    return std::chrono::duration<double>(ThreadClock::now() - start).count();
+}
+
 } // namespace kristall::bench

@@ -2,7 +2,6 @@
 #include "python/bindings.h"
 #include "python/played_field.h"
 
-#include "runner/option_rules.h"
 #include "simulation/field.h"
 #include "simulation/picture.h"
 

@@ -38,22 +38,11 @@ struct SweepArguments {
     std::vector<std::string> tables;
 };
 
-std::string tableList() {
-    std::string list;
-    for (std::size_t i = 0; i < tables::TABLE_KIND_COUNT; ++i) {
-        list += i == 0 ? "" : (i + 1 == tables::TABLE_KIND_COUNT ? " or " : ", ");
-        list += tables::TABLES[i]->name;
-    }
-    return list;
-}
-
 const tables::TableDeclaration& askedTable(const std::string& name) {
-    for (const tables::TableDeclaration* table : tables::TABLES) {
-        if (table->name == name) {
-            return *table;
-        }
+    if (const tables::TableDeclaration* table = tables::tableNamed(name)) {
+        return *table;
     }
-    throw py::value_error("tables accepts " + tableList() + ", not \"" + name + "\"");
+    throw py::value_error("tables accepts " + tables::tableNameList() + ", not \"" + name + "\"");
 }
 
 study::StudyPlan checkedPlan(const SweepArguments& given) {

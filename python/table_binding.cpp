@@ -11,19 +11,6 @@
 
 namespace kristall::python {
 
-namespace {
-
-const tables::TableDeclaration& tableNamed(const std::string& name) {
-    for (const tables::TableDeclaration* table : tables::TABLES) {
-        if (table->name == name) {
-            return *table;
-        }
-    }
-    throw py::value_error("no table named \"" + name + "\"");
-}
-
-} // namespace
-
 py::dict columnsToPython(const TableColumns& table) {
     py::dict columns;
     for (const TableColumns::Column& column : table.columns()) {
@@ -52,25 +39,6 @@ void bindTables(py::module_& module) {
         names.emplace_back(table->name);
     }
     module.attr("TABLE_NAMES") = py::tuple(py::cast(names));
-
-    module.def(
-        "table_columns",
-        [](const std::string& name, bool updateRule) {
-            tables::TableForm form;
-            form.updateRule = updateRule;
-            std::vector<std::string> columns;
-            for (const tables::ColumnRule& rule : tableNamed(name).all()) {
-                if (form.holds(rule.presence)) {
-                    columns.emplace_back(rule.name);
-                }
-            }
-            return columns;
-        },
-        py::arg("table"), py::arg("update_rule"),
-        "table_columns(table, update_rule)\n\n"
-        "The names of the columns of the table named table (one of TABLE_NAMES) as kristall-run\n"
-        "writes it, in order. update_rule: whether the table holds the update rule's column, as\n"
-        "it does when the rule is named.");
 
     module.def(
         "refusal",

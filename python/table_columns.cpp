@@ -8,20 +8,17 @@ bool holdsWholeNumbers(const tables::ColumnRule& rule) {
     return rule.type == tables::CellType::Whole || rule.type == tables::CellType::Word;
 }
 
-TableColumns::TableColumns(const tables::TableDeclaration& table, tables::TableForm form)
-    : table_(&table) {
+TableColumns::TableColumns(const tables::TableDeclaration& table, tables::TableForm form) {
     for (std::size_t c = 0; c < table.columnCount; ++c) {
         if (form.holds(table.columns[c].presence)) {
-            positions_.push_back(c);
-            columns_.push_back({&table.columns[c], {}, {}});
+            columns_.push_back({&table.columns[c], c, {}, {}});
         }
     }
 }
 
 void TableColumns::append(const tables::TableRow& row) {
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        const std::size_t c = positions_[i];
-        Column& column = columns_[i];
+    for (Column& column : columns_) {
+        const std::size_t c = column.position;
         if (holdsWholeNumbers(*column.rule)) {
             column.whole.push_back(row.whole[c]);
         } else {
@@ -29,7 +26,6 @@ void TableColumns::append(const tables::TableRow& row) {
                                              : std::numeric_limits<double>::quiet_NaN());
         }
     }
-    ++rows_;
 }
 
 void TableColumns::clear() {
@@ -37,7 +33,6 @@ void TableColumns::clear() {
         column.whole.clear();
         column.real.clear();
     }
-    rows_ = 0;
 }
 
 } // namespace kristall::python

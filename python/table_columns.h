@@ -18,6 +18,7 @@ class TableColumns {
 public:
     struct Column {
         const tables::ColumnRule* rule;
+        std::size_t position;            // the column's place in the table's declaration
         std::vector<std::int64_t> whole; // Whole and Word columns
         std::vector<double> real;        // Real and RealOrEmpty columns
     };
@@ -27,16 +28,10 @@ public:
     void append(const tables::TableRow& row);
     void clear();
 
-    const tables::TableDeclaration& table() const { return *table_; }
     const std::vector<Column>& columns() const { return columns_; }
-    std::size_t rows() const { return rows_; }
 
 private:
-    const tables::TableDeclaration* table_;
-    // positions_[i]: the place of columns_[i] in the table's declaration.
-    std::vector<std::size_t> positions_;
     std::vector<Column> columns_;
-    std::size_t rows_ = 0;
 };
 
 // Whether a column's values are whole numbers (or words, kept as whole numbers).

@@ -4,7 +4,7 @@ from . import _arguments, _kristall, _tables
 
 
 def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, runs=1, stop_after=None,
-          jobs=None, tables=("runs", "steps", "crystals", "boundaries")):
+          jobs=None, tables=_kristall.TABLE_NAMES):
     """Play every combination of the settings and seeds, and return the study's tables.
 
     Parameters
@@ -56,4 +56,4 @@ def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, runs=1, stop_aft
         _arguments.whole("runs", "runs", runs),
         _arguments.optional_whole("stop-after", "stop_after", stop_after),
         _arguments.optional_whole("jobs", "jobs", jobs), names)
-    return {name: _tables.from_csv(name, text, rules is not None) for name, text in texts.items()}
+    return {name: _tables.from_csv(text) for name, text in texts.items()}

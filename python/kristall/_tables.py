@@ -5,20 +5,14 @@ import io
 
 import pandas
 
-from . import _kristall
 
 def from_columns(columns):
     """A DataFrame of the columns (a dict from name to values, in the table's order)."""
     return pandas.DataFrame(columns, columns=list(columns))
 
 
-def from_csv(table, text, update_rule):
-    """The DataFrame pandas.read_csv makes of the CSV text of table as kristall-run writes it,
+def from_csv(text):
+    """The DataFrame pandas.read_csv makes of the CSV text of a table as kristall-run writes it,
     read the same way as the file kristall-run writes for the same command, so that both are
-    equal to the kinds of their columns. The header is checked against the table's declared
-    columns."""
-    header = text[: text.find(b"\n")].decode()
-    names = _kristall.table_columns(table, update_rule)
-    if header.split(",") != names:
-        raise RuntimeError(f"the {table} table's header is {header!r}, not {','.join(names)!r}")
+    equal to the kinds of their columns."""
     return pandas.read_csv(io.BytesIO(text))
