@@ -41,7 +41,7 @@ bool looksLikeOption(const std::string& argument) {
     return argument.size() > 1 && argument.front() == '-';
 }
 
-// The value of an option that was given (the last one when given more than once).
+// The value of an option that was given; parse() refuses an option given more than once.
 const std::string& valueOf(const CLI::Option& option) { return option.results().back(); }
 
 } // namespace
@@ -115,6 +115,13 @@ std::optional<std::variant<HelpRequest, UsageError>> CommandLine::parse(int argc
     for (const Option& option : options_) {
         if (option.option->count() > 0 && valueOf(*option.option) == NO_VALUE) {
             return UsageError{option.accepts + ", and none was given"};
+        }
+    }
+    // An option given twice would leave one of its values unused without a word.
+    for (const Option& option : options_) {
+        if (option.option->count() > 1) {
+            return UsageError{"--" + option.name +
+                              " is given more than once; give each option once"};
         }
     }
     if (help_->count() > 0) {

@@ -44,8 +44,8 @@ public:
     // Returns --help's text or the refusal of the command line, or nothing when it is good.
     std::optional<std::variant<HelpRequest, UsageError>> parse(int argc, const char* const* argv);
 
-    // The value given for the option named name (without its dashes), the last when given more
-    // than once; null when it was not given.
+    // The value given for the option named name (without its dashes); null when it was not
+    // given. parse() refuses an option given more than once.
     const std::string* value(std::string_view name) const;
     const std::vector<std::string>& operands() const { return operands_; }
 

@@ -21,9 +21,9 @@ const char* const DESCRIPTION =
     "(--runs-csv, --steps-csv, --crystals-csv, --boundaries-csv) in any number and\n"
     "order, each kind told by its header: one sweep's, or the parts of a sweep played\n"
     "by several commands. Refuses with status 2, writing nothing, a file that is no\n"
-    "such table, a malformed or repeated row, a run found in two files, and a run of\n"
-    "another table that a runs table given lacks. With no option the tables are only\n"
-    "checked.";
+    "such table, a malformed or repeated row, a run found in two files, a run of\n"
+    "another table that a runs table given lacks, and a table that lacks rows the\n"
+    "others say a run has. With no option the tables are only checked.";
 
 // An option of the figure's style, read and checked by figure_style.h.
 struct StyleOption {
@@ -68,7 +68,8 @@ const std::vector<OutputDeclaration>& reportOutputDeclarations() {
     static const std::vector<OutputDeclaration> declarations{
         {"--summary", "FILE",
          "Write a row per setting (speed, crystals, pause) over all its runs to FILE (- for "
-         "standard output). Needs a runs table.",
+         "standard output; a name ending in .gz or .zst is stored compressed). Needs a runs "
+         "table.",
          "the path of the CSV file to write, or - for standard output", OutputKind::File, true},
         {"--plot", "FILE",
          "Draw the study's figure to FILE (.svg, .png or .pdf): each setting's mean transformed "

@@ -10,6 +10,8 @@
 #include "report/summary.h"
 #include "report/table_input.h"
 
+#include "compression/compression.h"
+#include "compression/compressor.h"
 #include "output/messages.h"
 #include "progress/progress_line.h"
 #include "study/plot_format.h"
@@ -256,6 +258,15 @@ public:
             if (outputs_.onStandardOutput(SUMMARY)) {
                 outputs_.holdForStandardOutput(std::move(text));
             } else {
+                // Stored as its name asks, as kristall-run stores its tables: summary.csv.gz
+                // is gzip.
+                const compression::Compression stored =
+                    compression::compressionForPath(outputs_.path(SUMMARY));
+                if (stored != compression::Compression::None) {
+                    std::string compressed;
+                    compression::Compressor(stored).append(compressed, text);
+                    text = std::move(compressed);
+                }
                 outputs_.file(SUMMARY).write(text);
             }
         }

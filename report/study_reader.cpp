@@ -1,8 +1,11 @@
 #include "report/study_reader.h"
 
+#include "tables/cell_text.h"
+
 namespace kristall::report {
 namespace {
 
+using tables::integerText;
 using tables::TABLE_KINDS;
 
 } // namespace
@@ -84,9 +87,11 @@ std::string StudyReader::read(RowSink& sink, const std::function<void()>& afterR
         if (std::string refusal = missingRun(*run); !refusal.empty()) {
             return refusal;
         }
+        RunRows rows;
         for (const TableKind kind : TABLE_KINDS) {
             std::optional<MergedTable>& table = tables_[index(kind)];
             while (table && !table->empty() && table->head().runKey() == *run) {
+                rows.count(kind, table->head());
                 if (!sink.take(kind, table->head())) {
                     return {};
                 }
@@ -95,8 +100,47 @@ std::string StudyReader::read(RowSink& sink, const std::function<void()>& afterR
                 }
             }
         }
+        if (std::string refusal = incompleteRun(*run, rows); !refusal.empty()) {
+            return refusal;
+        }
         count(*run);
         afterRun();
+    }
+    return {};
+}
+
+void StudyReader::RunRows::count(TableKind kind, const Row& row) {
+    ++rows[index(kind)];
+    if (kind == TableKind::Runs) {
+        const std::int64_t steps = row.whole[tables::RUNS_TABLE.column("steps")];
+        expected[index(TableKind::Steps)] = steps + 1; // the run start is step 0
+        expected[index(TableKind::Crystals)] = row.whole[tables::RUNS_TABLE.column("seeded")];
+    } else if (kind == TableKind::Crystals && row.form.topology) {
+        neighbourSum += row.whole[tables::CRYSTALS_TABLE.column("neighbours")];
+        expected[index(TableKind::Boundaries)] = neighbourSum / 2; // each pair counted twice
+    }
+}
+
+// Each table holds all of a run's rows that the others say it has: a steps table the runs
+// table's steps + 1, a crystals table its seeded crystals, a boundaries table half the
+// crystals' neighbour counts. A table cut at a clean boundary (a line's end, a member's or a
+// frame's) would otherwise pass as a shorter valid one.
+std::string StudyReader::incompleteRun(const RunKey& run, const RunRows& rows) const {
+    for (const TableKind kind : TABLE_KINDS) {
+        const std::optional<std::int64_t> said = rows.expected[index(kind)];
+        const std::int64_t found = rows.rows[index(kind)];
+        if (!has(kind) || !said || found == *said) {
+            continue;
+        }
+        const std::int64_t expected = *said;
+        const tables::TableDeclaration& table = tables::declarationOf(kind);
+        const tables::TableDeclaration& teller = tables::declarationOf(
+            kind == TableKind::Boundaries ? TableKind::Crystals : TableKind::Runs);
+        return "the " + std::string(table.name) + " table holds " + integerText(found) + " " +
+               std::string(table.rowNoun) + (found == 1 ? "" : "s") + " of the run " +
+               runLabel(run, namesUpdateRule_) + ", where the " + std::string(teller.name) +
+               " table says it has " + integerText(expected) + ": the " + std::string(table.name) +
+               " table is incomplete";
     }
     return {};
 }

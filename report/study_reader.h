@@ -55,6 +55,19 @@ private:
     // The refusal of a run that a table holds and a table it belongs to lacks, or an empty text.
     std::string missingRun(const RunKey& run) const;
 
+    // A run's rows in each table, and how many the tables it belongs to say it has (nothing:
+    // none of the tables given says).
+    struct RunRows {
+        std::array<std::int64_t, tables::TABLE_KIND_COUNT> rows{};
+        std::array<std::optional<std::int64_t>, tables::TABLE_KIND_COUNT> expected{};
+        std::int64_t neighbourSum = 0;
+
+        void count(TableKind kind, const Row& row);
+    };
+    // The refusal of a run that a table holds fewer or more rows of than the others say, or an
+    // empty text.
+    std::string incompleteRun(const RunKey& run, const RunRows& rows) const;
+
     std::array<std::optional<MergedTable>, tables::TABLE_KIND_COUNT> tables_;
     std::array<tables::TableForm, tables::TABLE_KIND_COUNT> forms_{};
     bool namesUpdateRule_ = false;

@@ -1,6 +1,7 @@
 #include "report/table_input.h"
 
 #include "output/messages.h"
+#include "simulation/run_length.h"
 #include "tables/cell_text.h"
 
 #include <cerrno>
@@ -21,6 +22,26 @@ using tables::SubrowOrder;
 std::string anyTable() { return "a " + tables::tableNameList() + " table"; }
 
 RunKey runOf(const RowKey& key) { return RunKey::of(key.values.data()); }
+
+// A run longer than any run of its speed can be was written by no kristall-run; refused as its
+// row comes, so that a crafted table cannot make the report hold steps without bound.
+std::string runTooLong(const Row& row) {
+    std::size_t column = 0;
+    if (row.table->kind == TableKind::Steps) {
+        column = tables::STEPS_TABLE.column("step");
+    } else if (row.table->kind == TableKind::Runs) {
+        column = tables::RUNS_TABLE.column("steps");
+    } else {
+        return {};
+    }
+    const std::int64_t speed = row.whole[tables::SPEED_COLUMN];
+    if (row.whole[column] <= longestRun(speed)) {
+        return {};
+    }
+    return std::string(row.table->columns[column].name) + " is " + integerText(row.whole[column]) +
+           ", more than the " + integerText(longestRun(speed)) + " steps that a run of speed " +
+           integerText(speed) + " can take";
+}
 
 } // namespace
 
@@ -114,6 +135,9 @@ bool TableInput::advance() {
     const RowKey previous = row_.key();
     row_.text = line;
     if (std::string error = tables::parseRow(*table_, form_, line, row_); !error.empty()) {
+        return refuse(where() + error);
+    }
+    if (std::string error = runTooLong(row_); !error.empty()) {
         return refuse(where() + error);
     }
     if (std::string error = orderError(hadRow ? std::optional(previous) : std::nullopt);

@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "simulation/run_length.h"
 #include "simulation/simulation.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ TEST_P(LongestRun, SeedInTheBottomRightCornerSlowestUpAndLeftTakes998TimesSpeedC
 
     EXPECT_FALSE(surroundings.timerEnabled);
     EXPECT_EQ(state->SCHRITT, 998 * speedCount);
+    EXPECT_EQ(state->SCHRITT, longestRun(speedCount)); // the bound the report holds tables to
     EXPECT_EQ(state->ANZAHL, 250000);
 }
 

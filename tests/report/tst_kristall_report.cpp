@@ -345,7 +345,7 @@ void KristallReportTest::refusalsWriteNothing_data() {
                       "runs table");
     QTest::newRow("crystals of a run after the runs table's last")
         << Fixtures{{"merged/", {}},
-                    {"runs.csv", RUNS},
+                    {"runs.csv", RUNS_HEADER + "5,100,1,1,1,217,1,250000,1,250000,,\n"},
                     {"crystals.csv",
                      CRYSTALS_HEADER + CRYSTAL_A +
                          "5,100,1,3,1,1,85,3,4,0,0,208,498,0,753,169,479,234,499\n"}}
@@ -360,6 +360,60 @@ void KristallReportTest::refusalsWriteNothing_data() {
         << plotAndMerge + QStringList{"DIR/boundaries.csv", "DIR/crystals.csv"}
         << QByteArray("\"DIR/boundaries.csv\" line 3: the run 5/100/1 seed 2 run 1 is missing "
                       "from the crystals table");
+    // A table cut at a line's end is a valid shorter table; what the other tables say of each
+    // run tells that rows are missing.
+    const QByteArray shortRun = "5,100,1,1,1,2,1,25,0,25,,\n"; // steps 0 to 2, one crystal
+    const QByteArray topologyHeader = CRYSTALS_HEADER.chopped(1) + ",neighbours,boundary,border\n";
+    const QByteArray touchingCrystals =
+        "5,100,1,1,1,1,85,3,4,0,0,208,498,0,12,200,490,210,499,1,4,6\n"
+        "5,100,1,1,1,2,90,3,4,0,0,220,498,1,13,211,490,222,499,1,4,7\n";
+    QTest::newRow("steps table cut before a run's last step")
+        << Fixtures{{"merged/", {}},
+                    {"runs.csv", RUNS_HEADER + shortRun},
+                    {"steps.csv", STEPS_HEADER + STEPS_A.first(STEPS_A.indexOf("5,100,1,1,1,2,"))}}
+        << all + QStringList{"DIR/runs.csv", "DIR/steps.csv"}
+        << QByteArray("the steps table holds 2 steps of the run 5/100/1 seed 1 run 1, where the "
+                      "runs table says it has 3: the steps table is incomplete");
+    QTest::newRow("steps table cut before a run of the runs table")
+        << Fixtures{{"merged/", {}},
+                    {"runs.csv", RUNS_HEADER + shortRun + "5,100,1,2,1,2,1,25,0,25,,\n"},
+                    {"steps.csv", STEPS_HEADER + STEPS_A}}
+        << all + QStringList{"DIR/runs.csv", "DIR/steps.csv"}
+        << QByteArray("the steps table holds 0 steps of the run 5/100/1 seed 2 run 1, where the "
+                      "runs table says it has 3: the steps table is incomplete");
+    QTest::newRow("crystals table cut before a run's last crystal")
+        << Fixtures{{"merged/", {}},
+                    {"runs.csv", RUNS_HEADER + "5,100,1,1,1,217,2,250000,1,125000,,\n"},
+                    {"crystals.csv", CRYSTALS_HEADER + CRYSTAL_A}}
+        << all + QStringList{"DIR/crystals.csv", "DIR/runs.csv"}
+        << QByteArray("the crystals table holds 1 crystal of the run 5/100/1 seed 1 run 1, "
+                      "where the runs table says it has 2: the crystals table is incomplete");
+    QTest::newRow("boundaries table cut before a run's pairs")
+        << Fixtures{{"merged/", {}},
+                    {"crystals.csv", topologyHeader + touchingCrystals},
+                    {"boundaries.csv", BOUNDARIES_HEADER}}
+        << plotAndMerge + QStringList{"DIR/crystals.csv", "DIR/boundaries.csv"}
+        << QByteArray("the boundaries table holds 0 pairs of the run 5/100/1 seed 1 run 1, "
+                      "where the crystals table says it has 1: the boundaries table is "
+                      "incomplete");
+    // No run of speed 5 lasts more than 998 x 5 steps: a longer one is refused as its row comes,
+    // so that a crafted table cannot make the report hold steps without bound.
+    QTest::newRow("step beyond the longest run")
+        << withRows(STEPS_HEADER, "5,100,1,1,1,4991,1,1,1\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: step is 4991, more than the 4990 steps that a run "
+                      "of speed 5 can take");
+    QTest::newRow("run longer than the longest run")
+        << withRows(RUNS_HEADER, "5,100,1,1,1,4991,73,250000,1,3424.66,2,0.1\n") << table
+        << QByteArray("\"DIR/t.csv\" line 2: steps is 4991, more than the 4990 steps that a run "
+                      "of speed 5 can take");
+    QTest::newRow("an option given twice")
+        << runs << QStringList{"--summary", "DIR/a.csv", "--summary", "DIR/b.csv", "DIR/runs.csv"}
+        << QByteArray("--summary is given more than once; give each option once");
+    QTest::newRow("compression given twice")
+        << runs
+        << QStringList{"--merge", "DIR/m", "--compress", "gz", "--compress", "zst", "DIR/runs.csv"}
+        << QByteArray("--compress is given more than once; give each option once");
+
     QTest::newRow("pair that names the larger crystal first")
         << withRows(BOUNDARIES_HEADER, "5,100,1,1,1,3,2,40\n") << table
         << QByteArray("\"DIR/t.csv\" line 2: the pair 3 2 of the run 5/100/1 seed 1 run 1 does "
@@ -484,13 +538,22 @@ void KristallReportTest::mergeMakesItsFolder() {
 }
 
 void KristallReportTest::onlyCheckingWritesNothing() {
-    // Parts of the steps and crystals tables are checked against the whole runs table.
-    const Outcome outcome =
-        runReport({playedIn("ranges/2") + "/steps.csv", playedIn("whole") + "/runs.csv",
-                   playedIn("ranges/1") + "/crystals.csv"});
+    // A part's tables are checked against each other: every run of its runs table has all its
+    // steps and crystals.
+    const QString part = playedIn("ranges/2");
+    const Outcome outcome = runReport({part + "/steps.csv", part + "/runs.csv",
+                                       part + "/crystals.csv", part + "/boundaries.csv"});
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.out, QByteArray());
     QCOMPARE(outcome.err, QByteArray());
+
+    // Against the whole sweep's runs table, the part's steps table lacks the other part's runs.
+    const Outcome lacking = runReport({part + "/steps.csv", playedIn("whole") + "/runs.csv"});
+    QCOMPARE(lacking.exitCode, 2);
+    QCOMPARE(lacking.out, QByteArray());
+    QCOMPARE(lacking.err, QByteArray("kristall-report: the steps table holds 0 steps of the run "
+                                     "9/100/1 seed 0 run 1, where the runs table says it has 151: "
+                                     "the steps table is incomplete\n"));
 }
 
 void KristallReportTest::tablesFromPipes() {

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace report_test;
 using kristall::compression::Compression;
@@ -129,6 +130,10 @@ private slots:
     void compressedTablesThroughPipes();
     void damagedTablesAreRefused_data();
     void damagedTablesAreRefused();
+    void tablesCutAtAMembersEndAreRefused_data();
+    void tablesCutAtAMembersEndAreRefused();
+    void summaryIsStoredAsItsNameAsks_data();
+    void summaryIsStoredAsItsNameAsks();
 
 private:
     QByteArray plainTable(const QString& part, const QString& name) const {
@@ -158,6 +163,10 @@ void KristallReportCompressedTest::initTestCase() {
         QCOMPARE(played.err, QByteArray());
         QCOMPARE(played.exitCode, 0);
     }
+    // The boundaries table, too, for the tables cut at a member's end.
+    const Outcome boundaries = runKristallRun(
+        SWEEP + QStringList{"--boundaries-csv", sweep_.filePath("whole/boundaries.csv")});
+    QCOMPARE(boundaries.exitCode, 0);
     // The steps table is stored in several members or frames.
     QVERIFY(stretchesOf(plainTable("whole", "steps.csv")).size() >= 3);
     const Outcome summary = runReport({"--summary", "-", sweep_.filePath("whole/runs.csv")});
@@ -374,6 +383,87 @@ void KristallReportCompressedTest::damagedTablesAreRefused() {
                  QByteArray(message).replace(QFile::encodeName(dir + '/' + name), "/dev/stdin") +
                  '\n');
     QCOMPARE(filesBelow(dir), before);
+}
+
+void KristallReportCompressedTest::tablesCutAtAMembersEndAreRefused_data() {
+    QTest::addColumn<QString>("cut");     // the table that lacks its last members
+    QTest::addColumn<QString>("teller");  // the complete table that says how many rows it lacks
+    QTest::addColumn<Storage>("storage"); // how the cut table is stored
+
+    for (const auto& [cut, teller] : {std::pair{"steps", "runs"}, std::pair{"crystals", "runs"},
+                                      std::pair{"boundaries", "crystals"}}) {
+        for (const auto& [storage, words] :
+             {std::pair{Storage::Plain, "at a line's end"},
+              std::pair{Storage::OwnGzip, "at a gzip member's end"},
+              std::pair{Storage::OwnZstd, "at a zstd frame's end"}}) {
+            QTest::addRow("%s cut %s", cut, words)
+                << QString::fromLatin1(cut) << QString::fromLatin1(teller) << storage;
+        }
+    }
+}
+
+// A copy of a table that ends at one of its members' ends (kristall-run ends them at fields'
+// ends), or a plain one cut at a line's end, is a valid shorter table: the tables beside it say
+// what it lacks, and the report refuses it rather than sum up fewer runs.
+void KristallReportCompressedTest::tablesCutAtAMembersEndAreRefused() {
+    QFETCH(QString, cut);
+    QFETCH(QString, teller);
+    QFETCH(Storage, storage);
+
+    const QList<QByteArray> stretches = stretchesOf(plainTable("whole", cut + ".csv"));
+    QVERIFY(stretches.size() >= 2);
+    const QByteArray shorter = stretches.mid(0, stretches.size() - 1).join();
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString dir = QDir(folder.path()).canonicalPath();
+    const QString cutPath = dir + "/cut" + extensionOf(storage);
+    QVERIFY(writeFile(QFile::encodeName(cutPath), stored(storage, shorter)));
+    const QMap<QByteArray, QByteArray> before = filesBelow(dir);
+
+    const Outcome outcome = runReport(
+        {"--merge", dir + "/merged", sweep_.filePath("whole/" + teller + ".csv"), cutPath});
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.exitCode, 2);
+    QVERIFY2(outcome.err.startsWith("kristall-report: the " + cut.toUtf8() + " table holds "),
+             outcome.err.constData());
+    QVERIFY2(outcome.err.contains(", where the " + teller.toUtf8() + " table says it has "),
+             outcome.err.constData());
+    QVERIFY2(outcome.err.endsWith(": the " + cut.toUtf8() + " table is incomplete\n"),
+             outcome.err.constData());
+    QCOMPARE(filesBelow(dir), before);
+}
+
+void KristallReportCompressedTest::summaryIsStoredAsItsNameAsks_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("decoder"); // empty: stored plain
+
+    QTest::newRow("plain") << QStringLiteral("s.csv") << QString();
+    QTest::newRow("gzip") << QStringLiteral("s.csv.gz") << QStringLiteral(KRISTALL_GZIP);
+    QTest::newRow("zstd") << QStringLiteral("s.csv.zst") << QStringLiteral(KRISTALL_ZSTD);
+    QTest::newRow("gzip in capitals")
+        << QStringLiteral("S.CSV.GZ") << QStringLiteral(KRISTALL_GZIP);
+}
+
+// The summary is stored as its name asks, as kristall-run stores its tables.
+void KristallReportCompressedTest::summaryIsStoredAsItsNameAsks() {
+    QFETCH(QString, name);
+    QFETCH(QString, decoder);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const Outcome outcome =
+        runReport({"--summary", folder.filePath(name), sweep_.filePath("whole/runs.csv")});
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.exitCode, 0);
+    const QByteArray bytes = readFile(QFile::encodeName(folder.filePath(name)));
+    if (decoder.isEmpty()) {
+        QCOMPARE(bytes, summary_);
+        return;
+    }
+    QVERIFY(bytes != summary_);
+    const Outcome decoded = runWithInput(decoder, {"-d", "-c"}, bytes);
+    QCOMPARE(decoded.exitCode, 0);
+    QCOMPARE(decoded.out, summary_);
 }
 
 QTEST_GUILESS_MAIN(KristallReportCompressedTest)
