@@ -28,6 +28,8 @@ int Program::exitStatus(const Outcome& outcome) const {
     return outcome->status;
 }
 
+int Program::outOfMemory() const { return exitStatus(writeFailed(output::OUT_OF_MEMORY)); }
+
 int Program::printHelp(const std::string& text) const {
     return output::printHelp(std::string(name_), text) ? EXIT_DONE : EXIT_WRITE_FAILED;
 }

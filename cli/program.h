@@ -5,6 +5,7 @@
 // which either goes on or stops the command with an exit status and a message.
 
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,19 +85,26 @@ public:
     int main(int argc, const char* const* argv,
              const std::function<Parsed<Command>(int, const char* const*)>& parse,
              const std::function<int(const Command&)>& work) const {
-        prepareProcess();
-        const Parsed<Command> parsed = parse(argc, argv);
-        if (const auto* help = std::get_if<HelpRequest>(&parsed)) {
-            return printHelp(help->text);
+        try {
+            prepareProcess();
+            const Parsed<Command> parsed = parse(argc, argv);
+            if (const auto* help = std::get_if<HelpRequest>(&parsed)) {
+                return printHelp(help->text);
+            }
+            if (const auto* error = std::get_if<UsageError>(&parsed)) {
+                return refuseUsage(error->message);
+            }
+            return work(std::get<Command>(parsed));
+        } catch (const std::bad_alloc&) {
+            // The work's objects are gone by now: their destructors removed every file in the
+            // making, so the command ends as a failed write does.
+            return outOfMemory();
         }
-        if (const auto* error = std::get_if<UsageError>(&parsed)) {
-            return refuseUsage(error->message);
-        }
-        return work(std::get<Command>(parsed));
     }
 
 private:
     static void prepareProcess();
+    int outOfMemory() const;
     int printHelp(const std::string& text) const;
     int refuseUsage(const std::string& message) const;
 

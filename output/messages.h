@@ -18,6 +18,11 @@ std::string cannotWrite(const std::string& path, const std::string& reason);
 // The same for the standard output: cannot write standard output: REASON.
 std::string cannotWriteStandardOutput(const std::string& reason);
 
+// Why a command stopped when memory ran out: it ends as a failed write does, every old file as
+// it was.
+inline constexpr const char* OUT_OF_MEMORY =
+    "out of memory: the work needs more than the process may have";
+
 // Writes line and a newline to standard error in one unbuffered write. Nothing is left to
 // report a failure of the error stream to, so none is reported.
 void printError(const std::string& line);

@@ -4,9 +4,12 @@
 #include "study/ordered_output.h"
 #include "study/sweep.h"
 
+#include "output/messages.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -49,7 +52,7 @@ SweepOutcome playSweep(const StudyPlan& plan, const Channels& channels, const Sw
                                            [&ordered] { ordered.stop(SWEEP_STOPPED_ON_REQUEST); });
 
     std::atomic<std::int64_t> nextField{0};
-    const auto work = [&] {
+    const auto playFields = [&] {
         const std::unique_ptr<FieldFiles> files =
             hooks.makeFieldFiles ? hooks.makeFieldFiles() : nullptr;
         FieldPlayer player(plan, files.get());
@@ -66,6 +69,15 @@ SweepOutcome playSweep(const StudyPlan& plan, const Channels& channels, const Sw
                 ordered.stop(error);
                 return;
             }
+        }
+    };
+    // A thread that runs out of memory stops the sweep as a failed write does, rather than
+    // ending the process with its files in the making.
+    const auto work = [&] {
+        try {
+            playFields();
+        } catch (const std::bad_alloc&) {
+            ordered.stop(output::OUT_OF_MEMORY);
         }
     };
 

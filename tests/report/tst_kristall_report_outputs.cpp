@@ -106,6 +106,7 @@ private slots:
     void progressLineOnlyOnATerminal_data();
     void progressLineOnlyOnATerminal();
     void interruptOnceTheCommitHasBegunLetsItComplete();
+    void memoryRunningOut();
 
 private:
     QTemporaryDir played_;
@@ -510,6 +511,62 @@ void KristallReportOutputsTest::fullDeviceOrStandardOutputIsReported() {
     QVERIFY(outcome.finished);
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.err, "kristall-report: " + message.replace("DIR", dir) + '\n');
+}
+
+// Memory that runs out is a failed write like a full disk: one line, status 1, the old summary
+// as it was, no temporary file and no merge folder left. The address space is limited for the
+// child alone, from too little to load the program up, step by step, until the command
+// completes, so that the limit meets the work at many of its stages.
+void KristallReportOutputsTest::memoryRunningOut() {
+    constexpr int FIRST_KILOBYTES = 8192;
+    constexpr int STEP_KILOBYTES = 1024;
+    constexpr int LAST_KILOBYTES = 1 << 21;
+    constexpr int SETUP_FAILED = 125;
+    const QByteArray oldSummary = "old summary\n";
+    bool ranOut = false;
+    bool completed = false;
+    for (int kilobytes = FIRST_KILOBYTES; kilobytes <= LAST_KILOBYTES && !completed;
+         kilobytes += STEP_KILOBYTES) {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QByteArray dir = QFile::encodeName(folder.path());
+        QVERIFY(writeFile(dir + "/s.csv", oldSummary));
+        const QMap<QByteArray, QByteArray> before = filesBelow(folder.path());
+        const Outcome outcome = runShell(
+            QStringLiteral("ulimit -v %1 || exit %2; exec \"$0\" --merge \"$1/m\" --compress zst "
+                           "--summary \"$1/s.csv\" %3 %4 %5")
+                .arg(kilobytes)
+                .arg(SETUP_FAILED)
+                .arg(table("runs.csv"), table("steps.csv"), table("crystals.csv")),
+            folder.path());
+        if (outcome.exitedWith(SETUP_FAILED)) {
+            QSKIP("the address space limit cannot be set here");
+        }
+        if (outcome.err.contains("Sanitizer")) {
+            QSKIP("a sanitizer build reserves more address space than any such limit leaves");
+        }
+        if (outcome.exitedWith(0)) {
+            completed = true;
+            continue;
+        }
+        const QByteArray context = QByteArray::number(kilobytes) + " kB: " + outcome.err;
+        // Where the program cannot even start (the loader, or a library's own set-up before
+        // main, runs out), the limit meets nothing of the command's.
+        const Outcome help = runShell(
+            QStringLiteral("ulimit -v %1 && exec \"$0\" --help > /dev/null").arg(kilobytes),
+            folder.path());
+        if (!help.exitedWith(0)) {
+            continue;
+        }
+        QVERIFY2(outcome.exitedWith(1), context.constData());
+        // One line: the program's own, or a library's that ran out before the program began.
+        QVERIFY2(outcome.err.count('\n') == 1, context.constData());
+        ranOut = ranOut || outcome.err == "kristall-report: out of memory: the work needs more "
+                                          "than the process may have\n";
+        QVERIFY2(filesBelow(folder.path()) == before, context.constData());
+    }
+    QVERIFY(completed);
+    QVERIFY2(ranOut, "no limit made the work itself run out of memory");
 }
 
 void KristallReportOutputsTest::progressLineOnlyOnATerminal_data() {

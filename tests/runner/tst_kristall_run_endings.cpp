@@ -477,6 +477,7 @@ private slots:
     void fileSizeLimit_data();
     void fileSizeLimit();
     void threadsThatCannotStart();
+    void memoryRunningOut();
     void refusalsLeaveEverythingAsItWas_data();
     void refusalsLeaveEverythingAsItWas();
     void standardOutputByPathCarriesTheTable_data();
@@ -876,6 +877,67 @@ void KristallRunEndingsTest::threadsThatCannotStart() {
         QVERIFY2(after == before,
                  (context + "an old output was replaced or a file added").constData());
     }
+}
+
+// Memory that runs out is a failed write like a full disk: one line, status 1, every old file as
+// it was and no temporary file left, also when a worker thread is the one that runs out. The
+// address space is limited for the child alone, from too little to load the program up, step by
+// step, until the command completes, so that the limit meets the work at many of its stages.
+void KristallRunEndingsTest::memoryRunningOut() {
+    constexpr int FIRST_KILOBYTES = 4096;
+    constexpr int STEP_KILOBYTES = 512;
+    constexpr int LAST_KILOBYTES = 1 << 20;
+    const QStringList arguments{"--seed",         "1..2",      "--jobs",     "2",
+                                "--stop-after",   "30",        "--runs-csv", "runs.csv.gz",
+                                "--crystals-csv", "c.csv.zst", "--png",      "p.png"};
+    const QByteArray outOfMemory =
+        lineOf("out of memory: the work needs more than the process may have");
+    bool ranOut = false;
+    bool completed = false;
+    for (int kilobytes = FIRST_KILOBYTES; kilobytes <= LAST_KILOBYTES && !completed;
+         kilobytes += STEP_KILOBYTES) {
+        QTemporaryDir temporary;
+        QVERIFY(temporary.isValid());
+        const QString folder = temporary.path();
+        for (const char* name : {"runs.csv.gz", "c.csv.zst", "p-10-100-1-seed-1.png"}) {
+            writeFile(folder + "/" + name, QByteArray("old ") + name);
+        }
+        const Tree before = treeOf(folder);
+        const Outcome outcome =
+            runScriptIn(folder,
+                        QStringLiteral("ulimit -v %1 || exit %2; shift; exec \"$0\" \"$@\"")
+                            .arg(kilobytes)
+                            .arg(SETUP_FAILED),
+                        arguments);
+        if (outcome.exitedWith(SETUP_FAILED)) {
+            QSKIP("the address space limit cannot be set here");
+        }
+        if (outcome.err.contains("Sanitizer")) {
+            QSKIP("a sanitizer build reserves more address space than any such limit leaves");
+        }
+        if (outcome.exitedWith(0)) {
+            completed = true;
+            continue;
+        }
+        const QByteArray context = QByteArray::number(kilobytes) + " kB: " + outcome.err;
+        // Where the program cannot even start (the loader, or a library's own set-up before
+        // main, runs out), the limit meets nothing of the command's.
+        const Outcome help = runScriptIn(
+            folder, QStringLiteral("ulimit -v %1 && shift && exec \"$0\" --help > /dev/null")
+                        .arg(kilobytes));
+        if (!help.exitedWith(0)) {
+            continue;
+        }
+        QVERIFY2(outcome.exitedWith(1), context.constData());
+        // One line: the program's own, or a library's that ran out before the program began.
+        QVERIFY2(outcome.err.count('\n') == 1, context.constData());
+        ranOut = ranOut || outcome.err == outOfMemory;
+        const Tree after = treeOf(folder);
+        QVERIFY2(leftoversIn(after).isEmpty(), context.constData());
+        QVERIFY2(after == before, (context + "an old output was replaced").constData());
+    }
+    QVERIFY(completed);
+    QVERIFY2(ranOut, "no limit made the work itself run out of memory");
 }
 
 void KristallRunEndingsTest::refusalsLeaveEverythingAsItWas_data() {
