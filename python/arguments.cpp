@@ -21,6 +21,15 @@ const runner::NumberOption& numberOption(std::string_view option) {
 
 } // namespace
 
+std::vector<GivenRange> givenRanges(const std::vector<RangeTuple>& tuples) {
+    std::vector<GivenRange> ranges;
+    ranges.reserve(tuples.size());
+    for (const auto& [first, last, step, text] : tuples) {
+        ranges.push_back({first, last, step, text});
+    }
+    return ranges;
+}
+
 std::string refusalOf(std::string_view option, std::string_view given) {
     // Quoted as the command line quotes a refused value: control characters spelt out.
     const std::string shown = output::quotedForMessage(std::string(given));

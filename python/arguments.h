@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace kristall::python {
@@ -23,6 +24,12 @@ struct GivenRange {
     std::int64_t step;
     std::string text;
 };
+
+// A GivenRange as the package hands it over: the tuple (first, last, step, text). A plain tuple
+// rather than a class of the module, so that no object of the module's can reach a function
+// without its constructor having run.
+using RangeTuple = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::string>;
+std::vector<GivenRange> givenRanges(const std::vector<RangeTuple>& tuples);
 
 // The refusal of given for the option named (without its dashes: "speed", "stop-after",
 // "update"): what the option accepts, then the text given.

@@ -6,9 +6,40 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
 namespace kristall::python {
 
 namespace py = pybind11;
+
+// The C++ object that the class's __init__ made in self. An object made by __new__ alone holds
+// memory that no constructor ran on: using it raises TypeError instead, as does a self of another
+// class. Every method of a class of the module reaches its object through this.
+template <class T> T& initialised(py::handle self) {
+    if (!py::isinstance<T>(self)) {
+        throw py::type_error("the method needs a " +
+                             std::string(py::detail::get_type_info(typeid(T))->type->tp_name) +
+                             " object, not " + std::string(Py_TYPE(self.ptr())->tp_name));
+    }
+    auto* instance = reinterpret_cast<py::detail::instance*>(self.ptr());
+    const py::detail::value_and_holder made =
+        instance->get_value_and_holder(py::detail::get_type_info(typeid(T)), false);
+    if (!made || !made.holder_constructed()) {
+        throw py::type_error(std::string(Py_TYPE(self.ptr())->tp_name) +
+                             ".__init__() was not called: make the object by calling its class");
+    }
+    return *made.value_ptr<T>();
+}
+
+// fn(T&, args...) as a method whose object is checked by initialised() first.
+template <class T, class Result, class... Args> auto method(Result (*fn)(T&, Args...)) {
+    return [fn](py::handle self, Args... args) -> Result {
+        return fn(initialised<std::remove_const_t<T>>(self), std::forward<Args>(args)...);
+    };
+}
 
 // RunResult and Field.
 void bindField(py::module_& module);

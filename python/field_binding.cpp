@@ -114,7 +114,7 @@ RunResult playRunOf(FieldHandle& handle, const std::optional<std::int64_t>& stop
 }
 
 py::array pictureView(const py::object& self) {
-    const Picture& picture = idle(self.cast<FieldHandle&>()).field.picture();
+    const Picture& picture = idle(initialised<FieldHandle>(self)).field.picture();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.data()) + GREY_BYTE;
     py::array_t<std::uint8_t> view({SIDE, SIDE},
                                    {static_cast<py::ssize_t>(Picture::BYTES_PER_LINE),
@@ -176,18 +176,31 @@ void bindField(py::module_& module) {
         .def(py::init<std::int32_t, std::int32_t, std::int32_t, bool>(), py::arg("steps"),
              py::arg("crystals"), py::arg("cells"), py::arg("finished"),
              "RunResult(steps, crystals, cells, finished)")
-        .def_readonly("steps", &RunResult::steps, "The steps made.")
-        .def_readonly("crystals", &RunResult::crystals, "The crystals seeded.")
-        .def_readonly("cells", &RunResult::cells, "The crystallised cells.")
-        .def_readonly("finished", &RunResult::finished, "Whether the field is full.")
+        .def_property_readonly("steps",
+                               method(+[](const RunResult& result) { return result.steps; }),
+                               "The steps made.")
+        .def_property_readonly("crystals",
+                               method(+[](const RunResult& result) { return result.crystals; }),
+                               "The crystals seeded.")
+        .def_property_readonly("cells",
+                               method(+[](const RunResult& result) { return result.cells; }),
+                               "The crystallised cells.")
+        .def_property_readonly("finished",
+                               method(+[](const RunResult& result) { return result.finished; }),
+                               "Whether the field is full.")
         .def(
             "__eq__",
-            [](const RunResult& a, const RunResult& b) {
-                return a.steps == b.steps && a.crystals == b.crystals && a.cells == b.cells &&
-                       a.finished == b.finished;
+            [](py::handle a, py::handle b) -> py::object {
+                if (!py::isinstance<RunResult>(b)) {
+                    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                }
+                const RunResult& first = initialised<RunResult>(a);
+                const RunResult& second = initialised<RunResult>(b);
+                return py::bool_(first.steps == second.steps && first.crystals == second.crystals &&
+                                 first.cells == second.cells && first.finished == second.finished);
             },
             py::is_operator())
-        .def("__repr__", &reprOf);
+        .def("__repr__", method(&reprOf));
 
     py::class_<FieldHandle>(module, "Field", FIELD_DOC)
         .def(py::init([](std::int64_t speed, std::int64_t crystals, std::int64_t pause,
@@ -198,50 +211,27 @@ void bindField(py::module_& module) {
              }),
              py::arg("speed"), py::arg("crystals"), py::arg("pause"), py::arg("seed"),
              py::arg("update"), py::arg("record_steps"))
-        .def(
-            "run",
-            [](FieldHandle& handle, const std::optional<std::int64_t>& stopAfter) {
-                return playRunOf(handle, stopAfter);
-            },
-            py::arg("stop_after") = py::none(),
-            R"(Play the field's next run to its end, or cut it after stop_after steps.
-
-Parameters
-----------
-stop_after : int or None
-    Cut the run after this many steps (0 to 2147483647), as kristall-run's
-    ``--stop-after`` does; None plays it until the field is full.
-
-Returns
--------
-RunResult
-    steps, crystals, cells and finished, as kristall-run's run line says them.
-
-The run starts as a click on "Wachsen!" does, also when a run is going on, and
-continues the field's random sequence, so the n-th call plays the n-th run of
-``kristall-run --runs n`` with the same settings. The interpreter's lock is
-released while the run plays; Ctrl+C raises KeyboardInterrupt within a few
-milliseconds and leaves the run as it is, as a cut run, which ``step()`` may
-continue.)")
-        .def(
-            "start", [](FieldHandle& handle) { idle(handle).field.start(); },
-            R"(Begin the field's next run, as a click on "Wachsen!" does.
+        .def("run", method(+[](FieldHandle& handle, const std::optional<std::int64_t>& stopAfter) {
+                 return playRunOf(handle, stopAfter);
+             }),
+             py::arg("stop_after") = py::none(),
+             "The engine's part of Field.run, which checks stop_after first.")
+        .def("start", method(+[](FieldHandle& handle) { idle(handle).field.start(); }),
+             R"(Begin the field's next run, as a click on "Wachsen!" does.
 
 Seeds the first crystal (step 0); ``step()`` then plays the run step by step.
 ``start()`` followed by ``step()`` until it returns False plays the same run as
 ``run()``.)")
-        .def(
-            "step",
-            [](FieldHandle& handle) {
-                PlayedField& field = idle(handle).field;
-                if (!field.running()) {
-                    throw std::runtime_error(field.run() == 0
-                                                 ? "no run has begun: start() begins one"
-                                                 : "the run has ended: start() begins the next");
-                }
-                return field.stepAtMost(1, NO_STEP_LIMIT);
-            },
-            R"(Make one step of the current run.
+        .def("step", method(+[](FieldHandle& handle) {
+                 PlayedField& field = idle(handle).field;
+                 if (!field.running()) {
+                     throw std::runtime_error(field.run() == 0
+                                                  ? "no run has begun: start() begins one"
+                                                  : "the run has ended: start() begins the next");
+                 }
+                 return field.stepAtMost(1, NO_STEP_LIMIT);
+             }),
+             R"(Make one step of the current run.
 
 Returns
 -------
@@ -252,18 +242,19 @@ Raises RuntimeError when no run is going on: before the first ``start()`` and
 after the step that filled the field. A run cut by ``run(stop_after=...)`` goes
 on here.)")
         .def_property_readonly(
-            "result", [](FieldHandle& handle) { return idle(handle).field.result(); },
+            "result", method(+[](FieldHandle& handle) { return idle(handle).field.result(); }),
             R"(The current run as it stands, a RunResult (finished once the field is
 full); before the first run all zero.)")
         .def_property_readonly(
-            "run_number", [](FieldHandle& handle) { return idle(handle).field.run(); },
+            "run_number", method(+[](FieldHandle& handle) { return idle(handle).field.run(); }),
             "The number of the current run: 1 for the first, 0 before it (the tables' run "
             "column).")
         .def_property_readonly(
-            "running", [](FieldHandle& handle) { return idle(handle).field.running(); },
+            "running", method(+[](FieldHandle& handle) { return idle(handle).field.running(); }),
             "Whether the current run goes on: started, and the field not yet full.")
         .def_property_readonly(
-            "settings", [](FieldHandle& handle) { return settingsOf(idle(handle).field.field()); },
+            "settings",
+            method(+[](FieldHandle& handle) { return settingsOf(idle(handle).field.field()); }),
             "The field's settings as a dict: speed, crystals, pause, seed and update (None when "
             "the rule was not named).")
         .def_property_readonly("picture", &pictureView,
@@ -275,32 +266,30 @@ field 0 where no crystal has reached it; all 0 before the first run), equal to
 the PNG that kristall-run's ``--png`` writes. It is a view of the
 field's own picture, not a copy: it changes as the field is played and keeps
 the field alive. ``picture.copy()`` keeps a moment.)")
-        .def_property_readonly("labels", &labelsOf,
+        .def_property_readonly("labels", method(&labelsOf),
                                R"(Each cell's crystal number, as a new array.
 
 A NumPy array of shape (500, 500) and dtype uint16, indexed [row, column]: the
 number of the crystal the cell belongs to, 0 for a free cell; equal to the
 image that kristall-run's ``--labels`` writes. Made anew (copied) on each
 access, the form scikit-image's regionprops takes.)")
-        .def(
-            "_crystal_columns",
-            [](FieldHandle& handle) { return columnsToPython(idle(handle).field.crystalRows()); },
-            "The crystals table's rows of the field as it stands, by column.")
-        .def(
-            "_boundary_columns",
-            [](FieldHandle& handle) { return columnsToPython(idle(handle).field.boundaryRows()); },
-            "The boundaries table's rows of the field as it stands, by column.")
-        .def(
-            "_step_columns",
-            [](FieldHandle& handle) {
-                const PlayedField& field = idle(handle).field;
-                if (!field.recordsSteps()) {
-                    throw std::runtime_error(
-                        "the steps are recorded only by a Field made with record_steps=True");
-                }
-                return columnsToPython(field.stepRows());
-            },
-            "The steps table's rows of the current run so far, by column.");
+        .def("_crystal_columns", method(+[](FieldHandle& handle) {
+                 return columnsToPython(idle(handle).field.crystalRows());
+             }),
+             "The crystals table's rows of the field as it stands, by column.")
+        .def("_boundary_columns", method(+[](FieldHandle& handle) {
+                 return columnsToPython(idle(handle).field.boundaryRows());
+             }),
+             "The boundaries table's rows of the field as it stands, by column.")
+        .def("_step_columns", method(+[](FieldHandle& handle) {
+                 const PlayedField& field = idle(handle).field;
+                 if (!field.recordsSteps()) {
+                     throw std::runtime_error(
+                         "the steps are recorded only by a Field made with record_steps=True");
+                 }
+                 return columnsToPython(field.stepRows());
+             }),
+             "The steps table's rows of the current run so far, by column.");
 }
 
 } // namespace kristall::python

@@ -128,21 +128,15 @@ py::dict playSweep(const SweepArguments& given) {
 } // namespace
 
 void bindSweep(py::module_& module) {
-    py::class_<GivenRange>(module, "GivenRange",
-                           "One range of a sweep's setting as given, with the text that names "
-                           "it in a refusal.")
-        .def(py::init<std::int64_t, std::int64_t, std::int64_t, std::string>(), py::arg("first"),
-             py::arg("last"), py::arg("step"), py::arg("text"));
-
     module.def(
         "sweep_csv",
-        [](std::vector<GivenRange> speed, std::vector<GivenRange> crystals,
-           std::vector<GivenRange> pause, std::vector<GivenRange> seed,
+        [](const std::vector<RangeTuple>& speed, const std::vector<RangeTuple>& crystals,
+           const std::vector<RangeTuple>& pause, const std::vector<RangeTuple>& seed,
            std::optional<std::string> update, std::int64_t runs,
            std::optional<std::int64_t> stopAfter, std::optional<std::int64_t> jobs,
            std::vector<std::string> tables) {
-            return playSweep({std::move(speed), std::move(crystals), std::move(pause),
-                              std::move(seed), std::move(update), runs, stopAfter, jobs,
+            return playSweep({givenRanges(speed), givenRanges(crystals), givenRanges(pause),
+                              givenRanges(seed), std::move(update), runs, stopAfter, jobs,
                               std::move(tables)});
         },
         py::arg("speed"), py::arg("crystals"), py::arg("pause"), py::arg("seed"), py::arg("update"),
@@ -151,7 +145,8 @@ void bindSweep(py::module_& module) {
 
 Plays a sweep as kristall-run does and returns a dict from each table asked for
 to its CSV text (bytes), byte for byte the file kristall-run writes for the
-same command. Each setting is a list of GivenRange; kristall.sweep is the
+same command. Each setting is a list of ranges, each a tuple (first, last,
+step, text); kristall.sweep is the
 front of this function.)");
 }
 

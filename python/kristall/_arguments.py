@@ -4,6 +4,8 @@ values by kristall-run's own rules in the engine's part (ValueError in kristall-
 
 import operator
 
+import numpy
+
 from . import _kristall
 
 # The engine's part takes 64-bit whole numbers; a larger one is refused as kristall-run refuses
@@ -24,8 +26,9 @@ def _within_64_bits(option, numbers, text):
 def whole(option, name, value):
     """value as an int for the option (its name without dashes, as kristall-run calls it):
     any integer, NumPy's too, but no bool, float or text."""
-    if isinstance(value, bool):
-        raise TypeError(f"{name} takes an int, not bool")
+    # A truth value is no count, though Python's bool and NumPy's bool_ both pass as integers.
+    if isinstance(value, (bool, numpy.bool_)):
+        raise TypeError(f"{name} takes an int, not {_kind(value)}")
     try:
         number = operator.index(value)
     except TypeError:
@@ -52,7 +55,8 @@ def _range_text(values):
 
 
 def series(name, value):
-    """A sweep's setting as a list of GivenRange: an int, a range, or a list (or tuple, or any
+    """A sweep's setting as a list of ranges (first, last, step, text), text naming the range
+    in a refusal: an int, a range, or a list (or tuple, or any
     other sequence such as a NumPy array) of ints, each value at most once, played in the order
     given."""
     if isinstance(value, range):
@@ -65,12 +69,12 @@ def series(name, value):
         else:
             first, last = value[0], value[-1]
         _within_64_bits(name, [first, last, value.step], text)
-        return [_kristall.GivenRange(first, last, value.step, text)]
+        return [(first, last, value.step, text)]
     if isinstance(value, (str, bytes)):
         raise TypeError(f"{name} takes an int, a range or a list of ints, not {_kind(value)}")
     try:
         number = whole(name, name, value)
-        return [_kristall.GivenRange(number, number, 1, str(number))]
+        return [(number, number, 1, str(number))]
     except TypeError:
         pass
     try:
@@ -86,7 +90,7 @@ def series(name, value):
         if number in seen:
             raise ValueError(f"{name} lists {number} more than once")
         seen.add(number)
-    return [_kristall.GivenRange(number, number, 1, str(number)) for number in numbers]
+    return [(number, number, 1, str(number)) for number in numbers]
 
 
 def update_rules(value, one=False):
@@ -96,20 +100,20 @@ def update_rules(value, one=False):
     if value is None:
         return None
     if isinstance(value, str):
-        return value
+        return _text("update", value)
     if one:
         raise TypeError(f"update takes a str or None, not {_kind(value)}")
-    return ",".join(_strings(value, "update takes a str, a list of str or None"))
+    return ",".join(_strings("update", value, "update takes a str, a list of str or None"))
 
 
 def table_names(value):
     """The tables asked for: one name, or a list of names."""
     if isinstance(value, str):
-        return [value]
-    return _strings(value, "tables takes a list of table names")
+        return [_text("tables", value)]
+    return _strings("tables", value, "tables takes a list of table names")
 
 
-def _strings(value, takes):
+def _strings(name, value, takes):
     """The texts of a list (or any sequence) of them; TypeError, beginning with takes, for
     anything else."""
     try:
@@ -119,4 +123,14 @@ def _strings(value, takes):
     for text in texts:
         if not isinstance(text, str):
             raise TypeError(f"{takes}, not a list holding {_kind(text)}")
-    return texts
+    return [_text(name, text) for text in texts]
+
+
+def _text(name, text):
+    """text, when it is one the engine's part can take: a str that UTF-8 can encode (a lone
+    surrogate cannot be)."""
+    try:
+        text.encode("utf-8")
+    except UnicodeEncodeError:
+        raise ValueError(f"{name} takes text that UTF-8 can encode, not {text!r}") from None
+    return text

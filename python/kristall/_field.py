@@ -56,6 +56,29 @@ class Field(_kristall.Field):
                          _arguments.one_setting("seed", seed),
                          _arguments.update_rules(update, one=True), record_steps)
 
+    def run(self, stop_after=None):
+        """Play the field's next run to its end, or cut it after stop_after steps.
+
+        Parameters
+        ----------
+        stop_after : int or None
+            Cut the run after this many steps (0 to 2147483647), as kristall-run's
+            ``--stop-after`` does; None plays it until the field is full.
+
+        Returns
+        -------
+        RunResult
+            steps, crystals, cells and finished, as kristall-run's run line says them.
+
+        The run starts as a click on "Wachsen!" does, also when a run is going on, and
+        continues the field's random sequence, so the n-th call plays the n-th run of
+        ``kristall-run --runs n`` with the same settings. The interpreter's lock is
+        released while the run plays; Ctrl+C raises KeyboardInterrupt within a few
+        milliseconds and leaves the run as it is, as a cut run, which ``step()`` may
+        continue.
+        """
+        return super().run(_arguments.optional_whole("stop-after", "stop_after", stop_after))
+
     def __repr__(self):
         settings = ", ".join(f"{name}={value!r}" for name, value in self.settings.items()
                              if name != "update" or value is not None)

@@ -3,6 +3,7 @@ refusal line without the program's name), a value of the wrong kind raises TypeE
 
 import re
 
+import numpy
 import pytest
 
 import kristall
@@ -18,6 +19,8 @@ REFUSED_VALUES = {
     "a number beyond 64 bits": (lambda: kristall.Field(seed=2**70), ["--seed", 2**70]),
     "unknown update rule": (lambda: kristall.Field(update="sideways"), ["--update", "sideways"]),
     "negative stop_after": (lambda: kristall.Field().run(stop_after=-1), ["--stop-after", -1]),
+    "stop_after beyond 64 bits": (lambda: kristall.Field().run(stop_after=2**63),
+                                  ["--stop-after", 2**63]),
     "an empty range, as A > B": (lambda: kristall.sweep(speed=range(5, 4)), ["--speed", "5..3"]),
     "a range reaching out of bounds": (lambda: kristall.sweep(pause=range(19, 22)),
                                        ["--pause", "19..21"]),
@@ -76,6 +79,20 @@ OTHER_REFUSALS = {
     "runs as text": (lambda: kristall.sweep(runs="2"), TypeError, "runs takes an int, not str"),
     "record_steps not a bool": (lambda: kristall.Field(record_steps=1), TypeError,
                                 "record_steps takes a bool, not int"),
+    "NumPy's truth value for a setting": (lambda: kristall.Field(crystals=numpy.bool_(True)),
+                                          TypeError, "crystals takes an int, not bool_"),
+    "NumPy's truth value in a list": (lambda: kristall.sweep(pause=[numpy.bool_(True)]),
+                                      TypeError, "pause takes an int, not bool_"),
+    "NumPy's truth value for runs": (lambda: kristall.sweep(runs=numpy.bool_(True)), TypeError,
+                                     "runs takes an int, not bool_"),
+    "a truth value for stop_after": (lambda: kristall.Field().run(stop_after=True), TypeError,
+                                     "stop_after takes an int, not bool"),
+    "a rule with a lone surrogate": (lambda: kristall.Field(update="in-place\ud800"), ValueError,
+                                     "update takes text that UTF-8 can encode, not "
+                                     "'in-place\\ud800'"),
+    "a table with a lone surrogate": (lambda: kristall.sweep(tables=["runs\udc00"]), ValueError,
+                                      "tables takes text that UTF-8 can encode, not "
+                                      "'runs\\udc00'"),
 }
 
 
@@ -83,3 +100,25 @@ OTHER_REFUSALS = {
 def test_other_refusals_say_what_is_taken(call, kind, message):
     with pytest.raises(kind, match=f"^{re.escape(message)}$"):
         call()
+
+
+# name: what is done with an object that __new__ made and no __init__ filled in
+UNINITIALISED = {
+    "Field.run": (kristall.Field, lambda field: field.run()),
+    "Field.start": (kristall.Field, lambda field: field.start()),
+    "Field.picture": (kristall.Field, lambda field: field.picture),
+    "Field.labels": (kristall.Field, lambda field: field.labels),
+    "Field.crystals": (kristall.Field, lambda field: field.crystals),
+    "Field's repr": (kristall.Field, repr),
+    "RunResult.steps": (kristall.RunResult, lambda result: result.steps),
+    "RunResult's repr": (kristall.RunResult, repr),
+    "RunResult compared": (kristall.RunResult,
+                           lambda result: kristall.RunResult(1, 1, 1, False) == result),
+}
+
+
+@pytest.mark.parametrize("cls,use", UNINITIALISED.values(), ids=UNINITIALISED.keys())
+def test_an_object_whose_init_never_ran_raises_instead_of_crashing(cls, use):
+    made = cls.__new__(cls)
+    with pytest.raises(TypeError, match=r"__init__\(\) was not called"):
+        use(made)
