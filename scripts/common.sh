@@ -13,7 +13,7 @@ REQUIRED_PACKAGES=(
     g++                 # C++20 compiler
     qt6-base-dev        # Qt 6 Core, Gui, Widgets, Test and their tools (moc, uic, rcc)
     qt6-qpa-plugins     # the xcb platform plugin that shows windows under X11
-    fonts-liberation2   # Liberation Sans, the window's font
+    fonts-liberation2   # Liberation Sans, the window's font and the tests' openbox's
     libgtest-dev        # GoogleTest for the engine tests
     libbenchmark-dev    # Google Benchmark for bench/
     xvfb                # an X server without a screen, for the window tests

@@ -1,6 +1,7 @@
 #include "own_x_server.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -12,6 +13,13 @@ namespace {
 constexpr int START_TIMEOUT_MS = 30'000;
 // Debian's configuration of openbox, whose theme draws the frames the tests expect.
 constexpr const char* OPENBOX_CONFIGURATION = "/etc/xdg/openbox/rc.xml";
+// The height of the frame's title bar follows its font. Debian's configuration names the font
+// "sans", which fontconfig resolves to whichever sans-serif family it prefers among those
+// installed (DejaVu Sans or Nimbus Sans, once other packages have brought them: a title bar two
+// pixels lower); the tests name the window's own font, which the set-up scripts install, so the
+// frame is the same on every machine.
+constexpr const char* CONFIGURED_FONT = "<name>sans</name>";
+constexpr const char* TESTS_FONT = "<name>Liberation Sans</name>";
 
 void stop(QProcess& process) {
     if (process.state() != QProcess::NotRunning) {
@@ -71,10 +79,20 @@ QString OwnXServer::startOpenbox() {
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display_));
     openbox_.setProcessEnvironment(environment);
     openbox_.setProcessChannelMode(QProcess::MergedChannels);
+    QFile debians(QString::fromLatin1(OPENBOX_CONFIGURATION));
+    if (!debians.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("cannot read %1").arg(debians.fileName());
+    }
+    const QByteArray configuration = debians.readAll().replace(CONFIGURED_FONT, TESTS_FONT);
+    QFile own(folder_.filePath(QStringLiteral("rc.xml")));
+    if (!own.open(QIODevice::WriteOnly) || own.write(configuration) != configuration.size() ||
+        !own.flush()) {
+        return QStringLiteral("cannot write %1").arg(own.fileName());
+    }
+    own.close();
     openbox_.start(QStringLiteral("openbox"),
-                   {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
-                    QString::fromLatin1(OPENBOX_CONFIGURATION), QStringLiteral("--startup"),
-                    QStringLiteral("touch '%1'").arg(managing)});
+                   {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), own.fileName(),
+                    QStringLiteral("--startup"), QStringLiteral("touch '%1'").arg(managing)});
     if (!openbox_.waitForStarted(START_TIMEOUT_MS)) {
         return QStringLiteral("openbox did not start: %1").arg(openbox_.errorString());
     }
