@@ -517,8 +517,12 @@ void KristallRunEndingsTest::initTestCase() {
         files->insert(UNRELATED_FRAMES_FILE, fileEntry("unrelated in the frames folder"));
     }
 
-    seed_ = QRandomGenerator::global()->generate();
-    qInfo("random moments from seed %u", seed_);
+    // The moments are random; a failure names their seed, and the environment variable
+    // KRISTALL_INTERRUPT_SEED=N replays them.
+    bool given = false;
+    const quint32 replayed = qEnvironmentVariable("KRISTALL_INTERRUPT_SEED").toUInt(&given);
+    seed_ = given ? replayed : QRandomGenerator::global()->generate();
+    qInfo("random moments from seed %u (KRISTALL_INTERRUPT_SEED=%u replays them)", seed_, seed_);
 }
 
 void KristallRunEndingsTest::interruptLeavesNoTraceAndNoHalfOutput_data() {
@@ -551,7 +555,8 @@ void KristallRunEndingsTest::interruptLeavesNoTraceAndNoHalfOutput() {
         const bool atTheEnd = random.bounded(AT_THE_END_ONE_IN) == 0;
         const int framesToWaitFor = atTheEnd ? allFrames : random.bounded(allFrames);
         const int extraDelayUs = random.bounded(MAX_EXTRA_DELAY_US);
-        const QByteArray context = "try " + QByteArray::number(attempt) + " after " +
+        const QByteArray context = "KRISTALL_INTERRUPT_SEED=" + QByteArray::number(seed_) +
+                                   ", try " + QByteArray::number(attempt) + " after " +
                                    QByteArray::number(framesToWaitFor) + " frames and " +
                                    QByteArray::number(extraDelayUs) + " us";
         QProcess process;
