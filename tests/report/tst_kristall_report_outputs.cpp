@@ -2,6 +2,7 @@
 // as a reader of the PDF finds it, at the size asked for, the same bytes every time; the panels
 // each table brings, failed writes on a full disk or device, and the progress line.
 
+#include "memory_limits.h"
 #include "report_fixtures.h"
 
 #include <QDir>
@@ -518,55 +519,39 @@ void KristallReportOutputsTest::fullDeviceOrStandardOutputIsReported() {
 // child alone, from too little to load the program up, step by step, until the command
 // completes, so that the limit meets the work at many of its stages.
 void KristallReportOutputsTest::memoryRunningOut() {
-    constexpr int FIRST_KILOBYTES = 8192;
-    constexpr int STEP_KILOBYTES = 1024;
-    constexpr int LAST_KILOBYTES = 1 << 21;
-    constexpr int SETUP_FAILED = 125;
     const QByteArray oldSummary = "old summary\n";
-    bool ranOut = false;
-    bool completed = false;
-    for (int kilobytes = FIRST_KILOBYTES; kilobytes <= LAST_KILOBYTES && !completed;
-         kilobytes += STEP_KILOBYTES) {
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QByteArray dir = QFile::encodeName(folder.path());
-        QVERIFY(writeFile(dir + "/s.csv", oldSummary));
-        const QMap<QByteArray, QByteArray> before = filesBelow(folder.path());
-        const Outcome outcome = runShell(
-            QStringLiteral("ulimit -v %1 || exit %2; exec \"$0\" --merge \"$1/m\" --compress zst "
-                           "--summary \"$1/s.csv\" %3 %4 %5")
-                .arg(kilobytes)
-                .arg(SETUP_FAILED)
-                .arg(table("runs.csv"), table("steps.csv"), table("crystals.csv")),
-            folder.path());
-        if (outcome.exitedWith(SETUP_FAILED)) {
-            QSKIP("the address space limit cannot be set here");
-        }
-        if (outcome.err.contains("Sanitizer")) {
-            QSKIP("a sanitizer build reserves more address space than any such limit leaves");
-        }
-        if (outcome.exitedWith(0)) {
-            completed = true;
-            continue;
-        }
-        const QByteArray context = QByteArray::number(kilobytes) + " kB: " + outcome.err;
-        // Where the program cannot even start (the loader, or a library's own set-up before
-        // main, runs out), the limit meets nothing of the command's.
-        const Outcome help = runShell(
-            QStringLiteral("ulimit -v %1 && exec \"$0\" --help > /dev/null").arg(kilobytes),
-            folder.path());
-        if (!help.exitedWith(0)) {
-            continue;
-        }
-        QVERIFY2(outcome.exitedWith(1), context.constData());
-        // One line: the program's own, or a library's that ran out before the program began.
-        QVERIFY2(outcome.err.count('\n') == 1, context.constData());
-        ranOut = ranOut || outcome.err == "kristall-report: out of memory: the work needs more "
-                                          "than the process may have\n";
-        QVERIFY2(filesBelow(folder.path()) == before, context.constData());
+    const kristall::testing::MemoryLimitScan scan = kristall::testing::scanMemoryLimits(
+        {8192, 1024, 1 << 21},
+        "kristall-report: out of memory: the work needs more than the process may have\n",
+        [&](const QString& limit) {
+            QTemporaryDir folder;
+            kristall::testing::LimitedRun run;
+            const QByteArray dir = QFile::encodeName(folder.path());
+            if (!folder.isValid() || !writeFile(dir + "/s.csv", oldSummary)) {
+                run.changed = "no folder with the old summary could be made";
+                return run;
+            }
+            const QMap<QByteArray, QByteArray> before = filesBelow(folder.path());
+            run.outcome = runShell(
+                limit + QStringLiteral("; exec \"$0\" --merge \"$1/m\" "
+                                       "--compress zst --summary \"$1/s.csv\" "
+                                       "%1 %2 %3")
+                            .arg(table("runs.csv"), table("steps.csv"), table("crystals.csv")),
+                folder.path());
+            if (filesBelow(folder.path()) != before) {
+                run.changed = "the old summary was replaced or a file or folder added";
+            }
+            return run;
+        },
+        [&](const QString& limit) {
+            return runShell(limit + "; exec \"$0\" --help > /dev/null", QDir::tempPath());
+        });
+    if (!scan.skipped.isEmpty()) {
+        QSKIP(qPrintable(scan.skipped));
     }
-    QVERIFY(completed);
-    QVERIFY2(ranOut, "no limit made the work itself run out of memory");
+    QVERIFY2(scan.failures.isEmpty(), scan.failures.join('\n').constData());
+    QVERIFY(scan.completed);
+    QVERIFY2(scan.ranOut, "no limit made the work itself run out of memory");
 }
 
 void KristallReportOutputsTest::progressLineOnlyOnATerminal_data() {

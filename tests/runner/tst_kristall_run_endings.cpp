@@ -5,6 +5,7 @@
 // others. Also the outputs that name one file twice, or the standard output, which are refused
 // before anything is written, and the standard output named by a path.
 
+#include "memory_limits.h"
 #include "program_run.h"
 #include "test_files.h"
 
@@ -889,60 +890,43 @@ void KristallRunEndingsTest::threadsThatCannotStart() {
 // address space is limited for the child alone, from too little to load the program up, step by
 // step, until the command completes, so that the limit meets the work at many of its stages.
 void KristallRunEndingsTest::memoryRunningOut() {
-    constexpr int FIRST_KILOBYTES = 4096;
-    constexpr int STEP_KILOBYTES = 512;
-    constexpr int LAST_KILOBYTES = 1 << 20;
     const QStringList arguments{"--seed",         "1..2",      "--jobs",     "2",
                                 "--stop-after",   "30",        "--runs-csv", "runs.csv.gz",
                                 "--crystals-csv", "c.csv.zst", "--png",      "p.png"};
-    const QByteArray outOfMemory =
-        lineOf("out of memory: the work needs more than the process may have");
-    bool ranOut = false;
-    bool completed = false;
-    for (int kilobytes = FIRST_KILOBYTES; kilobytes <= LAST_KILOBYTES && !completed;
-         kilobytes += STEP_KILOBYTES) {
-        QTemporaryDir temporary;
-        QVERIFY(temporary.isValid());
-        const QString folder = temporary.path();
-        for (const char* name : {"runs.csv.gz", "c.csv.zst", "p-10-100-1-seed-1.png"}) {
-            writeFile(folder + "/" + name, QByteArray("old ") + name);
-        }
-        const Tree before = treeOf(folder);
-        const Outcome outcome =
-            runScriptIn(folder,
-                        QStringLiteral("ulimit -v %1 || exit %2; shift; exec \"$0\" \"$@\"")
-                            .arg(kilobytes)
-                            .arg(SETUP_FAILED),
-                        arguments);
-        if (outcome.exitedWith(SETUP_FAILED)) {
-            QSKIP("the address space limit cannot be set here");
-        }
-        if (outcome.err.contains("Sanitizer")) {
-            QSKIP("a sanitizer build reserves more address space than any such limit leaves");
-        }
-        if (outcome.exitedWith(0)) {
-            completed = true;
-            continue;
-        }
-        const QByteArray context = QByteArray::number(kilobytes) + " kB: " + outcome.err;
-        // Where the program cannot even start (the loader, or a library's own set-up before
-        // main, runs out), the limit meets nothing of the command's.
-        const Outcome help = runScriptIn(
-            folder, QStringLiteral("ulimit -v %1 && shift && exec \"$0\" --help > /dev/null")
-                        .arg(kilobytes));
-        if (!help.exitedWith(0)) {
-            continue;
-        }
-        QVERIFY2(outcome.exitedWith(1), context.constData());
-        // One line: the program's own, or a library's that ran out before the program began.
-        QVERIFY2(outcome.err.count('\n') == 1, context.constData());
-        ranOut = ranOut || outcome.err == outOfMemory;
-        const Tree after = treeOf(folder);
-        QVERIFY2(leftoversIn(after).isEmpty(), context.constData());
-        QVERIFY2(after == before, (context + "an old output was replaced").constData());
+    const kristall::testing::MemoryLimitScan scan = kristall::testing::scanMemoryLimits(
+        {4096, 512, 1 << 20},
+        lineOf("out of memory: the work needs more than the process may have"),
+        [&](const QString& limit) {
+            QTemporaryDir temporary;
+            kristall::testing::LimitedRun run;
+            if (!temporary.isValid()) {
+                run.changed = "no temporary folder could be made";
+                return run;
+            }
+            const QString folder = temporary.path();
+            for (const char* name : {"runs.csv.gz", "c.csv.zst", "p-10-100-1-seed-1.png"}) {
+                writeFile(folder + "/" + name, QByteArray("old ") + name);
+            }
+            const Tree before = treeOf(folder);
+            run.outcome = runScriptIn(folder, limit + "; shift; exec \"$0\" \"$@\"", arguments);
+            const Tree after = treeOf(folder);
+            if (!leftoversIn(after).isEmpty()) {
+                run.changed = "left " + leftoversIn(after).join(' ');
+            } else if (after != before) {
+                run.changed = "an old output was replaced or a file added";
+            }
+            return run;
+        },
+        [&](const QString& limit) {
+            QTemporaryDir temporary;
+            return runScriptIn(temporary.path(), limit + "; shift; exec \"$0\" --help > /dev/null");
+        });
+    if (!scan.skipped.isEmpty()) {
+        QSKIP(qPrintable(scan.skipped));
     }
-    QVERIFY(completed);
-    QVERIFY2(ranOut, "no limit made the work itself run out of memory");
+    QVERIFY2(scan.failures.isEmpty(), scan.failures.join('\n').constData());
+    QVERIFY(scan.completed);
+    QVERIFY2(scan.ranOut, "no limit made the work itself run out of memory");
 }
 
 void KristallRunEndingsTest::refusalsLeaveEverythingAsItWas_data() {
