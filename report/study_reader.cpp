@@ -132,14 +132,13 @@ std::string StudyReader::incompleteRun(const RunKey& run, const RunRows& rows) c
         if (!has(kind) || !said || found == *said) {
             continue;
         }
-        const std::int64_t expected = *said;
         const tables::TableDeclaration& table = tables::declarationOf(kind);
-        const tables::TableDeclaration& teller = tables::declarationOf(
-            kind == TableKind::Boundaries ? TableKind::Crystals : TableKind::Runs);
+        // The table whose rows say how many this one holds is the one its rows belong to.
+        const tables::TableDeclaration& teller = tables::declarationOf(table.owner);
         return "the " + std::string(table.name) + " table holds " + integerText(found) + " " +
                std::string(table.rowNoun) + (found == 1 ? "" : "s") + " of the run " +
                runLabel(run, namesUpdateRule_) + ", where the " + std::string(teller.name) +
-               " table says it has " + integerText(expected) + ": the " + std::string(table.name) +
+               " table says it has " + integerText(*said) + ": the " + std::string(table.name) +
                " table is incomplete";
     }
     return {};
