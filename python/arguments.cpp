@@ -21,15 +21,6 @@ const runner::NumberOption& numberOption(std::string_view option) {
 
 } // namespace
 
-std::vector<GivenRange> givenRanges(const std::vector<RangeTuple>& tuples) {
-    std::vector<GivenRange> ranges;
-    ranges.reserve(tuples.size());
-    for (const auto& [first, last, step, text] : tuples) {
-        ranges.push_back({first, last, step, text});
-    }
-    return ranges;
-}
-
 std::string refusalOf(std::string_view option, std::string_view given) {
     // Quoted as the command line quotes a refused value: control characters spelt out.
     const std::string shown = output::quotedForMessage(std::string(given));
@@ -49,14 +40,14 @@ std::int64_t checkedNumber(std::string_view option, std::int64_t value) {
 study::ValueSeries checkedSeries(std::string_view option, const std::vector<GivenRange>& ranges) {
     const runner::NumberOption& rules = numberOption(option);
     std::vector<study::ValueRange> values;
-    for (const GivenRange& range : ranges) {
-        const bool inOrder = range.step > 0 ? range.first <= range.last : range.first >= range.last;
-        const bool reachesLast = range.step != 0 && (range.last - range.first) % range.step == 0;
-        if (!inOrder || !reachesLast || !rules.allows(range.first) || !rules.allows(range.last) ||
-            (range.first != range.last && !rules.takesRange)) {
-            throw py::value_error(refusalOf(option, range.text));
+    for (const auto& [first, last, step, text] : ranges) {
+        const bool inOrder = step > 0 ? first <= last : first >= last;
+        const bool reachesLast = step != 0 && (last - first) % step == 0;
+        if (!inOrder || !reachesLast || !rules.allows(first) || !rules.allows(last) ||
+            (first != last && !rules.takesRange)) {
+            throw py::value_error(refusalOf(option, text));
         }
-        values.push_back({range.first, range.last, range.step});
+        values.push_back({first, last, step});
     }
     if (values.empty()) {
         throw py::value_error(refusalOf(option, ""));

@@ -15,21 +15,12 @@
 
 namespace kristall::python {
 
-// One range of a setting's values as the caller gave it, with the text that names it in a
-// refusal: "25" for a number, "5..3" for range(5, 4), "range(1, 20, 2)" for a stepped range.
-// With step 1 the range is refused as kristall-run refuses A..B: unless first <= last.
-struct GivenRange {
-    std::int64_t first;
-    std::int64_t last;
-    std::int64_t step;
-    std::string text;
-};
-
-// A GivenRange as the package hands it over: the tuple (first, last, step, text). A plain tuple
-// rather than a class of the module, so that no object of the module's can reach a function
-// without its constructor having run.
-using RangeTuple = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::string>;
-std::vector<GivenRange> givenRanges(const std::vector<RangeTuple>& tuples);
+// One range of a setting's values as the caller gave it, (first, last, step, text), text naming
+// it in a refusal: "25" for a number, "5..3" for range(5, 4), "range(1, 20, 2)" for a stepped
+// range. With step 1 the range is refused as kristall-run refuses A..B: unless first <= last. A
+// plain tuple, as the package hands it over, rather than a class of the module, so that no
+// object of the module's can reach a function without its constructor having run.
+using GivenRange = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::string>;
 
 // The refusal of given for the option named (without its dashes: "speed", "stop-after",
 // "update"): what the option accepts, then the text given.

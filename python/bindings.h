@@ -41,6 +41,12 @@ template <class T, class Result, class... Args> auto method(Result (*fn)(T&, Arg
     };
 }
 
+// The member of T that field points to, as the getter of a read-only property whose object is
+// checked by initialised() first.
+template <class T, class Value> auto member(Value T::*field) {
+    return [field](py::handle self) -> Value { return initialised<T>(self).*field; };
+}
+
 // RunResult and Field.
 void bindField(py::module_& module);
 // sweep().

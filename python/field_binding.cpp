@@ -176,17 +176,10 @@ void bindField(py::module_& module) {
         .def(py::init<std::int32_t, std::int32_t, std::int32_t, bool>(), py::arg("steps"),
              py::arg("crystals"), py::arg("cells"), py::arg("finished"),
              "RunResult(steps, crystals, cells, finished)")
-        .def_property_readonly("steps",
-                               method(+[](const RunResult& result) { return result.steps; }),
-                               "The steps made.")
-        .def_property_readonly("crystals",
-                               method(+[](const RunResult& result) { return result.crystals; }),
-                               "The crystals seeded.")
-        .def_property_readonly("cells",
-                               method(+[](const RunResult& result) { return result.cells; }),
-                               "The crystallised cells.")
-        .def_property_readonly("finished",
-                               method(+[](const RunResult& result) { return result.finished; }),
+        .def_property_readonly("steps", member(&RunResult::steps), "The steps made.")
+        .def_property_readonly("crystals", member(&RunResult::crystals), "The crystals seeded.")
+        .def_property_readonly("cells", member(&RunResult::cells), "The crystallised cells.")
+        .def_property_readonly("finished", member(&RunResult::finished),
                                "Whether the field is full.")
         .def(
             "__eq__",

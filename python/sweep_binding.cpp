@@ -130,13 +130,13 @@ py::dict playSweep(const SweepArguments& given) {
 void bindSweep(py::module_& module) {
     module.def(
         "sweep_csv",
-        [](const std::vector<RangeTuple>& speed, const std::vector<RangeTuple>& crystals,
-           const std::vector<RangeTuple>& pause, const std::vector<RangeTuple>& seed,
+        [](std::vector<GivenRange> speed, std::vector<GivenRange> crystals,
+           std::vector<GivenRange> pause, std::vector<GivenRange> seed,
            std::optional<std::string> update, std::int64_t runs,
            std::optional<std::int64_t> stopAfter, std::optional<std::int64_t> jobs,
            std::vector<std::string> tables) {
-            return playSweep({givenRanges(speed), givenRanges(crystals), givenRanges(pause),
-                              givenRanges(seed), std::move(update), runs, stopAfter, jobs,
+            return playSweep({std::move(speed), std::move(crystals), std::move(pause),
+                              std::move(seed), std::move(update), runs, stopAfter, jobs,
                               std::move(tables)});
         },
         py::arg("speed"), py::arg("crystals"), py::arg("pause"), py::arg("seed"), py::arg("update"),
