@@ -155,24 +155,25 @@ std::string OutputFile::open(const std::string& path) {
 
     std::string temporary = folderOf(target);
     temporary.append("/").append(TEMPORARY_NAME);
-    int fd = -1;
     {
         // Made and recorded with no interrupt in between.
         const std::unique_lock held = Cleanup::hold();
-        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0) {
             // The target may well exist (a file in /proc): the folder is what refuses.
             return exists ? "its folder takes no new file: " + reasonOf(errno) : reasonOf(errno);
         }
-        ticket_ = Cleanup::recordFile(temporary, held);
+        // Owned before anything that allocates (and so may throw std::bad_alloc) runs: from here
+        // on discard() removes the file whatever fails.
+        fd_ = fd;
+        ownsDescriptor_ = true;
+        temporaryPath_ = std::move(temporary);
+        ticket_ = Cleanup::recordFile(temporaryPath_, held);
     }
-    fd_ = fd;
-    ownsDescriptor_ = true;
     path_ = path;
     finalPath_ = std::move(target);
-    temporaryPath_ = std::move(temporary);
     const mode_t mode = exists ? (existing.st_mode & 07777) : (NEW_FILE_MODE & ~currentUmask());
-    if (::fchmod(fd, mode) != 0) {
+    if (::fchmod(fd_, mode) != 0) {
         const int failure = errno;
         discard();
         return reasonOf(failure);

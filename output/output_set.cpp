@@ -388,10 +388,13 @@ std::string OutputSet::open(const OutputPlaces& places) {
         }
         case OutputKind::MergeFolder: {
             {
+                // Copied before the folder is made, so that it is owned with no allocation (which
+                // may throw std::bad_alloc) in between: the destructor then removes it.
+                std::string made = path;
                 const std::unique_lock held = Cleanup::hold();
                 if (::mkdir(path.c_str(), NEW_FOLDER_MODE) == 0) {
-                    madeFolder_ = path;
-                    folderTicket_ = Cleanup::recordFolder(path, held);
+                    madeFolder_ = std::move(made);
+                    folderTicket_ = Cleanup::recordFolder(madeFolder_, held);
                 } else if (errno != EEXIST) {
                     return option + " cannot make the folder " + quotedPath(path) + ": " +
                            std::strerror(errno);

@@ -18,8 +18,10 @@ std::string TemporaryFolder::make(const std::string& parent) {
     if (::mkdtemp(path.data()) == nullptr) {
         return std::strerror(errno);
     }
-    ticket_ = Cleanup::recordFolder(path, held);
+    // Owned before the record allocates (and so may throw std::bad_alloc): the destructor then
+    // removes the folder whatever fails.
     path_ = std::move(path);
+    ticket_ = Cleanup::recordFolder(path_, held);
     return {};
 }
 
