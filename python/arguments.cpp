@@ -1,66 +1,125 @@
 #include "python/arguments.h"
 
-#include "output/messages.h"
-#include "runner/option_rules.h"
+#include <pybind11/stl.h>
 
-#include <pybind11/pybind11.h>
+#include <climits>
+#include <string>
 
 namespace kristall::python {
 
 namespace {
 
-namespace py = pybind11;
+using study::RefusalReason;
+using study::Setting;
 
-const runner::NumberOption& numberOption(std::string_view option) {
-    const runner::NumberOption* found = runner::numberOptionNamed(option);
-    if (found == nullptr) {
-        throw std::logic_error("no option " + std::string(option));
+// The keyword of each setting, in the order of Setting.
+constexpr std::array<const char*, 10> KEYWORDS{"speed",      "crystals", "pause", "seed",   "runs",
+                                               "stop_after", "jobs",     "every", "update", "part"};
+
+std::size_t indexOf(Setting setting) { return static_cast<std::size_t>(setting); }
+
+// A Python int as 64 bits; one beyond them becomes the nearest end, which lies outside every
+// setting's range, so that the check refuses it as it refuses any value out of range.
+std::int64_t clamped(const py::handle& number) {
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+    if (value == -1 && PyErr_Occurred() != nullptr) {
+        throw py::error_already_set();
     }
-    return *found;
-}
-
-} // namespace
-
-std::string refusalOf(std::string_view option, std::string_view given) {
-    // Quoted as the command line quotes a refused value: control characters spelt out.
-    const std::string shown = output::quotedForMessage(std::string(given));
-    if (option == runner::UPDATE_NAME) {
-        return runner::refusal(runner::UPDATE_ACCEPTS, shown);
-    }
-    return runner::refusal(numberOption(option).accepts(), shown);
-}
-
-std::int64_t checkedNumber(std::string_view option, std::int64_t value) {
-    if (!numberOption(option).allows(value)) {
-        throw py::value_error(refusalOf(option, std::to_string(value)));
+    if (overflow != 0) {
+        return overflow > 0 ? LLONG_MAX : LLONG_MIN;
     }
     return value;
 }
 
-study::ValueSeries checkedSeries(std::string_view option, const std::vector<GivenRange>& ranges) {
-    const runner::NumberOption& rules = numberOption(option);
-    std::vector<study::ValueRange> values;
-    for (const auto& [first, last, step, text] : ranges) {
-        const bool inOrder = step > 0 ? first <= last : first >= last;
-        const bool reachesLast = step != 0 && (last - first) % step == 0;
-        if (!inOrder || !reachesLast || !rules.allows(first) || !rules.allows(last) ||
-            (first != last && !rules.takesRange)) {
-            throw py::value_error(refusalOf(option, text));
-        }
-        values.push_back({first, last, step});
-    }
-    if (values.empty()) {
-        throw py::value_error(refusalOf(option, ""));
-    }
-    return study::ValueSeries(std::move(values));
+std::string shown(const py::handle& value) { return py::repr(value).cast<std::string>(); }
+
+std::string wordsOfRange(const study::NumberRule& rule, bool oneValue) {
+    return std::string(oneValue ? "a whole number" : "whole numbers") + " from " +
+           std::to_string(rule.minimum) + " to " + std::to_string(rule.maximum);
 }
 
-std::vector<UpdateRule> checkedUpdateRules(std::string_view text) {
-    const std::optional<std::vector<UpdateRule>> rules = runner::parseUpdateRules(text);
-    if (!rules) {
-        throw py::value_error(refusalOf(runner::UPDATE_NAME, text));
+} // namespace
+
+void PlanArguments::series(Setting setting, const py::object& argument) {
+    const auto pair = argument.cast<py::tuple>();
+    const std::size_t s = indexOf(setting);
+    wholes_[s] = pair[0];
+    study::GivenSeries& ranges = given_.series[s].emplace();
+    shown_[s].clear();
+    for (const py::handle item : pair[1].cast<py::list>()) {
+        const auto range = item.cast<py::tuple>();
+        ranges.push_back({clamped(range[0]), clamped(range[1]), clamped(range[2])});
+        shown_[s].push_back(range[3]);
     }
-    return *rules;
 }
+
+void PlanArguments::single(Setting setting, const py::object& value) {
+    const std::int64_t number = clamped(value);
+    const std::size_t s = indexOf(setting);
+    wholes_[s] = value;
+    given_.series[s] = study::GivenSeries{study::GivenRange::single(number)};
+    shown_[s] = {value};
+}
+
+void PlanArguments::number(Setting setting, const py::object& value) {
+    if (value.is_none()) {
+        return;
+    }
+    numbers_[indexOf(setting)] = value;
+    given_.number(setting) = clamped(value);
+}
+
+void PlanArguments::update(const py::object& value) {
+    if (value.is_none()) {
+        return;
+    }
+    update_ = value;
+    given_.updateRules = py::isinstance<py::str>(value)
+                             ? study::listedNames(value.cast<std::string>())
+                             : value.cast<std::vector<std::string>>();
+}
+
+study::StudyPlan PlanArguments::checked(bool oneField) const {
+    study::CheckedPlan checked = study::checkPlan(given_, study::processorCount());
+    if (auto* plan = std::get_if<study::StudyPlan>(&checked)) {
+        if (oneField && plan->sweep.updates.size() > 1) {
+            throw py::value_error("a Field plays one update rule, not " + shown(update_) +
+                                  ": kristall.sweep plays several");
+        }
+        return std::move(*plan);
+    }
+    const study::PlanRefusal& refused = std::get<study::PlanRefusal>(checked);
+    const std::string keyword = KEYWORDS[indexOf(refused.setting)];
+    switch (refused.reason) {
+    case RefusalReason::Empty:
+        if (refused.setting == Setting::Update) {
+            throw py::value_error("update: " + shown(update_) + " is empty");
+        }
+        throw py::value_error(keyword + ": " +
+                              shown(shown_[indexOf(refused.setting)].empty()
+                                        ? wholes_[indexOf(refused.setting)]
+                                        : shown_[indexOf(refused.setting)][refused.item]) +
+                              " is empty");
+    case RefusalReason::Repeated:
+        throw py::value_error(keyword + " lists " + std::to_string(refused.value) +
+                              " more than once");
+    case RefusalReason::UnknownRule:
+        throw py::value_error(std::string("update must be 'in-place' or 'next-step'") +
+                              (oneField ? "" : ", or a list of both") + "; got " +
+                              shown(py::str((*given_.updateRules)[refused.item])));
+    case RefusalReason::OutOfRange:
+    case RefusalReason::NoSuchPart:
+        break;
+    }
+    const study::NumberRule& rule = study::numberRule(refused.setting);
+    const bool isSeries = rule.isSeries();
+    const py::object& value = isSeries ? shown_[indexOf(refused.setting)][refused.item]
+                                       : numbers_[indexOf(refused.setting)];
+    throw py::value_error(keyword + " must be " + wordsOfRange(rule, oneField || !isSeries) +
+                          "; got " + shown(value));
+}
+
+study::Field PlanArguments::field() const { return study::Sweep(checked(true).sweep).fieldAt(0); }
 
 } // namespace kristall::python

@@ -1,40 +1,47 @@
 #pragma once
 
-// The module's arguments checked by kristall-run's rules for its options of the same names (see
-// runner/option_rules.h): a value kristall-run refuses raises ValueError in kristall-run's words,
-// without the program's name.
+// The module's arguments read into the study's plan and checked by the study's one plan check;
+// a refusal raises ValueError in Python's words, naming the keyword and the value as Python
+// shows it ("speed must be whole numbers from 1 to 20; got 25", "speed: range(5, 5) is empty").
+// The package has checked the arguments' kinds (TypeError) before they come here.
 
-#include "simulation/update_rule.h"
-#include "study/plan.h"
+#include "study/plan_check.h"
+#include "study/sweep.h"
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <tuple>
+#include <pybind11/pybind11.h>
+
+#include <array>
 #include <vector>
 
 namespace kristall::python {
 
-// One range of a setting's values as the caller gave it, (first, last, step, text), text naming
-// it in a refusal: "25" for a number, "5..3" for range(5, 4), "range(1, 20, 2)" for a stepped
-// range. With step 1 the range is refused as kristall-run refuses A..B: unless first <= last. A
-// plain tuple, as the package hands it over, rather than a class of the module, so that no
-// object of the module's can reach a function without its constructor having run.
-using GivenRange = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::string>;
+namespace py = pybind11;
 
-// The refusal of given for the option named (without its dashes: "speed", "stop-after",
-// "update"): what the option accepts, then the text given.
-std::string refusalOf(std::string_view option, std::string_view given);
+class PlanArguments {
+public:
+    // A sweep's setting as the package hands it over: (value, items), value as the caller gave
+    // it and each item a tuple (first, bound, step, shown), the values first, first + step, ...
+    // not beyond bound, and shown what a refusal names (the int, or the range object).
+    void series(study::Setting setting, const py::object& argument);
+    // A Field's setting: one int.
+    void single(study::Setting setting, const py::object& value);
+    // A whole number of runs, stop_after or jobs; None: not given.
+    void number(study::Setting setting, const py::object& value);
+    // The update rule: None, a name or names joined by commas, or a list of names.
+    void update(const py::object& value);
 
-// value, when the number option named accepts it; otherwise throws ValueError.
-std::int64_t checkedNumber(std::string_view option, std::int64_t value);
+    // The plan, or ValueError; a Field's words say "a whole number" where a sweep's say
+    // "whole numbers".
+    study::StudyPlan checked(bool oneField) const;
+    // The one field a Field's arguments give.
+    study::Field field() const;
 
-// The values of the ranges, when the number option named accepts each of them; otherwise throws
-// ValueError naming the first range refused.
-study::ValueSeries checkedSeries(std::string_view option, const std::vector<GivenRange>& ranges);
-
-// The rules of text as --update reads it ("in-place", "next-step,in-place"), each once in the
-// order of the rules; throws ValueError for any other text.
-std::vector<UpdateRule> checkedUpdateRules(std::string_view text);
+private:
+    study::GivenPlan given_;
+    std::array<py::object, study::SERIES_SETTING_COUNT> wholes_;
+    std::array<std::vector<py::object>, study::SERIES_SETTING_COUNT> shown_;
+    std::array<py::object, study::NUMBER_RULES.size()> numbers_;
+    py::object update_;
+};
 
 } // namespace kristall::python

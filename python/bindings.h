@@ -51,7 +51,7 @@ template <class T, class Value> auto member(Value T::*field) {
 void bindField(py::module_& module);
 // sweep().
 void bindSweep(py::module_& module);
-// The tables' declarations as the package reads them, and the refusal words of the options.
+// The tables' declarations as the package reads them.
 void bindTables(py::module_& module);
 
 // The columns as a dict from each column's name to its values, in the table's order: a NumPy

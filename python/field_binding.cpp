@@ -60,23 +60,16 @@ private:
     FieldHandle& handle_;
 };
 
-study::Field checkedField(std::int64_t speed, std::int64_t crystals, std::int64_t pause,
-                          std::int64_t seed, const std::optional<std::string>& update) {
-    study::Field field;
-    field.settings.speed = static_cast<int>(checkedNumber("speed", speed));
-    field.settings.crystalCount = static_cast<int>(checkedNumber("crystals", crystals));
-    field.settings.pause = static_cast<int>(checkedNumber("pause", pause));
-    field.seed = static_cast<std::uint32_t>(checkedNumber("seed", seed));
-    if (update) {
-        const std::vector<UpdateRule> rules = checkedUpdateRules(*update);
-        if (rules.size() != 1) {
-            throw py::value_error("a Field plays one update rule, not \"" + *update +
-                                  "\": kristall.sweep plays several");
-        }
-        field.update = rules.front();
-        field.namesUpdateRule = true;
-    }
-    return field;
+study::Field checkedField(const py::object& speed, const py::object& crystals,
+                          const py::object& pause, const py::object& seed,
+                          const py::object& update) {
+    PlanArguments arguments;
+    arguments.single(study::Setting::Speed, speed);
+    arguments.single(study::Setting::Crystals, crystals);
+    arguments.single(study::Setting::Pause, pause);
+    arguments.single(study::Setting::Seed, seed);
+    arguments.update(update);
+    return arguments.field();
 }
 
 std::string reprOf(const RunResult& result) {
@@ -86,10 +79,10 @@ std::string reprOf(const RunResult& result) {
            ", finished=" + (result.finished ? "True" : "False") + ")";
 }
 
-RunResult playRunOf(FieldHandle& handle, const std::optional<std::int64_t>& stopAfter) {
-    const std::int32_t stepLimit =
-        stopAfter ? static_cast<std::int32_t>(checkedNumber("stop-after", *stopAfter))
-                  : NO_STEP_LIMIT;
+RunResult playRunOf(FieldHandle& handle, const py::object& stopAfter) {
+    PlanArguments arguments;
+    arguments.number(study::Setting::StopAfter, stopAfter);
+    const std::int32_t stepLimit = arguments.checked(true).stopAfter;
     const BusyWhile busy(handle);
     PlayedField& field = handle.field;
     bool started = false;
@@ -196,15 +189,15 @@ void bindField(py::module_& module) {
         .def("__repr__", method(&reprOf));
 
     py::class_<FieldHandle>(module, "Field", FIELD_DOC)
-        .def(py::init([](std::int64_t speed, std::int64_t crystals, std::int64_t pause,
-                         std::int64_t seed, const std::optional<std::string>& update,
+        .def(py::init([](const py::object& speed, const py::object& crystals,
+                         const py::object& pause, const py::object& seed, const py::object& update,
                          bool recordSteps) {
                  return FieldHandle{
                      PlayedField(checkedField(speed, crystals, pause, seed, update), recordSteps)};
              }),
              py::arg("speed"), py::arg("crystals"), py::arg("pause"), py::arg("seed"),
              py::arg("update"), py::arg("record_steps"))
-        .def("run", method(+[](FieldHandle& handle, const std::optional<std::int64_t>& stopAfter) {
+        .def("run", method(+[](FieldHandle& handle, const py::object& stopAfter) {
                  return playRunOf(handle, stopAfter);
              }),
              py::arg("stop_after") = py::none(),

@@ -2,7 +2,6 @@
 #include "python/bindings.h"
 
 #include "output/byte_sink.h"
-#include "runner/option_rules.h"
 #include "study/sweep_player.h"
 #include "tables/table_row.h"
 
@@ -26,43 +25,12 @@ namespace {
 // a second.
 constexpr std::chrono::milliseconds SIGNAL_CHECK_INTERVAL{20};
 
-struct SweepArguments {
-    std::vector<GivenRange> speed;
-    std::vector<GivenRange> crystals;
-    std::vector<GivenRange> pause;
-    std::vector<GivenRange> seed;
-    std::optional<std::string> update;
-    std::int64_t runs;
-    std::optional<std::int64_t> stopAfter;
-    std::optional<std::int64_t> jobs;
-    std::vector<std::string> tables;
-};
-
 const tables::TableDeclaration& askedTable(const std::string& name) {
     if (const tables::TableDeclaration* table = tables::tableNamed(name)) {
         return *table;
     }
-    throw py::value_error("tables accepts " + tables::tableNameList() + ", not \"" + name + "\"");
-}
-
-study::StudyPlan checkedPlan(const SweepArguments& given) {
-    study::StudyPlan plan;
-    plan.sweep.speed = checkedSeries("speed", given.speed);
-    plan.sweep.crystals = checkedSeries("crystals", given.crystals);
-    plan.sweep.pause = checkedSeries("pause", given.pause);
-    plan.sweep.seed = checkedSeries("seed", given.seed);
-    if (given.update) {
-        plan.sweep.updates = checkedUpdateRules(*given.update);
-        plan.sweep.namesUpdateRule = true;
-        plan.tableForm.updateRule = true;
-    }
-    plan.runs = static_cast<std::int32_t>(checkedNumber("runs", given.runs));
-    plan.stopAfter = given.stopAfter
-                         ? static_cast<std::int32_t>(checkedNumber("stop-after", *given.stopAfter))
-                         : NO_STEP_LIMIT;
-    plan.jobs = given.jobs ? static_cast<int>(checkedNumber("jobs", *given.jobs))
-                           : runner::processorCount();
-    return plan;
+    throw py::value_error("tables must name " + tables::tableNameList() + "; got " +
+                          py::repr(py::str(name)).cast<std::string>());
 }
 
 // Plays the plan on its threads while this thread, holding no lock of the interpreter's, looks
@@ -99,12 +67,11 @@ void playWatchingSignals(const study::StudyPlan& plan, const study::Channels& ch
     }
 }
 
-py::dict playSweep(const SweepArguments& given) {
-    study::StudyPlan plan = checkedPlan(given);
+py::dict playSweep(study::StudyPlan plan, const std::vector<std::string>& tableNames) {
     std::array<output::MemorySink, tables::TABLE_KIND_COUNT> sinks;
     std::vector<const tables::TableDeclaration*> asked;
     study::Channels channels;
-    for (const std::string& name : given.tables) {
+    for (const std::string& name : tableNames) {
         const tables::TableDeclaration& table = askedTable(name);
         const std::size_t channel = study::channelOf(table.kind);
         if (plan.produces[channel]) {
@@ -130,14 +97,21 @@ py::dict playSweep(const SweepArguments& given) {
 void bindSweep(py::module_& module) {
     module.def(
         "sweep_csv",
-        [](std::vector<GivenRange> speed, std::vector<GivenRange> crystals,
-           std::vector<GivenRange> pause, std::vector<GivenRange> seed,
-           std::optional<std::string> update, std::int64_t runs,
-           std::optional<std::int64_t> stopAfter, std::optional<std::int64_t> jobs,
-           std::vector<std::string> tables) {
-            return playSweep({std::move(speed), std::move(crystals), std::move(pause),
-                              std::move(seed), std::move(update), runs, stopAfter, jobs,
-                              std::move(tables)});
+        [](const py::object& speed, const py::object& crystals, const py::object& pause,
+           const py::object& seed, const py::object& update, const py::object& runs,
+           const py::object& stopAfter, const py::object& jobs,
+           const std::vector<std::string>& tables) {
+            using study::Setting;
+            PlanArguments arguments;
+            arguments.series(Setting::Speed, speed);
+            arguments.series(Setting::Crystals, crystals);
+            arguments.series(Setting::Pause, pause);
+            arguments.series(Setting::Seed, seed);
+            arguments.update(update);
+            arguments.number(Setting::Runs, runs);
+            arguments.number(Setting::StopAfter, stopAfter);
+            arguments.number(Setting::Jobs, jobs);
+            return playSweep(arguments.checked(false), tables);
         },
         py::arg("speed"), py::arg("crystals"), py::arg("pause"), py::arg("seed"), py::arg("update"),
         py::arg("runs"), py::arg("stop_after"), py::arg("jobs"), py::arg("tables"),

@@ -1,4 +1,3 @@
-#include "python/arguments.h"
 #include "python/bindings.h"
 
 #include "tables/table_declarations.h"
@@ -39,17 +38,6 @@ void bindTables(py::module_& module) {
         names.emplace_back(table->name);
     }
     module.attr("TABLE_NAMES") = py::tuple(py::cast(names));
-
-    module.def(
-        "refusal",
-        [](const std::string& option, const std::string& given) {
-            return refusalOf(option, given);
-        },
-        py::arg("option"), py::arg("given"),
-        "refusal(option, given)\n\n"
-        "The words in which kristall-run refuses the text given for its option named option\n"
-        "(without dashes, such as 'speed' or 'stop-after'): what the option accepts, then the\n"
-        "text.");
 }
 
 } // namespace kristall::python

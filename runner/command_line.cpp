@@ -3,8 +3,8 @@
 #include "cli/command_line.h"
 #include "runner/option_rules.h"
 #include "runner/runner_outputs.h"
+#include "runner/whole_number.h"
 
-#include <array>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -13,31 +13,55 @@ namespace kristall::runner {
 
 namespace {
 
-using study::ValueRange;
+using study::Setting;
 
 const char* const DESCRIPTION =
     "Plays crystal growth runs on the 500 x 500 field without a window.\n\n"
     "After each run one line is printed:\n"
     "  run R: steps S, crystals K, cells C, finished\n"
-    "with 'stopped' in place of 'finished' when --stop-after cut the run. When --speed,\n"
-    "--crystals, --pause or --seed is a range A..B, every combination (a field) is played,\n"
-    "and each line starts with its field, as in '10/100/1 seed 7 run 1: ...'.";
+    "with 'stopped' in place of 'finished' when --stop-after cut the run. --speed,\n"
+    "--crystals, --pause and --seed each take a series: a number, a range A..B, a\n"
+    "stepped range A..B:S (A, A+S, A+2S, ... up to B; S < 0 counts down), or a\n"
+    "comma-separated list of these such as 5,10,20 or 1..1000:10, each value once.\n"
+    "Every combination (a field) is played, in the order the series are written, and\n"
+    "each line then starts with its field, as in '10/100/1 seed 7 run 1: ...'.";
+
+std::string helpOf(const NumberOption& option) {
+    std::string description = std::string(option.description) + " From " +
+                              std::to_string(option.minimum) + " to " +
+                              std::to_string(option.maximum);
+    if (option.takesSeries) {
+        description += ", or a series of them (A..B, A..B:S, lists with commas)";
+    }
+    if (option.defaultValue > 0 || option.minimum == 0) {
+        description += ", default " + std::to_string(option.defaultValue);
+    }
+    return description + ".";
+}
+
+// The refusal of the plan in the command line's words: the option and its text as given.
+std::string refusalWords(const study::PlanRefusal& refused, const cli::CommandLine& line) {
+    if (refused.setting == Setting::Update) {
+        return refusal(UPDATE_ACCEPTS, *line.value(UPDATE_NAME));
+    }
+    if (refused.setting == Setting::Part) {
+        return refusal(PART_ACCEPTS, *line.value(PART_NAME));
+    }
+    const NumberOption& option = optionOf(refused.setting);
+    const std::string& text = *line.value(option.name);
+    if (refused.reason == study::RefusalReason::Repeated) {
+        return "--" + std::string(option.name) + " names " + std::to_string(refused.value) +
+               " more than once in \"" + text + "\"; a series plays each value once";
+    }
+    return refusal(option.accepts(), text);
+}
 
 } // namespace
 
 cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, int defaultJobs) {
     cli::CommandLine line(PROGRAM.name(), DESCRIPTION);
     for (const NumberOption& option : NUMBER_OPTIONS) {
-        std::string description = std::string(option.description) + " From " +
-                                  std::to_string(option.minimum) + " to " +
-                                  std::to_string(option.maximum);
-        if (option.takesRange) {
-            description += ", or a range A..B";
-        }
-        if (option.defaultValue > 0 || option.minimum == 0) {
-            description += ", default " + std::to_string(option.defaultValue);
-        }
-        line.addOption(option.name, option.valueName, description + ".", option.accepts());
+        line.addOption(option.name, option.valueName, helpOf(option), option.accepts());
     }
     line.addOption(UPDATE_NAME, UPDATE_VALUE_NAME, UPDATE_DESCRIPTION, UPDATE_ACCEPTS);
     line.addOption(PART_NAME, PART_VALUE_NAME, PART_DESCRIPTION, PART_ACCEPTS);
@@ -48,52 +72,51 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
                           std::move(*stop));
     }
 
-    std::array<ValueRange, NUMBER_OPTION_COUNT> values{};
-    bool sweep = false;
-    for (std::size_t i = 0; i < NUMBER_OPTIONS.size(); ++i) {
-        const NumberOption& option = NUMBER_OPTIONS[i];
-        values[i] = {option.defaultValue, option.defaultValue};
+    // The text read into the plan as given; the plan check says what it accepts.
+    study::GivenPlan given;
+    for (const NumberOption& option : NUMBER_OPTIONS) {
         const std::string* text = line.value(option.name);
-        if (text == nullptr) {
+        if (text == nullptr || !option.setting) {
             continue;
         }
-        const std::optional<ValueRange> value = parseValue(*text, option, sweep);
+        if (option.takesSeries) {
+            std::optional<study::GivenSeries>& series =
+                given.series[static_cast<std::size_t>(*option.setting)];
+            series = parseSeries(*text, given.namesFields);
+            if (!series) {
+                return cli::UsageError{refusal(option.accepts(), *text)};
+            }
+            continue;
+        }
+        const std::optional<std::int64_t> value = wholeNumber(*text);
         if (!value) {
             return cli::UsageError{refusal(option.accepts(), *text)};
         }
-        values[i] = *value;
+        given.number(*option.setting) = *value;
+    }
+    if (const std::string* text = line.value(UPDATE_NAME)) {
+        given.updateRules = study::listedNames(*text);
+    }
+    if (const std::string* text = line.value(PART_NAME)) {
+        given.part = parsePart(*text);
+        if (!given.part) {
+            return cli::UsageError{refusal(PART_ACCEPTS, *text)};
+        }
+    }
+    study::CheckedPlan checked = study::checkPlan(given, defaultJobs);
+    if (const auto* refused = std::get_if<study::PlanRefusal>(&checked)) {
+        return cli::UsageError{refusalWords(*refused, line)};
     }
 
     RunnerCommand command;
-    study::StudyPlan& plan = command.plan;
-    plan.sweep.speed = values[SPEED];
-    plan.sweep.crystals = values[CRYSTALS];
-    plan.sweep.pause = values[PAUSE];
-    plan.sweep.seed = values[SEED];
-    if (const std::string* text = line.value(UPDATE_NAME)) {
-        const std::optional<std::vector<UpdateRule>> rules = parseUpdateRules(*text);
-        if (!rules) {
-            return cli::UsageError{refusal(UPDATE_ACCEPTS, *text)};
+    command.plan = std::get<study::StudyPlan>(std::move(checked));
+    if (const std::string* text = line.value(FRAME_MS_OPTION.name)) {
+        const std::optional<std::int64_t> frameMs = parseFrameMs(*text);
+        if (!frameMs) {
+            return cli::UsageError{refusal(FRAME_MS_OPTION.accepts(), *text)};
         }
-        plan.sweep.updates = *rules;
-        plan.sweep.namesUpdateRule = true;
-        plan.tableForm.updateRule = true;
-        sweep = sweep || rules->size() > 1;
+        command.frameMs = static_cast<std::int32_t>(*frameMs);
     }
-    if (const std::string* text = line.value(PART_NAME)) {
-        const std::optional<study::Part> part = parsePart(*text);
-        if (!part) {
-            return cli::UsageError{refusal(PART_ACCEPTS, *text)};
-        }
-        plan.sweep.part = *part;
-        sweep = true;
-    }
-    plan.sweep.namesFields = sweep;
-    plan.runs = static_cast<std::int32_t>(values[RUNS].first);
-    plan.stopAfter = static_cast<std::int32_t>(values[STOP_AFTER].first);
-    plan.jobs = line.value("jobs") != nullptr ? static_cast<int>(values[JOBS].first) : defaultJobs;
-    plan.every = static_cast<std::int32_t>(values[EVERY].first);
-    command.frameMs = static_cast<std::int32_t>(values[FRAME_MS].first);
 
     auto paths = line.outputPaths(outputs);
     if (auto* error = std::get_if<cli::UsageError>(&paths)) {

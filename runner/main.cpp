@@ -2,15 +2,15 @@
 // every core, with run lines, tables, pictures, movies and plots.
 
 #include "runner/command_line.h"
-#include "runner/option_rules.h"
 #include "runner/run_command.h"
+#include "study/plan_rules.h"
 
 int main(int argc, char* argv[]) {
     using namespace kristall::runner;
     return PROGRAM.main<RunnerCommand>(
         argc, argv,
         [](int count, const char* const* arguments) {
-            return parseCommandLine(count, arguments, processorCount());
+            return parseCommandLine(count, arguments, kristall::study::processorCount());
         },
         runCommand);
 }

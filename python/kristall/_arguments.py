@@ -1,44 +1,30 @@
-"""The module's arguments in the forms the engine's part takes: whole numbers, and each sweep
-setting as ranges with the text that names them in a refusal. Kinds are checked here (TypeError);
-values by kristall-run's own rules in the engine's part (ValueError in kristall-run's words)."""
+"""The module's arguments in the forms the engine's part takes. Only what is Python's own is
+done here: the kinds of the values (TypeError), and ranges, lists and NumPy integers read as
+whole numbers. Whether a value is accepted is the study's plan check's to say, in the engine's
+part, which raises ValueError naming the keyword and the value."""
 
 import operator
 
 import numpy
-
-from . import _kristall
-
-# The engine's part takes 64-bit whole numbers; a larger one is refused as kristall-run refuses
-# a number beyond its option's range.
-_SMALLEST = -(2**63)
-_LARGEST = 2**63 - 1
 
 
 def _kind(value):
     return type(value).__name__
 
 
-def _within_64_bits(option, numbers, text):
-    if not all(_SMALLEST <= number <= _LARGEST for number in numbers):
-        raise ValueError(_kristall.refusal(option, text))
-
-
-def whole(option, name, value):
-    """value as an int for the option (its name without dashes, as kristall-run calls it):
-    any integer, NumPy's too, but no bool, float or text."""
+def whole(name, value):
+    """value as an int: any integer, NumPy's too, but no bool, float or text."""
     # A truth value is no count, though Python's bool and NumPy's bool_ both pass as integers.
     if isinstance(value, (bool, numpy.bool_)):
         raise TypeError(f"{name} takes an int, not {_kind(value)}")
     try:
-        number = operator.index(value)
+        return operator.index(value)
     except TypeError:
         raise TypeError(f"{name} takes an int, not {_kind(value)}") from None
-    _within_64_bits(option, [number], str(number))
-    return number
 
 
-def optional_whole(option, name, value):
-    return None if value is None else whole(option, name, value)
+def optional_whole(name, value):
+    return None if value is None else whole(name, value)
 
 
 def one_setting(name, value):
@@ -46,35 +32,23 @@ def one_setting(name, value):
     if isinstance(value, (range, list, tuple)):
         raise TypeError(f"a Field plays one value of {name}, not a {_kind(value)}: "
                         "kristall.sweep plays several")
-    return whole(name, name, value)
-
-
-def _range_text(values):
-    # kristall-run writes a range of whole numbers as A..B.
-    return f"{values.start}..{values.stop - 1}" if values.step == 1 else repr(values)
+    return whole(name, value)
 
 
 def series(name, value):
-    """A sweep's setting as a list of ranges (first, last, step, text), text naming the range
-    in a refusal: an int, a range, or a list (or tuple, or any
-    other sequence such as a NumPy array) of ints, each value at most once, played in the order
-    given."""
+    """A sweep's setting as (value, items): an int, a range, or a list (or tuple, or any other
+    sequence such as a NumPy array) of ints, played in the order given. Each item is a tuple
+    (first, bound, step, shown): the values first, first + step, ... not beyond bound, and what
+    a refusal shows of it."""
     if isinstance(value, range):
-        text = _range_text(value)
-        if value.step == 1:
-            # An empty range is refused as kristall-run refuses A..B with A > B.
-            first, last = value.start, value.stop - 1
-        elif len(value) == 0:
-            raise ValueError(_kristall.refusal(name, text))
-        else:
-            first, last = value[0], value[-1]
-        _within_64_bits(name, [first, last, value.step], text)
-        return [(first, last, value.step, text)]
+        # The last value a range may reach: stop itself is never one of its values.
+        bound = value.stop - 1 if value.step > 0 else value.stop + 1
+        return value, [(value.start, bound, value.step, value)]
     if isinstance(value, (str, bytes)):
         raise TypeError(f"{name} takes an int, a range or a list of ints, not {_kind(value)}")
     try:
-        number = whole(name, name, value)
-        return [(number, number, 1, str(number))]
+        number = whole(name, value)
+        return value, [(number, number, 1, number)]
     except TypeError:
         pass
     try:
@@ -82,15 +56,8 @@ def series(name, value):
     except TypeError:
         raise TypeError(f"{name} takes an int, a range or a list of ints, "
                         f"not {_kind(value)}") from None
-    if not items:
-        raise ValueError(_kristall.refusal(name, "[]"))
-    numbers = [whole(name, name, item) for item in items]
-    seen = set()
-    for number in numbers:
-        if number in seen:
-            raise ValueError(f"{name} lists {number} more than once")
-        seen.add(number)
-    return [(number, number, 1, str(number)) for number in numbers]
+    numbers = [whole(name, item) for item in items]
+    return value, [(number, number, 1, number) for number in numbers]
 
 
 def update_rules(value, one=False):
@@ -103,7 +70,7 @@ def update_rules(value, one=False):
         return _text("update", value)
     if one:
         raise TypeError(f"update takes a str or None, not {_kind(value)}")
-    return ",".join(_strings("update", value, "update takes a str, a list of str or None"))
+    return _strings("update", value, "update takes a str, a list of str or None")
 
 
 def table_names(value):

@@ -77,7 +77,7 @@ class Field(_kristall.Field):
         milliseconds and leaves the run as it is, as a cut run, which ``step()`` may
         continue.
         """
-        return super().run(_arguments.optional_whole("stop-after", "stop_after", stop_after))
+        return super().run(_arguments.optional_whole("stop_after", stop_after))
 
     def __repr__(self):
         settings = ", ".join(f"{name}={value!r}" for name, value in self.settings.items()

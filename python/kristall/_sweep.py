@@ -53,7 +53,6 @@ def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, runs=1, stop_aft
     texts = _kristall.sweep_csv(
         _arguments.series("speed", speed), _arguments.series("crystals", crystals),
         _arguments.series("pause", pause), _arguments.series("seed", seed), rules,
-        _arguments.whole("runs", "runs", runs),
-        _arguments.optional_whole("stop-after", "stop_after", stop_after),
-        _arguments.optional_whole("jobs", "jobs", jobs), names)
+        _arguments.whole("runs", runs), _arguments.optional_whole("stop_after", stop_after),
+        _arguments.optional_whole("jobs", jobs), names)
     return {name: _tables.from_csv(text) for name, text in texts.items()}

@@ -1,5 +1,6 @@
-"""Bad arguments: a value kristall-run refuses raises ValueError in kristall-run's words (its
-refusal line without the program's name), a value of the wrong kind raises TypeError."""
+"""Bad arguments: a value the study's plan check refuses raises ValueError in Python's words,
+naming the keyword and the value as Python shows it, and kristall-run refuses the same value; a
+value of the wrong kind raises TypeError."""
 
 import re
 
@@ -9,47 +10,85 @@ import pytest
 import kristall
 from conftest import refusal_of
 
-# name: (a call of the module, kristall-run's options with the same value)
+# name: (a call of the module, its ValueError, kristall-run's options with the same value)
 REFUSED_VALUES = {
-    "speed above its range": (lambda: kristall.Field(speed=25), ["--speed", 25]),
-    "no crystal": (lambda: kristall.Field(crystals=0), ["--crystals", 0]),
-    "pause above its range": (lambda: kristall.Field(pause=21), ["--pause", 21]),
-    "negative seed": (lambda: kristall.Field(seed=-1), ["--seed", -1]),
-    "seed beyond 32 bits": (lambda: kristall.Field(seed=2**32), ["--seed", 2**32]),
-    "a number beyond 64 bits": (lambda: kristall.Field(seed=2**70), ["--seed", 2**70]),
-    "unknown update rule": (lambda: kristall.Field(update="sideways"), ["--update", "sideways"]),
-    "negative stop_after": (lambda: kristall.Field().run(stop_after=-1), ["--stop-after", -1]),
+    "speed above its range": (lambda: kristall.Field(speed=25),
+                              "speed must be a whole number from 1 to 20; got 25",
+                              ["--speed", 25]),
+    "no crystal": (lambda: kristall.Field(crystals=0),
+                   "crystals must be a whole number from 1 to 200; got 0", ["--crystals", 0]),
+    "pause above its range": (lambda: kristall.Field(pause=21),
+                              "pause must be a whole number from 1 to 20; got 21",
+                              ["--pause", 21]),
+    "negative seed": (lambda: kristall.Field(seed=-1),
+                      "seed must be a whole number from 0 to 4294967295; got -1", ["--seed", -1]),
+    "seed beyond 32 bits": (lambda: kristall.Field(seed=2**32),
+                            "seed must be a whole number from 0 to 4294967295; got 4294967296",
+                            ["--seed", 2**32]),
+    "a number beyond 64 bits": (lambda: kristall.Field(seed=2**70),
+                                "seed must be a whole number from 0 to 4294967295; "
+                                f"got {2**70}", ["--seed", 2**70]),
+    "unknown update rule": (lambda: kristall.Field(update="sideways"),
+                            "update must be 'in-place' or 'next-step'; got 'sideways'",
+                            ["--update", "sideways"]),
+    "negative stop_after": (lambda: kristall.Field().run(stop_after=-1),
+                            "stop_after must be a whole number from 0 to 2147483647; got -1",
+                            ["--stop-after", -1]),
     "stop_after beyond 64 bits": (lambda: kristall.Field().run(stop_after=2**63),
-                                  ["--stop-after", 2**63]),
-    "an empty range, as A > B": (lambda: kristall.sweep(speed=range(5, 4)), ["--speed", "5..3"]),
+                                  "stop_after must be a whole number from 0 to 2147483647; "
+                                  f"got {2**63}", ["--stop-after", 2**63]),
+    "an empty range": (lambda: kristall.sweep(speed=range(5, 5)), "speed: range(5, 5) is empty",
+                       ["--speed", "5..4"]),
+    "an empty range, as A > B": (lambda: kristall.sweep(speed=range(5, 4)),
+                                 "speed: range(5, 4) is empty", ["--speed", "5..3"]),
+    "an empty stepped range": (lambda: kristall.sweep(seed=range(5, 10, -1)),
+                               "seed: range(5, 10, -1) is empty", ["--seed", "5..10:-1"]),
     "a range reaching out of bounds": (lambda: kristall.sweep(pause=range(19, 22)),
-                                       ["--pause", "19..21"]),
+                                       "pause must be whole numbers from 1 to 20; "
+                                       "got range(19, 22)", ["--pause", "19..21"]),
+    "a stepped range reaching out of bounds": (lambda: kristall.sweep(speed=range(10, 30, 5)),
+                                               "speed must be whole numbers from 1 to 20; "
+                                               "got range(10, 30, 5)", ["--speed", "10..29:5"]),
     "a range beyond 64 bits": (lambda: kristall.sweep(seed=range(0, 2**64)),
-                               ["--seed", f"0..{2**64 - 1}"]),
+                               "seed must be whole numbers from 0 to 4294967295; "
+                               f"got range(0, {2**64})", ["--seed", f"0..{2**64 - 1}"]),
     "a list value out of bounds": (lambda: kristall.sweep(crystals=[10, 201]),
-                                   ["--crystals", 201]),
-    "no run": (lambda: kristall.sweep(runs=0), ["--runs", 0]),
+                                   "crystals must be whole numbers from 1 to 200; got 201",
+                                   ["--crystals", "10,201"]),
+    "a value listed twice": (lambda: kristall.sweep(seed=[4, 5, 4]), "seed lists 4 more than once",
+                             ["--seed", "4,5,4"]),
+    "a list that repeats a value of a range": (lambda: kristall.sweep(speed=[7, *range(1, 11, 3)]),
+                                               "speed lists 7 more than once",
+                                               ["--speed", "7,1..10:3"]),
+    "an empty list": (lambda: kristall.sweep(seed=[]), "seed: [] is empty", None),
+    "no run": (lambda: kristall.sweep(runs=0),
+               "runs must be a whole number from 1 to 2147483647; got 0", ["--runs", 0]),
     "stop_after beyond 32 bits": (lambda: kristall.sweep(stop_after=2**31),
-                                  ["--stop-after", 2**31]),
-    "no thread": (lambda: kristall.sweep(jobs=0), ["--jobs", 0]),
-    "too many threads": (lambda: kristall.sweep(jobs=257), ["--jobs", 257]),
+                                  "stop_after must be a whole number from 0 to 2147483647; "
+                                  f"got {2**31}", ["--stop-after", 2**31]),
+    "no thread": (lambda: kristall.sweep(jobs=0),
+                  "jobs must be a whole number from 1 to 256; got 0", ["--jobs", 0]),
+    "too many threads": (lambda: kristall.sweep(jobs=257),
+                         "jobs must be a whole number from 1 to 256; got 257", ["--jobs", 257]),
     "a sweep's unknown rule": (lambda: kristall.sweep(update=["in-place", "sideways"]),
-                               ["--update", "in-place,sideways"]),
+                               "update must be 'in-place' or 'next-step', or a list of both; "
+                               "got 'sideways'", ["--update", "in-place,sideways"]),
+    "no rule": (lambda: kristall.sweep(update=[]), "update: [] is empty", None),
+    "an unknown table": (lambda: kristall.sweep(tables=["runs", "grains"]),
+                         "tables must name runs, steps, crystals or boundaries; got 'grains'",
+                         None),
 }
 
 
-@pytest.mark.parametrize("call,options", REFUSED_VALUES.values(), ids=REFUSED_VALUES.keys())
-def test_a_value_kristall_run_refuses_raises_its_words(call, options):
+@pytest.mark.parametrize("call,message,options", REFUSED_VALUES.values(),
+                         ids=REFUSED_VALUES.keys())
+def test_a_refused_value_raises_value_error_and_kristall_run_refuses_it_too(call, message,
+                                                                            options):
     with pytest.raises(ValueError) as refused:
         call()
-    assert str(refused.value) == refusal_of(options)
-
-
-def test_the_words_of_a_stepped_range_name_it():
-    with pytest.raises(ValueError) as refused:
-        kristall.sweep(speed=range(10, 30, 5))
-    assert str(refused.value) == ("--speed accepts a whole number from 1 to 20 or a range A..B "
-                                  "of them with A <= B, not \"range(10, 30, 5)\"")
+    assert str(refused.value) == message
+    if options is not None:
+        assert refusal_of(options)
 
 
 # name: (a call, what the error says)
@@ -58,7 +97,7 @@ OTHER_REFUSALS = {
                                 "a Field plays one value of speed, not a range: kristall.sweep "
                                 "plays several"),
     "a Field plays one rule": (lambda: kristall.Field(update="in-place,next-step"), ValueError,
-                               "a Field plays one update rule, not \"in-place,next-step\": "
+                               "a Field plays one update rule, not 'in-place,next-step': "
                                "kristall.sweep plays several"),
     "text for a number": (lambda: kristall.Field(speed="10"), TypeError,
                           "speed takes an int, not str"),
@@ -69,13 +108,6 @@ OTHER_REFUSALS = {
                                   "speed takes an int, a range or a list of ints, not str"),
     "a list holding text": (lambda: kristall.sweep(seed=[1, "2"]), TypeError,
                             "seed takes an int, not str"),
-    "a value listed twice": (lambda: kristall.sweep(seed=[4, 5, 4]), ValueError,
-                             "seed lists 4 more than once"),
-    "an empty list": (lambda: kristall.sweep(seed=[]), ValueError,
-                      "--seed accepts a whole number from 0 to 4294967295 or a range A..B of "
-                      "them with A <= B, not \"[]\""),
-    "an unknown table": (lambda: kristall.sweep(tables=["runs", "grains"]), ValueError,
-                         "tables accepts runs, steps, crystals or boundaries, not \"grains\""),
     "runs as text": (lambda: kristall.sweep(runs="2"), TypeError, "runs takes an int, not str"),
     "record_steps not a bool": (lambda: kristall.Field(record_steps=1), TypeError,
                                 "record_steps takes a bool, not int"),

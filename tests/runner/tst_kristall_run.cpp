@@ -82,6 +82,7 @@ private slots:
     void firstRunOfTheDefaultSequence();
     void stopAfterCutsEveryRun();
     void seedGivesAnotherReproducibleSequence();
+    void seriesPlayTheirValuesInTheOrderWritten();
     void helpPrintsTheUsageAndTheOutputFormat_data();
     void helpPrintsTheUsageAndTheOutputFormat();
     void plotIsRefusedWithoutTheReportBesideIt();
@@ -135,6 +136,25 @@ void KristallRunTest::seedGivesAnotherReproducibleSequence() {
     QVERIFY(QImage(first) != QImage(window));
     const InProcessRuns expected(kristall::Settings{}, 1, kristall::NO_STEP_LIMIT, 4294967295U);
     QVERIFY(expected.pictureEquals(QImage(first)));
+}
+
+void KristallRunTest::seriesPlayTheirValuesInTheOrderWritten() {
+    const Outcome outcome = runKristallRun(
+        {"--speed", "20..1:-9,5", "--pause", "3..8:5", "--seed", "7,1..2", "--stop-after", "0"});
+    QCOMPARE(outcome.exitCode, 0);
+    QStringList fields;
+    for (const QString& line : outcome.out.split('\n', Qt::SkipEmptyParts)) {
+        fields << line.section(QStringLiteral(" run "), 0, 0);
+    }
+    QStringList expected;
+    for (const char* speed : {"20", "11", "2", "5"}) {
+        for (const char* pause : {"3", "8"}) {
+            for (const char* seed : {"7", "1", "2"}) {
+                expected << QStringLiteral("%1/100/%2 seed %3").arg(speed, pause, seed);
+            }
+        }
+    }
+    QCOMPARE(fields, expected);
 }
 
 void KristallRunTest::helpPrintsTheUsageAndTheOutputFormat_data() {
@@ -215,6 +235,20 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
     QTest::newRow("range without start") << QStringList{"--speed", "..5"} << speed("..5");
     QTest::newRow("range with three dots") << QStringList{"--speed", "1...5"} << speed("1...5");
     QTest::newRow("range to a word") << QStringList{"--speed", "1..x"} << speed("1..x");
+    QTest::newRow("a step of zero") << QStringList{"--speed", "1..9:0"} << speed("1..9:0");
+    QTest::newRow("a step without a range") << QStringList{"--speed", "5:2"} << speed("5:2");
+    QTest::newRow("a list with an empty item") << QStringList{"--speed", "5,,6"} << speed("5,,6");
+    QTest::newRow("a list ending in a comma") << QStringList{"--speed", "5,"} << speed("5,");
+    QTest::newRow("a list reaching out of range")
+        << QStringList{"--speed", "5,19..21"} << speed("5,19..21");
+    QTest::newRow("a value listed twice")
+        << QStringList{"--seed", "4,5,4"}
+        << "kristall-run: --seed names 4 more than once in \"4,5,4\"; a series plays each value "
+           "once";
+    QTest::newRow("ranges sharing a value")
+        << QStringList{"--pause", "1..20:6,3..20:4"}
+        << "kristall-run: --pause names 7 more than once in \"1..20:6,3..20:4\"; a series plays "
+           "each value once";
     QTest::newRow("crystals above their range")
         << QStringList{"--crystals", "201"}
         << "kristall-run: --crystals accepts a whole number from 1 to 200 or a range A..B of them "

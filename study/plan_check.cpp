@@ -1,0 +1,257 @@
+#include "study/plan_check.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+#include <utility>
+
+namespace kristall::study {
+
+namespace {
+
+// Room for the products of two 64-bit values (__extension__: a GCC and Clang type).
+__extension__ typedef __int128 Wide;
+
+// A range's values from low to high, step > 0: the set a ValueRange holds, whichever way it
+// counts.
+struct Ascending {
+    std::int64_t low;
+    std::int64_t high;
+    std::int64_t step;
+};
+
+Ascending ascending(const ValueRange& range) {
+    const std::int64_t step = range.step > 0 ? range.step : -range.step;
+    return {std::min(range.first, range.last), std::max(range.first, range.last), step};
+}
+
+// The t with a * t = 1 modulo m (a and m coprime, m >= 1).
+Wide inverseModulo(Wide a, Wide m) {
+    Wide r0 = m;
+    Wide r1 = ((a % m) + m) % m;
+    Wide t0 = 0;
+    Wide t1 = 1;
+    while (r1 != 0) {
+        const Wide q = r0 / r1;
+        r0 = std::exchange(r1, r0 - q * r1);
+        t0 = std::exchange(t1, t0 - q * t1);
+    }
+    return ((t0 % m) + m) % m;
+}
+
+Wide floorDivide(Wide a, Wide b) { // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The smallest value both ranges hold, if they share one: the remainders agree modulo the
+// greatest common divisor of the steps, and the first common value within both spans.
+std::optional<std::int64_t> smallestCommon(const Ascending& a, const Ascending& b) {
+    const std::int64_t low = std::max(a.low, b.low);
+    const std::int64_t high = std::min(a.high, b.high);
+    if (low > high) {
+        return std::nullopt;
+    }
+    const Wide g = std::gcd(a.step, b.step);
+    const Wide difference = Wide{b.low} - a.low;
+    if (difference % g != 0) {
+        return std::nullopt;
+    }
+    const Wide modulus = b.step / g;
+    const Wide k = modulus == 1 ? 0
+                                : (((difference / g) % modulus + modulus) % modulus) *
+                                      inverseModulo(a.step / g, modulus) % modulus;
+    const Wide common = a.low + a.step * k;
+    const Wide period = (a.step / g) * b.step;
+    const Wide first = common + floorDivide(Wide{low} - common + period - 1, period) * period;
+    if (first > high) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(first);
+}
+
+// The smallest value that two of the ranges hold, if any (each range holds its values once).
+// Single values are compared sorted; a longer range with every other range.
+std::optional<std::int64_t> smallestRepeat(const std::vector<ValueRange>& ranges) {
+    std::vector<std::int64_t> singles;
+    std::vector<Ascending> all;
+    for (const ValueRange& range : ranges) {
+        all.push_back(ascending(range));
+        if (range.first == range.last) {
+            singles.push_back(range.first);
+        }
+    }
+    std::optional<std::int64_t> smallest;
+    const auto found = [&](std::int64_t value) {
+        smallest = smallest ? std::min(*smallest, value) : value;
+    };
+    std::sort(singles.begin(), singles.end());
+    if (const auto twice = std::adjacent_find(singles.begin(), singles.end());
+        twice != singles.end()) {
+        found(*twice);
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].low == all[i].high) {
+            continue;
+        }
+        for (std::size_t j = 0; j < all.size(); ++j) {
+            if (j == i || (all[j].low != all[j].high && j < i)) {
+                continue; // a pair of longer ranges is compared once
+            }
+            if (const std::optional<std::int64_t> common = smallestCommon(all[i], all[j])) {
+                found(*common);
+            }
+        }
+    }
+    return smallest;
+}
+
+// The values of a range as given, or why there are none to take.
+std::variant<ValueRange, RefusalReason> valuesOf(const GivenRange& given, const NumberRule& rule) {
+    if (given.step == 0) {
+        return RefusalReason::OutOfRange;
+    }
+    const Wide span = Wide{given.bound} - given.first;
+    if ((given.step > 0 && span < 0) || (given.step < 0 && span > 0)) {
+        return RefusalReason::Empty;
+    }
+    const std::int64_t last =
+        static_cast<std::int64_t>(given.first + span / given.step * given.step);
+    if (!rule.allows(given.first) || !rule.allows(last)) {
+        return RefusalReason::OutOfRange;
+    }
+    return ValueRange{given.first, last, given.step};
+}
+
+std::variant<ValueSeries, PlanRefusal> checkedSeries(const GivenSeries& given,
+                                                     const NumberRule& rule) {
+    if (given.empty()) {
+        return PlanRefusal{rule.setting, RefusalReason::Empty};
+    }
+    std::vector<ValueRange> ranges;
+    for (std::size_t item = 0; item < given.size(); ++item) {
+        const auto values = valuesOf(given[item], rule);
+        if (const auto* reason = std::get_if<RefusalReason>(&values)) {
+            const std::int64_t shown =
+                rule.allows(given[item].first) ? given[item].bound : given[item].first;
+            return PlanRefusal{rule.setting, *reason, item, shown};
+        }
+        ranges.push_back(std::get<ValueRange>(values));
+    }
+    if (const std::optional<std::int64_t> twice = smallestRepeat(ranges)) {
+        return PlanRefusal{rule.setting, RefusalReason::Repeated, 0, *twice};
+    }
+    return ValueSeries(std::move(ranges));
+}
+
+std::optional<PlanRefusal> checkedNumber(const std::optional<std::int64_t>& given,
+                                         const NumberRule& rule, std::int64_t& into) {
+    if (!given) {
+        return std::nullopt;
+    }
+    if (!rule.allows(*given)) {
+        return PlanRefusal{rule.setting, RefusalReason::OutOfRange, 0, *given};
+    }
+    into = *given;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::int64_t>& GivenPlan::number(Setting setting) {
+    switch (setting) {
+    case Setting::Runs:
+        return runs;
+    case Setting::StopAfter:
+        return stopAfter;
+    case Setting::Jobs:
+        return jobs;
+    case Setting::Every:
+        return every;
+    default:
+        throw std::logic_error("not a single whole-number setting");
+    }
+}
+
+std::vector<std::string> listedNames(std::string_view text) {
+    constexpr std::string_view SEPARATOR = ",";
+    std::vector<std::string> names;
+    for (;;) {
+        const std::size_t comma = text.find(SEPARATOR);
+        names.emplace_back(text.substr(0, comma));
+        if (comma == std::string_view::npos) {
+            return names;
+        }
+        text.remove_prefix(comma + SEPARATOR.size());
+    }
+}
+
+CheckedPlan checkPlan(const GivenPlan& given, int defaultJobs) {
+    StudyPlan plan;
+    SweepPlan& sweep = plan.sweep;
+    std::array<ValueSeries*, SERIES_SETTING_COUNT> series{&sweep.speed, &sweep.crystals,
+                                                          &sweep.pause, &sweep.seed};
+    bool severalValues = false;
+    for (std::size_t s = 0; s < SERIES_SETTING_COUNT; ++s) {
+        if (!given.series[s]) {
+            continue;
+        }
+        auto checked = checkedSeries(*given.series[s], NUMBER_RULES[s]);
+        if (auto* refusal = std::get_if<PlanRefusal>(&checked)) {
+            return *refusal;
+        }
+        *series[s] = std::get<ValueSeries>(std::move(checked));
+        severalValues = severalValues || series[s]->size() > 1;
+    }
+
+    if (given.updateRules) {
+        std::array<bool, UPDATE_RULE_COUNT> named{};
+        for (std::size_t item = 0; item < given.updateRules->size(); ++item) {
+            const std::optional<UpdateRule> rule = updateRuleNamed((*given.updateRules)[item]);
+            if (!rule) {
+                return PlanRefusal{Setting::Update, RefusalReason::UnknownRule, item};
+            }
+            named[static_cast<std::size_t>(*rule)] = true;
+        }
+        if (given.updateRules->empty()) {
+            return PlanRefusal{Setting::Update, RefusalReason::Empty};
+        }
+        sweep.updates.clear();
+        for (std::size_t i = 0; i < UPDATE_RULE_COUNT; ++i) {
+            if (named[i]) {
+                sweep.updates.push_back(static_cast<UpdateRule>(i));
+            }
+        }
+        sweep.namesUpdateRule = true;
+        plan.tableForm.updateRule = true;
+        severalValues = severalValues || sweep.updates.size() > 1;
+    }
+
+    if (given.part) {
+        const auto [number, count] = *given.part;
+        if (number < 1 || number > count || count > MAX_PARTS) {
+            return PlanRefusal{Setting::Part, RefusalReason::NoSuchPart};
+        }
+        sweep.part = {number, count};
+        severalValues = true;
+    }
+    sweep.namesFields = given.namesFields || severalValues;
+
+    std::int64_t runs = plan.runs;
+    std::int64_t stopAfter = plan.stopAfter;
+    std::int64_t jobs = defaultJobs;
+    std::int64_t every = plan.every;
+    for (const auto& [setting, into] :
+         {std::pair{Setting::Runs, &runs}, std::pair{Setting::StopAfter, &stopAfter},
+          std::pair{Setting::Jobs, &jobs}, std::pair{Setting::Every, &every}}) {
+        if (auto refusal = checkedNumber(given.number(setting), numberRule(setting), *into)) {
+            return *refusal;
+        }
+    }
+    plan.runs = static_cast<std::int32_t>(runs);
+    plan.stopAfter = static_cast<std::int32_t>(stopAfter);
+    plan.jobs = static_cast<int>(jobs);
+    plan.every = static_cast<std::int32_t>(every);
+    return plan;
+}
+
+} // namespace kristall::study
