@@ -55,7 +55,8 @@ void bindSweep(py::module_& module);
 void bindTables(py::module_& module);
 
 // The columns as a dict from each column's name to its values, in the table's order: a NumPy
-// array of int64 or float64, or for a column of words a list of str.
+// array of int64, float64 or bool (a yes-or-no column), or for a column of words a tuple of the
+// words' places (int64) and the column's words, for a categorical column.
 py::dict columnsToPython(const TableColumns& columns);
 
 } // namespace kristall::python

@@ -1,7 +1,7 @@
 #include "python/arguments.h"
 #include "python/bindings.h"
+#include "python/sweep_rows.h"
 
-#include "output/byte_sink.h"
 #include "study/sweep_player.h"
 #include "tables/table_row.h"
 
@@ -36,10 +36,12 @@ const tables::TableDeclaration& askedTable(const std::string& name) {
 // Plays the plan on its threads while this thread, holding no lock of the interpreter's, looks
 // for Ctrl+C: KeyboardInterrupt stops the sweep (each thread ends its current run) and is raised
 // once every thread has ended.
-void playWatchingSignals(const study::StudyPlan& plan, const study::Channels& channels) {
+void playWatchingSignals(const study::StudyPlan& plan, SweepRows& rows) {
     std::packaged_task<study::SweepOutcome(std::stop_token)> play([&](std::stop_token stop) {
+        const study::Channels channels;
         study::SweepHooks hooks;
         hooks.stop = std::move(stop);
+        hooks.makeRowSink = [&rows] { return rows.newThreadSink(); };
         return study::playSweep(plan, channels, hooks);
     });
     std::future<study::SweepOutcome> outcome = play.get_future();
@@ -68,35 +70,30 @@ void playWatchingSignals(const study::StudyPlan& plan, const study::Channels& ch
 }
 
 py::dict playSweep(study::StudyPlan plan, const std::vector<std::string>& tableNames) {
-    std::array<output::MemorySink, tables::TABLE_KIND_COUNT> sinks;
     std::vector<const tables::TableDeclaration*> asked;
-    study::Channels channels;
     for (const std::string& name : tableNames) {
         const tables::TableDeclaration& table = askedTable(name);
         const std::size_t channel = study::channelOf(table.kind);
-        if (plan.produces[channel]) {
-            continue;
+        if (!plan.produces[channel]) {
+            plan.produces[channel] = true;
+            asked.push_back(&table);
         }
-        plan.produces[channel] = true;
-        channels[channel].outputs.push_back(&sinks[static_cast<std::size_t>(table.kind)]);
-        channels[channel].header = tables::headerOf(table, plan.tableForm) + '\n';
-        asked.push_back(&table);
     }
-    playWatchingSignals(plan, channels);
-    py::dict texts;
+    SweepRows rows(asked, plan.tableForm);
+    playWatchingSignals(plan, rows);
+    py::dict columns;
     for (const tables::TableDeclaration* table : asked) {
-        std::string& bytes = sinks[static_cast<std::size_t>(table->kind)].bytes();
-        texts[py::str(table->name.data(), table->name.size())] = py::bytes(bytes);
-        bytes = std::string();
+        columns[py::str(table->name.data(), table->name.size())] =
+            columnsToPython(rows.inFieldOrder(*table));
     }
-    return texts;
+    return columns;
 }
 
 } // namespace
 
 void bindSweep(py::module_& module) {
     module.def(
-        "sweep_csv",
+        "sweep_tables",
         [](const py::object& speed, const py::object& crystals, const py::object& pause,
            const py::object& seed, const py::object& update, const py::object& runs,
            const py::object& stopAfter, const py::object& jobs,
@@ -115,13 +112,12 @@ void bindSweep(py::module_& module) {
         },
         py::arg("speed"), py::arg("crystals"), py::arg("pause"), py::arg("seed"), py::arg("update"),
         py::arg("runs"), py::arg("stop_after"), py::arg("jobs"), py::arg("tables"),
-        R"(sweep_csv(speed, crystals, pause, seed, update, runs, stop_after, jobs, tables)
+        R"(sweep_tables(speed, crystals, pause, seed, update, runs, stop_after, jobs, tables)
 
 Plays a sweep as kristall-run does and returns a dict from each table asked for
-to its CSV text (bytes), byte for byte the file kristall-run writes for the
-same command. Each setting is a list of ranges, each a tuple (first, last,
-step, text); kristall.sweep is the
-front of this function.)");
+to its columns, each as table_columns gives it. Each setting is (value, items),
+items a list of tuples (first, bound, step, shown); kristall.sweep is the front
+of this function.)");
 }
 
 } // namespace kristall::python

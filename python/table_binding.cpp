@@ -5,6 +5,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,19 +15,23 @@ py::dict columnsToPython(const TableColumns& table) {
     py::dict columns;
     for (const TableColumns::Column& column : table.columns()) {
         const py::str name(column.rule->name.data(), column.rule->name.size());
+        const auto rows = static_cast<py::ssize_t>(table.rowCount());
         if (column.rule->type == tables::CellType::Word) {
             py::list words;
-            for (const std::int64_t value : column.whole) {
-                const std::string_view word = column.rule->words[static_cast<std::size_t>(value)];
+            for (const std::string_view word : column.rule->words) {
                 words.append(py::str(word.data(), word.size()));
             }
-            columns[name] = words;
+            columns[name] =
+                py::make_tuple(py::array_t<std::int64_t>(rows, column.whole.data()), words);
+        } else if (column.rule->truth) {
+            py::array_t<bool> truths(rows);
+            std::transform(column.whole.begin(), column.whole.end(), truths.mutable_data(),
+                           [](std::int64_t value) { return value != 0; });
+            columns[name] = truths;
         } else if (holdsWholeNumbers(*column.rule)) {
-            columns[name] = py::array_t<std::int64_t>(static_cast<py::ssize_t>(column.whole.size()),
-                                                      column.whole.data());
+            columns[name] = py::array_t<std::int64_t>(rows, column.whole.data());
         } else {
-            columns[name] = py::array_t<double>(static_cast<py::ssize_t>(column.real.size()),
-                                                column.real.data());
+            columns[name] = py::array_t<double>(rows, column.real.data());
         }
     }
     return columns;

@@ -1,5 +1,8 @@
 #include "python/table_columns.h"
 
+#include "tables/cell_text.h"
+
+#include <cstddef>
 #include <limits>
 
 namespace kristall::python {
@@ -22,10 +25,27 @@ void TableColumns::append(const tables::TableRow& row) {
         if (holdsWholeNumbers(*column.rule)) {
             column.whole.push_back(row.whole[c]);
         } else {
-            column.real.push_back(row.has(c) ? row.real[c]
+            column.real.push_back(row.has(c) ? tables::realAsWritten(row.real[c])
                                              : std::numeric_limits<double>::quiet_NaN());
         }
     }
+    ++rows_;
+}
+
+void TableColumns::append(const TableColumns& other, std::size_t begin, std::size_t end) {
+    const auto offset = [](std::size_t row) { return static_cast<std::ptrdiff_t>(row); };
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const Column& from = other.columns_[c];
+        Column& to = columns_[c];
+        if (holdsWholeNumbers(*to.rule)) {
+            to.whole.insert(to.whole.end(), from.whole.begin() + offset(begin),
+                            from.whole.begin() + offset(end));
+        } else {
+            to.real.insert(to.real.end(), from.real.begin() + offset(begin),
+                           from.real.begin() + offset(end));
+        }
+    }
+    rows_ += end - begin;
 }
 
 void TableColumns::clear() {
@@ -33,6 +53,7 @@ void TableColumns::clear() {
         column.whole.clear();
         column.real.clear();
     }
+    rows_ = 0;
 }
 
 } // namespace kristall::python

@@ -13,7 +13,8 @@ namespace kristall::python {
 
 // The columns that form holds of table, in the table's order, each with one value per row
 // appended: whole-number and word columns as 64-bit integers (a word as its place in the
-// column's list of words), real-number columns as doubles, NaN where a cell is empty.
+// column's list of words), real-number columns as doubles as the table's text writes them (six
+// significant digits), NaN where a cell is empty.
 class TableColumns {
 public:
     struct Column {
@@ -26,12 +27,16 @@ public:
     TableColumns(const tables::TableDeclaration& table, tables::TableForm form);
 
     void append(const tables::TableRow& row);
+    // Rows begin to end - 1 of other, a table of the same declaration and form.
+    void append(const TableColumns& other, std::size_t begin, std::size_t end);
     void clear();
+    std::size_t rowCount() const { return rows_; }
 
     const std::vector<Column>& columns() const { return columns_; }
 
 private:
     std::vector<Column> columns_;
+    std::size_t rows_ = 0;
 };
 
 // Whether a column's values are whole numbers (or words, kept as whole numbers).

@@ -18,9 +18,10 @@ constexpr std::size_t RUN_LINE_CAPACITY = 128;
 
 } // namespace
 
-FieldPlayer::FieldPlayer(const StudyPlan& plan, FieldFiles* files)
+FieldPlayer::FieldPlayer(const StudyPlan& plan, FieldFiles* files, RowSink* rows)
     : plan_(plan)
     , files_(files)
+    , rows_(rows)
     , wantsFrames_(files != nullptr && files->wantsFrames())
     , state_(makeOnHugePages<SimulationState>())
     , surroundings_(makeOnHugePages<HeadlessSurroundings>())
@@ -28,6 +29,9 @@ FieldPlayer::FieldPlayer(const StudyPlan& plan, FieldFiles* files)
 
 std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOutput& ordered,
                               const std::function<void()>& onRunDone) {
+    if (rows_ != nullptr) {
+        rows_->beginField(index);
+    }
     // A compressor for each channel that ordered stores compressed, made once per player.
     for (std::size_t channel = 0; channel < CHANNEL_COUNT; ++channel) {
         const compression::Compression stored = ordered.compressionOf(channel);
@@ -91,6 +95,10 @@ void FieldPlayer::compressStretches(std::size_t least) {
 }
 
 void FieldPlayer::appendRow(TableKind table, const TableRow& row) {
+    if (rows_ != nullptr) {
+        rows_->append(table, row);
+        return;
+    }
     tables::appendRow(text_[channelOf(table)].text, tables::declarationOf(table), plan_.tableForm,
                       row);
 }

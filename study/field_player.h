@@ -11,6 +11,7 @@
 #include "study/huge_pages.h"
 #include "study/ordered_output.h"
 #include "study/plan.h"
+#include "study/row_sink.h"
 #include "study/run_statistics.h"
 #include "study/sweep.h"
 #include "study/topology.h"
@@ -29,8 +30,9 @@ namespace kristall::study {
 class FieldPlayer : private RunObserver {
 public:
     // files may be null when the plan asks for no file beside the tables; it must outlive the
-    // player.
-    FieldPlayer(const StudyPlan& plan, FieldFiles* files);
+    // player. With rows given (it must outlive the player too), the tables' rows go to it as
+    // values and no table text is made.
+    FieldPlayer(const StudyPlan& plan, FieldFiles* files, RowSink* rows = nullptr);
 
     // Plays field number index of the sweep. Returns why a file of the field could not be
     // written, or an empty text; the tables' failures are the ordered output's.
@@ -54,6 +56,7 @@ private:
 
     StudyPlan plan_;
     FieldFiles* files_;
+    RowSink* rows_;
     bool wantsFrames_;
     OnHugePages<SimulationState> state_;
     OnHugePages<HeadlessSurroundings> surroundings_;

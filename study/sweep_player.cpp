@@ -55,7 +55,12 @@ SweepOutcome playSweep(const StudyPlan& plan, const Channels& channels, const Sw
     const auto playFields = [&] {
         const std::unique_ptr<FieldFiles> files =
             hooks.makeFieldFiles ? hooks.makeFieldFiles() : nullptr;
-        FieldPlayer player(plan, files.get());
+        RowSink* rows = nullptr;
+        if (hooks.makeRowSink) {
+            const std::lock_guard lock(hookMutex);
+            rows = hooks.makeRowSink();
+        }
+        FieldPlayer player(plan, files.get(), rows);
         for (;;) {
             const std::int64_t index = nextField.fetch_add(1);
             if (index >= fieldCount || !ordered.beginField(index)) {

@@ -7,6 +7,7 @@
 #include "study/field_files.h"
 #include "study/field_text.h"
 #include "study/plan.h"
+#include "study/row_sink.h"
 
 #include <array>
 #include <cstdint>
@@ -22,6 +23,9 @@ namespace kristall::study {
 struct SweepHooks {
     // A FieldFiles for one thread; called once per thread before it plays.
     std::function<std::unique_ptr<FieldFiles>()> makeFieldFiles;
+    // A RowSink for one thread, called once per thread before it plays: the tables' rows then
+    // reach it as values, and the tables' channels receive no text. The caller owns the sink.
+    std::function<RowSink*()> makeRowSink;
     // Before text reaches an output, for instance to erase a progress line on the same terminal.
     std::function<void()> beforeTextWrite;
     // After each run, with the fields written in full and the runs played so far.

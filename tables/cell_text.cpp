@@ -35,6 +35,14 @@ void appendReal(std::string& out, double value) {
     }
 }
 
+double realAsWritten(double value) {
+    std::string text;
+    appendReal(text, value);
+    double written = value;
+    std::from_chars(text.data(), text.data() + text.size(), written);
+    return written;
+}
+
 std::string integerText(std::int64_t value) {
     std::string text;
     appendInteger(text, value);

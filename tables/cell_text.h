@@ -15,6 +15,9 @@ void appendInteger(std::string& out, std::int64_t value);
 // them differs between C libraries.
 void appendReal(std::string& out, double value);
 
+// value as a table's text gives it back: rounded to the six significant digits appendReal writes.
+double realAsWritten(double value);
+
 // A whole number in decimal, as the tables and messages write it.
 std::string integerText(std::int64_t value);
 

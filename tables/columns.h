@@ -31,11 +31,17 @@ struct ColumnRule {
     bool bounded = true; // false: any finite real number
     Presence presence = Presence::Always;
     std::span<const std::string_view> words{}; // the words of a Word column
+    bool truth = false;                        // a Whole column of 0 and 1 that says yes or no
 };
 
 constexpr ColumnRule wholeColumn(std::string_view name, std::int64_t minimum, std::int64_t maximum,
                                  Presence presence = Presence::Always) {
     return {name, CellType::Whole, minimum, maximum, true, presence, {}};
+}
+
+// 1 for yes, 0 for no.
+constexpr ColumnRule truthColumn(std::string_view name) {
+    return {name, CellType::Whole, 0, 1, true, Presence::Always, {}, true};
 }
 
 constexpr ColumnRule realColumn(std::string_view name, std::int64_t minimum, std::int64_t maximum) {

@@ -126,7 +126,7 @@ inline constexpr TableDeclaration RUNS_TABLE =
                      wholeColumn("steps", 0, limits::INT32_LIMIT),
                      wholeColumn("seeded", 0, MAXSTART),
                      wholeColumn("cells", 0, CELL_COUNT),
-                     wholeColumn("finished", 0, 1),
+                     truthColumn("finished"),
                      realColumn("mean_area", 0, CELL_COUNT),
                      realOrEmptyColumn("avrami_n"),
                      realOrEmptyColumn("avrami_k"),

@@ -30,12 +30,12 @@ def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, runs=1, stop_aft
     Returns
     -------
     dict of str to pandas.DataFrame
-        Each table asked for, in the order asked: the DataFrame that ``pandas.read_csv`` makes
-        of the CSV table kristall-run writes for the same command (``--runs-csv`` and so on),
-        with the same column names, values and kinds: whole-number columns as int64, empty
-        cells as NaN, the update rule as text, rows in field order. As read_csv does, a real
-        column whose cells are all whole numbers (mean_area 2500 of runs that seeded 100
-        crystals) reads as int64, and a table without rows as text columns.
+        Each table asked for, in the order asked, with the columns of the CSV table
+        kristall-run writes for the same command (``--runs-csv`` and so on) and its values, as
+        ``pandas.read_csv`` reads them from that file, rows in field order. Every column has one
+        kind whatever the rows: counts and settings int64, ``finished`` bool, means and fits
+        float64 (NaN where the file leaves a cell empty), the update rule a categorical column
+        of "in-place" and "next-step"; a table without rows has the same columns and kinds.
 
     The fields are played on ``jobs`` threads with the interpreter's lock released. Ctrl+C
     raises KeyboardInterrupt within a fraction of a second: every thread ends its current run
@@ -50,9 +50,9 @@ def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, runs=1, stop_aft
     """
     names = _arguments.table_names(tables)
     rules = _arguments.update_rules(update)
-    texts = _kristall.sweep_csv(
+    played = _kristall.sweep_tables(
         _arguments.series("speed", speed), _arguments.series("crystals", crystals),
         _arguments.series("pause", pause), _arguments.series("seed", seed), rules,
         _arguments.whole("runs", runs), _arguments.optional_whole("stop_after", stop_after),
         _arguments.optional_whole("jobs", jobs), names)
-    return {name: _tables.from_csv(text) for name, text in texts.items()}
+    return {name: _tables.from_columns(columns) for name, columns in played.items()}

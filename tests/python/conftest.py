@@ -6,6 +6,7 @@ import os
 import re
 import subprocess
 
+import numpy
 import pandas
 import pytest
 from skimage import io
@@ -57,6 +58,20 @@ def played(tmp_path):
         return Played(folder, [str(option) for option in options], **kwargs)
 
     return play
+
+
+def assert_values_equal(frame, read):
+    """frame holds the values of read, the DataFrame pandas.read_csv made of kristall-run's
+    table: the same columns and rows, each value equal as a number (NaN where a cell is empty),
+    the update rule as its name."""
+    assert list(frame.columns) == list(read.columns)
+    assert len(frame) == len(read)
+    for name in read.columns:
+        if name == "update":
+            assert frame[name].astype(str).tolist() == read[name].astype(str).tolist()
+        else:
+            numpy.testing.assert_array_equal(frame[name].to_numpy(dtype=float),
+                                             read[name].to_numpy(dtype=float), err_msg=name)
 
 
 def refusal_of(options):

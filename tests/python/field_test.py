@@ -8,7 +8,7 @@ import pandas
 import pytest
 
 import kristall
-from conftest import as_tuple
+from conftest import as_tuple, assert_values_equal
 
 # name: (Field's arguments, kristall-run's options for them, runs, stop_after)
 CASES = {
@@ -47,12 +47,7 @@ def test_every_run_equals_kristall_runs(played, arguments, options, runs, stop_a
         for table, rows in (("crystals", field.crystals), ("boundaries", field.boundaries),
                             ("steps", field.steps)):
             of_run = expected.tables[table]
-            of_run = of_run[of_run["run"] == run].reset_index(drop=True)
-            if of_run.empty:
-                # pandas reads the columns of a table without rows as text.
-                of_run = of_run.astype(rows.dtypes)
-            pandas.testing.assert_frame_equal(rows, of_run)
-            assert list(rows.columns) == list(of_run.columns)
+            assert_values_equal(rows, of_run[of_run["run"] == run])
 
 
 def test_stepping_by_hand_plays_the_same_runs_as_run():

@@ -1,12 +1,13 @@
-"""kristall.sweep against kristall-run: the same command's CSV tables as pandas.read_csv reads
-them, for a table of sweeps; threads, lists and stepped ranges; which tables come back."""
+"""kristall.sweep against kristall-run: the values of the same command's CSV tables as
+pandas.read_csv reads them, for a table of sweeps; the columns' kinds; threads, lists and stepped
+ranges; which tables come back."""
 
 import numpy
 import pandas
 import pytest
 
 import kristall
-from conftest import TABLES
+from conftest import TABLES, assert_values_equal
 
 # name: (sweep's arguments, kristall-run's options for them)
 CASES = {
@@ -36,23 +37,31 @@ def test_tables_equal_kristall_runs_csv_tables(played, arguments, options):
     expected = played(options)
     assert list(tables) == list(TABLES)
     for table in TABLES:
-        pandas.testing.assert_frame_equal(tables[table], expected.tables[table])
+        assert_values_equal(tables[table], expected.tables[table])
 
 
-def test_columns_are_read_as_pandas_reads_the_csv_tables():
-    tables = kristall.sweep(speed=range(19, 21), crystals=1, update="in-place", stop_after=200)
-    runs = tables["runs"]
-    assert runs["update"].tolist() == ["in-place", "in-place"]
-    assert runs["finished"].dtype == numpy.int64
-    # The mean area of one crystal is its cells, a whole number in every row: read as int64.
+def kinds(frame):
+    return {name: str(kind) for name, kind in frame.dtypes.items()}
+
+
+def test_every_column_has_one_kind_whatever_the_rows():
+    # One crystal per run: a mean area that is a whole number, no Avrami fit, no boundaries.
+    sparse = kristall.sweep(speed=range(19, 21), crystals=1, update="in-place", stop_after=200)
+    full = kristall.sweep(seed=range(0, 2), update="next-step")
+    runs = sparse["runs"]
     assert runs["mean_area"].tolist() == runs["cells"].tolist()
-    assert runs["mean_area"].dtype == numpy.int64
-    # Runs of too few steps in the fitted range have no Avrami fit: empty cells, read as NaN.
     assert runs["avrami_n"].isna().all() and runs["avrami_k"].isna().all()
-    # One crystal per run touches no other: a boundaries table without rows keeps its columns.
-    assert tables["boundaries"].empty
-    assert list(tables["boundaries"].columns) == ["speed", "crystals", "pause", "update", "seed",
-                                                  "run", "crystal", "neighbour", "edges"]
+    assert sparse["boundaries"].empty and not full["boundaries"].empty
+    for table in TABLES:
+        assert kinds(sparse[table]) == kinds(full[table]), table
+    assert kinds(full["runs"]) == {
+        "speed": "int64", "crystals": "int64", "pause": "int64", "update": "category",
+        "seed": "int64", "run": "int64", "steps": "int64", "seeded": "int64", "cells": "int64",
+        "finished": "bool", "mean_area": "float64", "avrami_n": "float64",
+        "avrami_k": "float64"}
+    assert set(kinds(full["crystals"]).values()) == {"int64", "category"}
+    # Both rules are categories of the column, whichever the rows hold.
+    assert list(runs["update"].cat.categories) == ["in-place", "next-step"]
 
 
 def test_every_number_of_threads_gives_the_same_tables():
