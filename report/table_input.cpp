@@ -104,6 +104,7 @@ std::string TableInput::readHeader(std::size_t bufferSize, ReadCounts& counts) {
         if (const std::optional<tables::RecognisedHeader> header = tables::recogniseHeader(line)) {
             table_ = header->table;
             form_ = header->form;
+            parser_.emplace(*table_, form_);
             row_.table = table_;
             row_.form = form_;
             return {};
@@ -134,7 +135,7 @@ bool TableInput::advance() {
     const bool hadRow = hasRow_;
     const RowKey previous = row_.key();
     row_.text = line;
-    if (std::string error = tables::parseRow(*table_, form_, line, row_); !error.empty()) {
+    if (std::string error = parser_->parse(line, row_); !error.empty()) {
         return refuse(where() + error);
     }
     if (std::string error = runTooLong(row_); !error.empty()) {
@@ -152,7 +153,8 @@ std::string TableInput::orderError(const std::optional<RowKey>& previous) const 
     const bool named = form_.updateRule;
     const RowKey key = row_.key();
     const RunKey run = row_.runKey();
-    const std::string noun(table_->rowNoun);
+    // Text is made only for a refusal: the good path of every row builds none.
+    const auto noun = [this] { return std::string(table_->rowNoun); };
     const bool sameRun = previous && runOf(*previous) == run;
     const auto subrowText = [&](const RowKey& of) {
         std::string text = integerText(of.values[RUN_KEY_COLUMNS]);
@@ -163,7 +165,7 @@ std::string TableInput::orderError(const std::optional<RowKey>& previous) const 
     };
     if (previous && key == *previous) {
         return table_->subrows != SubrowOrder::OnePerRun
-                   ? noun + " " + subrowText(key) + " of the run " + runLabel(run, named) +
+                   ? noun() + " " + subrowText(key) + " of the run " + runLabel(run, named) +
                          " comes twice"
                    : "the run " + runLabel(run, named) + " comes twice";
     }
@@ -176,12 +178,12 @@ std::string TableInput::orderError(const std::optional<RowKey>& previous) const 
         return {};
     case SubrowOrder::Ascending: {
         if (key.values[RUN_KEY_COLUMNS] >= key.values[RUN_KEY_COLUMNS + 1]) {
-            return "the " + noun + " " + subrowText(key) + " of the run " + runLabel(run, named) +
+            return "the " + noun() + " " + subrowText(key) + " of the run " + runLabel(run, named) +
                    " does not name the smaller crystal first";
         }
         if (sameRun && key < *previous) {
-            return noun + " " + subrowText(key) + " of the run " + runLabel(run, named) +
-                   " follows its " + noun + " " + subrowText(*previous) +
+            return noun() + " " + subrowText(key) + " of the run " + runLabel(run, named) +
+                   " follows its " + noun() + " " + subrowText(*previous) +
                    "; a run's pairs come in ascending order";
         }
         return {};
@@ -197,13 +199,13 @@ std::string TableInput::orderError(const std::optional<RowKey>& previous) const 
         return {};
     }
     const std::string countUp =
-        "; a run's " + noun + "s count up one by one from " + integerText(first);
+        "; a run's " + noun() + "s count up one by one from " + integerText(first);
     if (sameRun) {
-        return noun + " " + integerText(number) + " of the run " + runLabel(run, named) +
-               " follows its " + noun + " " + integerText(previous->values[RUN_KEY_COLUMNS]) +
+        return noun() + " " + integerText(number) + " of the run " + runLabel(run, named) +
+               " follows its " + noun() + " " + integerText(previous->values[RUN_KEY_COLUMNS]) +
                countUp;
     }
-    return "the run " + runLabel(run, named) + " starts at " + noun + " " + integerText(number) +
+    return "the run " + runLabel(run, named) + " starts at " + noun() + " " + integerText(number) +
            countUp;
 }
 

@@ -61,6 +61,7 @@ private:
     std::unique_ptr<LineReader> reader_;
     const tables::TableDeclaration* table_ = nullptr;
     tables::TableForm form_;
+    std::optional<tables::RowParser> parser_; // once the header is read
     ReadCounts* counts_ = nullptr;
     Row row_;
     bool hasRow_ = false;

@@ -4,8 +4,10 @@
 
 #include "output/messages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 namespace kristall::tables {
@@ -255,6 +257,111 @@ std::string parseRow(const TableDeclaration& table, TableForm form, std::string_
         }
     }
     return {};
+}
+
+} // namespace kristall::tables
+
+namespace kristall::tables {
+
+RowParser::RowParser(const TableDeclaration& table, TableForm form)
+    : table_(&table)
+    , form_(form) {
+    for (std::size_t c = 0; c < table.columnCount; ++c) {
+        if (form.holds(table.columns[c].presence)) {
+            held_[heldCount_++] = static_cast<std::uint8_t>(c);
+        } else {
+            absent_[absentCount_++] = static_cast<std::uint8_t>(c);
+        }
+    }
+    if (const auto [first, second] = table.filledTogether; first != second) {
+        fillsTogether_ = true;
+        for (std::size_t c = 0; c < table.columnCount; ++c) {
+            if (table.columns[c].name == first) {
+                together_[0] = c;
+            } else if (table.columns[c].name == second) {
+                together_[1] = c;
+            }
+        }
+    }
+}
+
+std::string RowParser::parse(std::string_view line, TableRow& row) const {
+    if (readGoodRow(line, row)) {
+        return {};
+    }
+    return parseRow(*table_, form_, line, row);
+}
+
+bool RowParser::readGoodRow(std::string_view line, TableRow& row) const {
+    // Each column's two values set one by one: filling both arrays whole took a third of the
+    // time of a row (a string instruction with a long start-up for 384 bytes).
+    row.present = 0;
+    for (std::size_t a = 0; a < absentCount_; ++a) {
+        row.whole[absent_[a]] = 0;
+        row.real[absent_[a]] = 0.0;
+    }
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    for (std::size_t h = 0; h < heldCount_; ++h) {
+        const std::size_t c = held_[h];
+        const ColumnRule& rule = table_->columns[c];
+        if (rule.type == CellType::Whole) {
+            // Digits in one pass, at most MOST_QUICK_DIGITS of them, so that nothing overflows.
+            const bool negative = at != end && *at == '-';
+            at += negative ? 1 : 0;
+            const char* const digits = at;
+            std::int64_t value = 0;
+            while (at != end && static_cast<unsigned char>(*at - '0') < DECIMAL) {
+                value = value * DECIMAL + (*at - '0');
+                ++at;
+            }
+            const auto count = static_cast<std::size_t>(at - digits);
+            value = negative ? -value : value;
+            if (count == 0 || count > MOST_QUICK_DIGITS || value < rule.minimum ||
+                value > rule.maximum) {
+                return false;
+            }
+            row.whole[c] = value;
+            row.real[c] = 0.0;
+            row.present |= 1U << c;
+        } else {
+            const auto* comma =
+                static_cast<const char*>(std::memchr(at, ',', static_cast<std::size_t>(end - at)));
+            const char* const stop = comma == nullptr ? end : comma;
+            const std::string_view cell(at, static_cast<std::size_t>(stop - at));
+            at = stop;
+            row.whole[c] = 0;
+            row.real[c] = 0.0;
+            if (rule.type == CellType::Word) {
+                const auto word = std::find(rule.words.begin(), rule.words.end(), cell);
+                if (word == rule.words.end()) {
+                    return false;
+                }
+                row.whole[c] = word - rule.words.begin();
+                row.present |= 1U << c;
+            } else if (!cell.empty()) {
+                double& value = row.real[c];
+                const auto [read, error] = std::from_chars(cell.data(), stop, value);
+                if (error != std::errc{} || read != stop || !std::isfinite(value) ||
+                    (rule.bounded && (value < static_cast<double>(rule.minimum) ||
+                                      value > static_cast<double>(rule.maximum)))) {
+                    return false;
+                }
+                row.present |= 1U << c;
+            } else if (rule.type != CellType::RealOrEmpty) {
+                return false;
+            }
+        }
+        // A comma ends every cell but the last, which ends the line.
+        if (h + 1 == heldCount_) {
+            if (at != end) {
+                return false;
+            }
+        } else if (at == end || *at++ != ',') {
+            return false;
+        }
+    }
+    return !fillsTogether_ || row.has(together_[0]) == row.has(together_[1]);
 }
 
 } // namespace kristall::tables

@@ -50,7 +50,31 @@ void appendRow(std::string& out, const TableDeclaration& table, TableForm form,
 
 // Parses line (without its newline) as a row of table in form into row. Returns why it is no
 // such row (naming the column and the text found, or the number of columns), or an empty text.
-std::string parseRow(const TableDeclaration& table, TableForm form, std::string_view line,
-                     TableRow& row);
+[[nodiscard]] std::string parseRow(const TableDeclaration& table, TableForm form,
+                                   std::string_view line, TableRow& row);
+
+// parseRow for the many rows of one table: the columns the form holds are found once, and a good
+// row is read in one pass that builds no text; only a row it cannot take is read again by
+// parseRow, which says why.
+class RowParser {
+public:
+    RowParser(const TableDeclaration& table, TableForm form);
+
+    [[nodiscard]] std::string parse(std::string_view line, TableRow& row) const;
+
+private:
+    // Reads a row that breaks no rule; false for any other row, which row then holds in part.
+    bool readGoodRow(std::string_view line, TableRow& row) const;
+
+    const TableDeclaration* table_;
+    TableForm form_;
+    std::array<std::uint8_t, MAX_COLUMNS> held_{}; // the columns the form holds, in order
+    std::size_t heldCount_ = 0;
+    std::array<std::uint8_t, MAX_COLUMNS> absent_{}; // the columns it lacks
+    std::size_t absentCount_ = 0;
+    // The columns filled together, when the table has such a pair.
+    bool fillsTogether_ = false;
+    std::size_t together_[2] = {0, 0};
+};
 
 } // namespace kristall::tables
