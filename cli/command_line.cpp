@@ -6,6 +6,10 @@
 
 namespace kristall::cli {
 
+std::string refusal(std::string_view accepts, std::string_view given) {
+    return std::string(accepts) + ", not \"" + std::string(given) + "\"";
+}
+
 namespace {
 
 // An argument can never hold a NUL byte, so this stands for an option given without a value.

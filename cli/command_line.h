@@ -22,6 +22,10 @@ class Option;
 
 namespace kristall::cli {
 
+// The refusal of the text given for an option: what the option accepts, then the text, as both
+// programs word it ("--speed accepts ..., not \"25\"").
+std::string refusal(std::string_view accepts, std::string_view given);
+
 class CommandLine {
 public:
     // description follows the usage line in --help.

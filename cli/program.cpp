@@ -6,15 +6,6 @@
 
 namespace kristall::cli {
 
-Outcome armCleanupWhen(bool writesFiles) {
-    if (!writesFiles) {
-        return {};
-    }
-    const std::string error = output::Interrupts::armCleanup();
-    return error.empty() ? Outcome()
-                         : writeFailed("cannot start the thread that handles interrupts: " + error);
-}
-
 void Program::prepareProcess() {
     output::Interrupts::install();
     output::keepStandardStreamsOccupied();
@@ -25,7 +16,7 @@ int Program::exitStatus(const Outcome& outcome) const {
         return EXIT_DONE;
     }
     output::printError(std::string(name_) + ": " + outcome->message);
-    return outcome->status;
+    return outcome->kind == output::StopKind::Refused ? EXIT_REFUSED : EXIT_WRITE_FAILED;
 }
 
 int Program::outOfMemory() const { return exitStatus(writeFailed(output::OUT_OF_MEMORY)); }

@@ -4,6 +4,8 @@
 // that says why a command stopped. A program's work is a short sequence of named phases, each of
 // which either goes on or stops the command with an exit status and a message.
 
+#include "output/outcome.h"
+
 #include <functional>
 #include <new>
 #include <optional>
@@ -22,39 +24,14 @@ inline constexpr int EXIT_WRITE_FAILED = 1;
 // The command line or the input was refused before anything was written.
 inline constexpr int EXIT_REFUSED = 2;
 
-// Why a command stops before its end.
-struct Stop {
-    int status;
-    std::string message; // one line, without the program's name
-};
-
-// What a phase comes to: nothing when the command goes on.
-using Outcome = std::optional<Stop>;
-
-inline Stop refused(std::string message) { return {EXIT_REFUSED, std::move(message)}; }
-inline Stop writeFailed(std::string message) { return {EXIT_WRITE_FAILED, std::move(message)}; }
-
-// A phase that fails with an empty text for success, as the rooms below report, turned into an
-// outcome of the given kind.
-inline Outcome refusedIf(std::string message) {
-    return message.empty() ? Outcome() : Outcome(refused(std::move(message)));
-}
-inline Outcome writeFailedIf(std::string message) {
-    return message.empty() ? Outcome() : Outcome(writeFailed(std::move(message)));
-}
-
-// Runs the phases in order until one stops the command; returns that stop, or nothing when every
-// phase went on.
-template <class... Phases> Outcome inOrder(Phases&&... phases) {
-    Outcome outcome;
-    (void)((outcome = phases(), outcome.has_value()) || ...);
-    return outcome;
-}
-
-// Files in the making are removed when the program is interrupted (output::Interrupts): a
-// command that writes files starts the thread that waits for the signals before the first file
-// is made; one that writes only to the standard output has nothing to remove and needs none.
-Outcome armCleanupWhen(bool writesFiles);
+// The phases of a command and how they stop, as the output room states them.
+using output::inOrder;
+using output::Outcome;
+using output::refused;
+using output::refusedIf;
+using output::Stop;
+using output::writeFailed;
+using output::writeFailedIf;
 
 // --help: print this text and exit successfully.
 struct HelpRequest {

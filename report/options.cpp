@@ -110,7 +110,7 @@ cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
     for (const StyleOption& option : STYLE_OPTIONS) {
         const std::string* text = line.value(option.name);
         if (text != nullptr && !option.read(*text, command.figureStyle)) {
-            return cli::UsageError{option.accepts() + ", not \"" + *text + "\""};
+            return cli::UsageError{cli::refusal(option.accepts(), *text)};
         }
     }
     const FigureStyle& style = command.figureStyle;
@@ -124,7 +124,7 @@ cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
     if (const std::string* word = line.value(COMPRESS_NAME)) {
         const std::optional<compression::Compression> chosen = compression::compressionNamed(*word);
         if (!chosen) {
-            return cli::UsageError{std::string(COMPRESS_ACCEPTS) + ", not \"" + *word + "\""};
+            return cli::UsageError{cli::refusal(COMPRESS_ACCEPTS, *word)};
         }
         if (command.outputs[MERGE].empty()) {
             return cli::UsageError{"--compress says how --merge stores its tables, and --merge "

@@ -13,6 +13,7 @@
 #include "compression/compression.h"
 #include "compression/compressor.h"
 #include "output/messages.h"
+#include "output/write_sequence.h"
 #include "progress/progress_line.h"
 #include "study/plot_format.h"
 
@@ -188,15 +189,21 @@ public:
         return {};
     }
 
-    Outcome settleOutputs() { return cli::refusedIf(outputs_.settle(places_)); }
+    // The outputs settled and opened before the first row is read, so that a refusal comes
+    // first; then the tables read, the outputs written and committed, in the one order of every
+    // command.
+    Outcome writeOutputs() {
+        return output::writeInSequence(
+            outputs_, places_, [this] { return readyOutputs(); },
+            [this] {
+                return cli::inOrder([this] { return readTables(); },
+                                    [this] { return writeResults(); });
+            });
+    }
 
-    Outcome armCleanup() { return cli::armCleanupWhen(outputs_.writesFiles()); }
-
-    // Every output is opened before the first row is read, so that a refusal comes first.
-    Outcome openOutputs() {
-        if (Outcome refusal = cli::refusedIf(outputs_.open(places_))) {
-            return refusal;
-        }
+private:
+    // The merged files and what the summary and the figure gather, bound to the open outputs.
+    Outcome readyOutputs() {
         if (outputs_.asked(MERGE)) {
             for (std::size_t m = 0; m < merged_.size(); ++m) {
                 const TableKind kind = merged_[m];
@@ -252,7 +259,7 @@ public:
     }
 
     // Every output is made and written in full before the first is committed.
-    Outcome writeOutputs() {
+    Outcome writeResults() {
         if (outputs_.asked(SUMMARY)) {
             std::string text = gatherer_.summary->table(reader_->namesUpdateRule());
             if (outputs_.onStandardOutput(SUMMARY)) {
@@ -300,9 +307,6 @@ public:
         return cli::writeFailedIf(outputs_.firstFailure());
     }
 
-    Outcome commit() { return cli::writeFailedIf(outputs_.commit()); }
-
-private:
     std::vector<std::string> tablePaths_;
     compression::Compression mergeCompression_;
     FigureStyle figureStyle_;
@@ -321,11 +325,9 @@ private:
 
 int runReport(const ReportCommand& command) {
     Report report(command);
-    return PROGRAM.exitStatus(cli::inOrder(
-        [&] { return report.refuseTablesGivenTwice(); }, [&] { return report.openTables(); },
-        [&] { return report.settleOutputs(); }, [&] { return report.armCleanup(); },
-        [&] { return report.openOutputs(); }, [&] { return report.readTables(); },
-        [&] { return report.writeOutputs(); }, [&] { return report.commit(); }));
+    return PROGRAM.exitStatus(cli::inOrder([&] { return report.refuseTablesGivenTwice(); },
+                                           [&] { return report.openTables(); },
+                                           [&] { return report.writeOutputs(); }));
 }
 
 } // namespace kristall::report

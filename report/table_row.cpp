@@ -1,6 +1,7 @@
 #include "report/table_row.h"
 
 #include "tables/cell_text.h"
+#include "tables/field_label.h"
 
 #include <algorithm>
 
@@ -25,24 +26,28 @@ Setting RunKey::setting() const {
             values[tables::PAUSE_COLUMN], values[tables::UPDATE_COLUMN]};
 }
 
+namespace {
+
+tables::FieldSettings namedSettings(const Setting& setting, bool namesUpdateRule) {
+    return {setting.speed, setting.crystals, setting.pause,
+            namesUpdateRule ? std::optional(static_cast<UpdateRule>(setting.update))
+                            : std::nullopt};
+}
+
+} // namespace
+
 RunKey Row::runKey() const { return RunKey::of(whole.data()); }
 
 Setting Row::setting() const { return runKey().setting(); }
 
 std::string settingLabel(const Setting& setting, bool namesUpdateRule) {
-    std::string label = integerText(setting.speed) + '/' + integerText(setting.crystals) + '/' +
-                        integerText(setting.pause);
-    if (namesUpdateRule) {
-        label += ' ';
-        label += UPDATE_RULE_NAMES[static_cast<std::size_t>(setting.update)];
-    }
-    return label;
+    return tables::settingLabel(namedSettings(setting, namesUpdateRule));
 }
 
 std::string runLabel(const RunKey& key, bool namesUpdateRule) {
-    return settingLabel(key.setting(), namesUpdateRule) + " seed " +
-           integerText(key.values[tables::SEED_COLUMN]) + " run " +
-           integerText(key.values[tables::RUN_COLUMN]);
+    return tables::fieldLabel(namedSettings(key.setting(), namesUpdateRule),
+                              key.values[tables::SEED_COLUMN]) +
+           " run " + integerText(key.values[tables::RUN_COLUMN]);
 }
 
 } // namespace kristall::report

@@ -42,10 +42,10 @@ std::string helpOf(const NumberOption& option) {
 // The refusal of the plan in the command line's words: the option and its text as given.
 std::string refusalWords(const study::PlanRefusal& refused, const cli::CommandLine& line) {
     if (refused.setting == Setting::Update) {
-        return refusal(UPDATE_ACCEPTS, *line.value(UPDATE_NAME));
+        return cli::refusal(UPDATE_ACCEPTS, *line.value(UPDATE_NAME));
     }
     if (refused.setting == Setting::Part) {
-        return refusal(PART_ACCEPTS, *line.value(PART_NAME));
+        return cli::refusal(PART_ACCEPTS, *line.value(PART_NAME));
     }
     const NumberOption& option = optionOf(refused.setting);
     const std::string& text = *line.value(option.name);
@@ -53,7 +53,7 @@ std::string refusalWords(const study::PlanRefusal& refused, const cli::CommandLi
         return "--" + std::string(option.name) + " names " + std::to_string(refused.value) +
                " more than once in \"" + text + "\"; a series plays each value once";
     }
-    return refusal(option.accepts(), text);
+    return cli::refusal(option.accepts(), text);
 }
 
 } // namespace
@@ -84,13 +84,13 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
                 given.series[static_cast<std::size_t>(*option.setting)];
             series = parseSeries(*text, given.namesFields);
             if (!series) {
-                return cli::UsageError{refusal(option.accepts(), *text)};
+                return cli::UsageError{cli::refusal(option.accepts(), *text)};
             }
             continue;
         }
         const std::optional<std::int64_t> value = wholeNumber(*text);
         if (!value) {
-            return cli::UsageError{refusal(option.accepts(), *text)};
+            return cli::UsageError{cli::refusal(option.accepts(), *text)};
         }
         given.number(*option.setting) = *value;
     }
@@ -100,7 +100,7 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
     if (const std::string* text = line.value(PART_NAME)) {
         given.part = parsePart(*text);
         if (!given.part) {
-            return cli::UsageError{refusal(PART_ACCEPTS, *text)};
+            return cli::UsageError{cli::refusal(PART_ACCEPTS, *text)};
         }
     }
     study::CheckedPlan checked = study::checkPlan(given, defaultJobs);
@@ -113,7 +113,7 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
     if (const std::string* text = line.value(FRAME_MS_OPTION.name)) {
         const std::optional<std::int64_t> frameMs = parseFrameMs(*text);
         if (!frameMs) {
-            return cli::UsageError{refusal(FRAME_MS_OPTION.accepts(), *text)};
+            return cli::UsageError{cli::refusal(FRAME_MS_OPTION.accepts(), *text)};
         }
         command.frameMs = static_cast<std::int32_t>(*frameMs);
     }

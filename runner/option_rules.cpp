@@ -107,10 +107,6 @@ std::string NumberOption::accepts() const {
     return text;
 }
 
-std::string refusal(std::string_view accepts, std::string_view given) {
-    return std::string(accepts) + ", not \"" + std::string(given) + "\"";
-}
-
 std::optional<study::GivenSeries> parseSeries(std::string_view text, bool& isSweep) {
     study::GivenSeries series;
     for (const std::string_view item : study::listedNames(text)) {

@@ -40,10 +40,6 @@ extern const std::array<NumberOption, study::NUMBER_RULES.size() + 1> NUMBER_OPT
 // The option of a whole-number setting of the plan.
 const NumberOption& optionOf(study::Setting setting);
 
-// The refusal of the text given for an option: what the option accepts, then the text
-// ("--speed accepts ..., not \"25\"").
-std::string refusal(std::string_view accepts, std::string_view given);
-
 // A series as written: a comma-separated list of numbers N, ranges A..B and stepped ranges
 // A..B:S (nullopt for anything else). Whether the values lie in the setting's range is the plan
 // check's to say. isSweep is set when the text is more than a single number.

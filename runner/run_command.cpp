@@ -2,6 +2,7 @@
 
 #include "compression/compression.h"
 #include "output/output_set.h"
+#include "output/write_sequence.h"
 #include "progress/progress_line.h"
 #include "runner/field_outputs.h"
 #include "runner/frame_names.h"
@@ -52,15 +53,19 @@ public:
         return outputs_.asked(plotIndex_) ? cli::refusedIf(plot_.findProgram()) : Outcome();
     }
 
-    // Which file each output is, every refusal before anything is written.
-    Outcome settleOutputs() { return cli::refusedIf(outputs_.settle(places_)); }
+    // The outputs settled, opened, written by the sweep and the plot, and committed, in the one
+    // order of every command.
+    Outcome writeOutputs() {
+        return output::writeInSequence(
+            outputs_, places_, [this] { return readyOutputs(); },
+            [this] {
+                return cli::inOrder([this] { return playSweep(); }, [this] { return drawPlot(); });
+            });
+    }
 
-    Outcome armCleanup() { return cli::armCleanupWhen(outputs_.writesFiles()); }
-
-    Outcome openOutputs() {
-        if (Outcome refusal = cli::refusedIf(outputs_.open(places_))) {
-            return refusal;
-        }
+private:
+    // The plot's tables and the study's channels, bound to the open outputs.
+    Outcome readyOutputs() {
         if (outputs_.asked(plotIndex_)) {
             if (Outcome refusal = cli::refusedIf(plot_.prepare(outputs_.path(plotIndex_)))) {
                 return refusal;
@@ -118,9 +123,6 @@ public:
                    : Outcome();
     }
 
-    Outcome commit() { return cli::writeFailedIf(outputs_.commit()); }
-
-private:
     // Which output each channel of the study's text goes to, and which writers make the files
     // of each field.
     void bindChannels() {
@@ -171,11 +173,8 @@ private:
 
 int runCommand(const RunnerCommand& given) {
     Command command(given);
-    return PROGRAM.exitStatus(
-        cli::inOrder([&] { return command.findPlotProgram(); },
-                     [&] { return command.settleOutputs(); }, [&] { return command.armCleanup(); },
-                     [&] { return command.openOutputs(); }, [&] { return command.playSweep(); },
-                     [&] { return command.drawPlot(); }, [&] { return command.commit(); }));
+    return PROGRAM.exitStatus(cli::inOrder([&] { return command.findPlotProgram(); },
+                                           [&] { return command.writeOutputs(); }));
 }
 
 } // namespace kristall::runner

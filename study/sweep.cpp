@@ -1,5 +1,7 @@
 #include "study/sweep.h"
 
+#include "tables/field_label.h"
+
 namespace kristall::study {
 
 namespace {
@@ -12,23 +14,15 @@ std::int64_t fieldsInPart(std::int64_t total, const Part& part) {
 
 } // namespace
 
-std::string Field::label() const {
-    std::string label = std::to_string(settings.speed) + "/" +
-                        std::to_string(settings.crystalCount) + "/" +
-                        std::to_string(settings.pause);
-    if (namesUpdateRule) {
-        label += " " + std::string(updateRuleName(update));
-    }
-    return label + " seed " + std::to_string(seed);
+tables::FieldSettings Field::named() const {
+    return {settings.speed, settings.crystalCount, settings.pause,
+            namesUpdateRule ? std::optional(update) : std::nullopt};
 }
 
+std::string Field::label() const { return tables::fieldLabel(named(), seed); }
+
 std::string Field::fileTag() const {
-    std::string tag = std::to_string(settings.speed) + "-" + std::to_string(settings.crystalCount) +
-                      "-" + std::to_string(settings.pause);
-    if (namesUpdateRule) {
-        tag += "-" + std::string(updateRuleName(update));
-    }
-    return tag + "-seed-" + std::to_string(seed);
+    return tables::fieldLabel(named(), seed, tables::IN_FILE_NAMES);
 }
 
 Sweep::Sweep(const SweepPlan& plan)

@@ -4,6 +4,7 @@
 // or one part of them.
 
 #include "study/plan.h"
+#include "tables/field_label.h"
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,9 @@ struct Field {
     std::string label() const;
     // "10-100-1-seed-7", or "10-100-1-next-step-seed-7": how file names carry the field.
     std::string fileTag() const;
+
+private:
+    tables::FieldSettings named() const;
 };
 
 class Sweep {

@@ -1,0 +1,23 @@
+#include "tables/field_label.h"
+
+#include "tables/cell_text.h"
+
+namespace kristall::tables {
+
+std::string settingLabel(const FieldSettings& settings, LabelForm form) {
+    std::string label = integerText(settings.speed) + form.betweenSettings +
+                        integerText(settings.crystals) + form.betweenSettings +
+                        integerText(settings.pause);
+    if (settings.namedRule) {
+        label += form.betweenWords;
+        label += updateRuleName(*settings.namedRule);
+    }
+    return label;
+}
+
+std::string fieldLabel(const FieldSettings& settings, std::int64_t seed, LabelForm form) {
+    return settingLabel(settings, form) + form.betweenWords + "seed" + form.betweenWords +
+           integerText(seed);
+}
+
+} // namespace kristall::tables
