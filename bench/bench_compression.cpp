@@ -5,6 +5,8 @@
 // Reported: the processor time of playing and compressing against playing alone, how much
 // smaller each table is (plain bytes / compressed bytes), and a field's steps text.
 
+#include "default_field.h"
+
 #include "compression/compressor.h"
 #include "output/byte_sink.h"
 #include "study/field_player.h"
@@ -64,7 +66,7 @@ std::vector<FieldTables> playText(std::size_t setting) {
             channels[table].outputs.push_back(&sinks[table]);
         }
         OrderedOutput ordered(channels, 1, {}, {});
-        player.play(0, fieldNumber(setting, index), ordered, [] {});
+        bench::playField(player, fieldNumber(setting, index), ordered);
         for (const std::size_t table : TABLES) {
             fields[static_cast<std::size_t>(index)][table] = std::move(sinks[table].bytes());
         }
@@ -83,7 +85,7 @@ double playFields(std::size_t setting) {
     const ThreadClock::time_point start = ThreadClock::now();
     for (std::int64_t index = 0; index < FIELDS; ++index) {
         OrderedOutput discarded({}, 1, {}, {});
-        player.play(0, fieldNumber(setting, index), discarded, [] {});
+        bench::playField(player, fieldNumber(setting, index), discarded);
     }
     return secondsSince(start);
 }

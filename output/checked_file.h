@@ -36,7 +36,7 @@ public:
     ~OutputFile() override;
 
     // Prepares path for writing; returns why it cannot be written, or an empty text.
-    std::string open(const std::string& path);
+    [[nodiscard]] std::string open(const std::string& path);
     // Tells what open(path) would say, leaving nothing behind. A device or a FIFO is judged by
     // its permissions without being opened: opening and closing a FIFO would end its reader.
     static std::string check(const std::string& path);
@@ -60,10 +60,10 @@ public:
     // Flushes the bytes to the disk and closes the file, so that only the last step of a commit
     // is left: the rename. Returns why that failed, or an empty text; the output stays to be
     // committed or discarded.
-    std::string finish();
+    [[nodiscard]] std::string finish();
     // Finishes the output: the target now holds exactly the bytes written. Returns why that
     // failed (the target then keeps its old contents), or an empty text.
-    std::string commit();
+    [[nodiscard]] std::string commit();
     // Gives the output up: a temporary file is removed, the target keeps its old contents.
     void discard();
 
@@ -71,7 +71,7 @@ public:
     // interrupt between them: an interrupt leaves either every old file or every new one. On a
     // failure the outputs not yet committed are discarded. Returns the first failure's
     // failureLine(), or an empty text.
-    static std::string commitTogether(std::span<OutputFile* const> outputs);
+    [[nodiscard]] static std::string commitTogether(std::span<OutputFile* const> outputs);
 
 private:
     // The last step of a commit, with Cleanup held.
@@ -91,6 +91,6 @@ private:
 };
 
 // Writes size bytes to path as one checked output. Returns why that failed, or an empty text.
-std::string writeWholeFile(const std::string& path, const void* data, std::size_t size);
+[[nodiscard]] std::string writeWholeFile(const std::string& path, const void* data, std::size_t size);
 
 } // namespace kristall::output

@@ -23,7 +23,7 @@ public:
     // Until then these signals keep their default, which is right while nothing needs removing.
     // Returns why the waiting thread could not be started (the signals are then left as they
     // were), or an empty text.
-    static std::string armCleanup();
+    [[nodiscard]] static std::string armCleanup();
 
     // The reader of the standard output has left (a write failed with EPIPE). When SIGPIPE was
     // not ignored at start, the program ends as a pipeline expects: it cleans up (unless the

@@ -81,7 +81,7 @@ public:
 
     // Refuses names that no file can take: a name the output refuses by itself,
     // and two outputs on the standard output. Looks at no file.
-    std::string checkNames() const;
+    [[nodiscard]] std::string checkNames() const;
 
     // Settles which file each output is, before anything is opened:
     // - an output named by the path of the standard output's descriptor (/dev/stdout, /dev/fd/1)
@@ -90,12 +90,12 @@ public:
     //   file (per-field files and frames included), and an output that is an input are refused;
     // - a per-field output in a sweep that names a folder is refused.
     // Returns the refusal (one line, without the program's name), or an empty text.
-    std::string settle(const OutputPlaces& places);
+    [[nodiscard]] std::string settle(const OutputPlaces& places);
 
     // Opens every File output, makes a merge folder, opens its files, and checks that each
     // per-field output's first file and the frames folder can be written; nothing of a file the
     // user named changes yet. Returns the refusal, or an empty text.
-    std::string open(const OutputPlaces& places);
+    [[nodiscard]] std::string open(const OutputPlaces& places);
 
     // The file a File output writes to: the standard output for "-".
     OutputFile& file(std::size_t output) { return *files_[output]; }
@@ -115,17 +115,17 @@ public:
     // Commits every output together: from the moment it begins, an interrupt no longer ends the
     // program, so the command completes and reports what it did. Returns the first failure's
     // line, or an empty text.
-    std::string commit();
+    [[nodiscard]] std::string commit();
 
 private:
     struct NamedPlace;
     struct KnownFiles;
-    std::string refuseStandardOutputNames(const OutputPlaces& places, const KnownFiles& known);
-    std::string addPlace(std::string_view option, const std::string& path,
+    [[nodiscard]] std::string refuseStandardOutputNames(const OutputPlaces& places, const KnownFiles& known);
+    [[nodiscard]] std::string addPlace(std::string_view option, const std::string& path,
                          const OutputPlaces& places, const KnownFiles& known);
-    std::string checkPerFieldNames(const OutputPlaces& places, const KnownFiles& known);
-    std::string checkFrames(const OutputPlaces& places, const KnownFiles& known);
-    std::string checkMergeFolder(std::size_t output) const;
+    [[nodiscard]] std::string checkPerFieldNames(const OutputPlaces& places, const KnownFiles& known);
+    [[nodiscard]] std::string checkFrames(const OutputPlaces& places, const KnownFiles& known);
+    [[nodiscard]] std::string checkMergeFolder(std::size_t output) const;
 
     std::vector<OutputDeclaration> declarations_;
     std::vector<std::string> paths_;

@@ -13,7 +13,7 @@ void keepStandardStreamsOccupied();
 
 // Writes text to the standard output, every byte checked. Returns why that failed, or an empty
 // text.
-std::string writeToStandardOutput(const std::string& text);
+[[nodiscard]] std::string writeToStandardOutput(const std::string& text);
 
 // Prints a program's help; when that fails, says so on standard error in one line that starts
 // with the program's name, and returns false.

@@ -19,7 +19,7 @@ public:
 
     // Makes a new, empty folder with a hidden name inside parent. Returns why that failed, or
     // an empty text.
-    std::string make(const std::string& parent);
+    [[nodiscard]] std::string make(const std::string& parent);
 
     const std::string& path() const { return path_; }
 

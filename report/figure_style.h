@@ -68,7 +68,7 @@ std::string spreadAccepted();
 // A PNG's width or height in pixels for a side in millimetres.
 std::int64_t pixelsOf(double millimetres, int dotsPerInch);
 // Why a PNG of this size cannot be drawn, naming --dpi and --size, or an empty text.
-std::string pngSizeProblem(double widthMm, double heightMm, int dotsPerInch);
+[[nodiscard]] std::string pngSizeProblem(double widthMm, double heightMm, int dotsPerInch);
 
 // The spread of values with this sample standard deviation and count, of the kind asked for
 // (0 for fewer than two values, whose spread is unknown).

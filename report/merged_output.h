@@ -31,7 +31,7 @@ public:
     // Why a write failed; empty while every write has succeeded.
     const std::string& error() const { return file_.error(); }
     // Writes what the buffer holds; returns why a write failed, or an empty text.
-    std::string flush();
+    [[nodiscard]] std::string flush();
 
 private:
     // Rows are written in pieces of about this many bytes.

@@ -17,7 +17,7 @@ public:
     explicit MergedTable(std::vector<TableInput*> inputs);
 
     // Reads every input's first row. Returns a refusal, or an empty text.
-    std::string start();
+    [[nodiscard]] std::string start();
 
     bool empty() const { return heap_.empty(); }
     // The row next in field order, and the file it comes from; only when not empty().
@@ -27,7 +27,7 @@ public:
     // Moves on to the next row in field order. Returns a refusal, or an empty text. Besides each
     // file's own refusals, a run whose rows come from two files is refused: two parts of a
     // sweep never play the same run.
-    std::string pop();
+    [[nodiscard]] std::string pop();
 
 private:
     bool before(std::size_t a, std::size_t b) const;

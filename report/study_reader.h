@@ -40,7 +40,7 @@ public:
 
     // Reads every row, calling afterRun after each run. Returns a refusal, or an empty text;
     // also empty when the sink stopped the reading.
-    std::string read(RowSink& sink, const std::function<void()>& afterRun);
+    [[nodiscard]] std::string read(RowSink& sink, const std::function<void()>& afterRun);
 
     // The settings met in any table, in field order, and how many fields and runs.
     const std::vector<Setting>& settings() const { return settings_; }
@@ -53,7 +53,7 @@ private:
     std::optional<RunKey> nextRun() const;
     void count(const RunKey& run);
     // The refusal of a run that a table holds and a table it belongs to lacks, or an empty text.
-    std::string missingRun(const RunKey& run) const;
+    [[nodiscard]] std::string missingRun(const RunKey& run) const;
 
     // A run's rows in each table, and how many the tables it belongs to say it has (nothing:
     // none of the tables given says).
@@ -66,7 +66,7 @@ private:
     };
     // The refusal of a run that a table holds fewer or more rows of than the others say, or an
     // empty text.
-    std::string incompleteRun(const RunKey& run, const RunRows& rows) const;
+    [[nodiscard]] std::string incompleteRun(const RunKey& run, const RunRows& rows) const;
 
     std::array<std::optional<MergedTable>, tables::TABLE_KIND_COUNT> tables_;
     std::array<tables::TableForm, tables::TABLE_KIND_COUNT> forms_{};

@@ -22,14 +22,14 @@ public:
     TableInput& operator=(const TableInput&) = delete;
 
     // Opens the file for reading; returns why it cannot be read, or an empty text.
-    std::string open();
+    [[nodiscard]] std::string open();
     // The size of a regular file; nullopt for a pipe, a terminal or a device.
     std::optional<std::uint64_t> size() const { return size_; }
 
     // Reads the header line, through a buffer of bufferSize bytes. The bytes read from a regular
     // file (as stored, compressed or not), and the file's end, are counted in counts. Returns
     // why the file is no table, or cannot be read or decompressed, or an empty text.
-    std::string readHeader(std::size_t bufferSize, ReadCounts& counts);
+    [[nodiscard]] std::string readHeader(std::size_t bufferSize, ReadCounts& counts);
     TableKind kind() const { return table_->kind; }
     // The optional columns the file holds, as its header tells.
     tables::TableForm form() const { return form_; }
@@ -52,7 +52,7 @@ private:
     bool refuse(const std::string& why);
     // Why the new row cannot follow the previous one (none for a file's first row), or an
     // empty text.
-    std::string orderError(const std::optional<RowKey>& previous) const;
+    [[nodiscard]] std::string orderError(const std::optional<RowKey>& previous) const;
     void close();
 
     std::string path_;

@@ -35,13 +35,13 @@ public:
     virtual ~FieldOutput() = default;
     virtual bool wantsFrames() const { return false; }
     virtual bool wantsPaintedPixels() const { return false; }
-    virtual std::string beginField(const study::Field& /*field*/) { return {}; }
-    virtual std::string addFrame(Picture& /*picture*/, std::int32_t /*run*/,
+    [[nodiscard]] virtual std::string beginField(const study::Field& /*field*/) { return {}; }
+    [[nodiscard]] virtual std::string addFrame(Picture& /*picture*/, std::int32_t /*run*/,
                                  std::int32_t /*step*/) {
         return {};
     }
     // The field's runs are over: picture and state are the last run's.
-    virtual std::string endField(const Picture& /*picture*/, const SimulationState& /*state*/) {
+    [[nodiscard]] virtual std::string endField(const Picture& /*picture*/, const SimulationState& /*state*/) {
         return {};
     }
     virtual void abandonField() {}
@@ -71,9 +71,9 @@ public:
 
     bool wantsFrames() const override;
     bool wantsPaintedPixels() const override;
-    std::string beginField(const study::Field& field) override;
-    std::string addFrame(Picture& picture, std::int32_t run, std::int32_t step) override;
-    std::string endField(const Picture& picture, const SimulationState& state) override;
+    [[nodiscard]] std::string beginField(const study::Field& field) override;
+    [[nodiscard]] std::string addFrame(Picture& picture, std::int32_t run, std::int32_t step) override;
+    [[nodiscard]] std::string endField(const Picture& picture, const SimulationState& state) override;
     void abandonField() override;
 
 private:

@@ -19,17 +19,17 @@ public:
                                                              tables::TableKind::Steps};
 
     // Finds kristall-report beside this program. Returns the refusal, or an empty text.
-    std::string findProgram();
+    [[nodiscard]] std::string findProgram();
     // Makes the private folder for the tables of a figure to be written to plot, and opens
     // them. Returns the refusal, or an empty text.
-    std::string prepare(const std::string& plot);
+    [[nodiscard]] std::string prepare(const std::string& plot);
     // Where the tables' text goes: every table the figure is drawn from gets its file, stored as
     // the channel stores it for its other outputs.
     void addTableOutputs(study::Channels& channels);
 
     // Draws the figure from the finished tables into figure. Returns the failure's line, or an
     // empty text.
-    std::string draw(output::OutputFile& figure);
+    [[nodiscard]] std::string draw(output::OutputFile& figure);
 
     // The failure of a private table's write, as the line that reports it (naming the figure);
     // empty when none failed.

@@ -46,6 +46,6 @@ inline std::optional<PlotFormat> plotFormatForPath(std::string_view path) {
 
 // The refusal of a figure's name whose extension asks for no format the figure is drawn in, for
 // the option named option; an empty text for a name that does.
-std::string plotNameRefusal(std::string_view option, const std::string& path);
+[[nodiscard]] std::string plotNameRefusal(std::string_view option, const std::string& path);
 
 } // namespace kristall::study
