@@ -66,4 +66,17 @@ constexpr std::optional<UpdateRule> updateRuleNamed(std::string_view name) {
     return std::nullopt;
 }
 
+// Each rule's name leads back to it.
+static_assert(
+    [] {
+        for (const NamedUpdateRule& named : UPDATE_RULES) {
+            if (updateRuleNamed(named.name) != named.rule ||
+                updateRuleName(named.rule) != named.name) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "an update rule's name does not lead back to it");
+
 } // namespace kristall

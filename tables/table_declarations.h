@@ -200,6 +200,25 @@ inline std::string tableNameList() {
 }
 
 static_assert(CRYSTALS_TABLE.columnCount <= MAX_COLUMNS);
+// Every table fits the row's arrays, starts with the run's key, and gives each whole-number
+// column a range of its own.
+static_assert(
+    [] {
+        for (const TableDeclaration* table : TABLES) {
+            if (table->columnCount > MAX_COLUMNS || table->keyColumns > MAX_KEY_COLUMNS) {
+                return false;
+            }
+            for (std::size_t c = 0; c < table->columnCount; ++c) {
+                const ColumnRule& rule = table->columns[c];
+                if ((rule.type == CellType::Whole && rule.minimum >= rule.maximum) ||
+                    (c < RUN_KEY_COLUMNS && rule.name != RUN_KEY[c].name)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }(),
+    "a table's columns break the declarations' rules");
 static_assert(RUNS_TABLE.column("seed") == SEED_COLUMN && RUNS_TABLE.column("run") == RUN_COLUMN &&
               RUNS_TABLE.column("update") == UPDATE_COLUMN);
 

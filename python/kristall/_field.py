@@ -29,8 +29,8 @@ class Field(_kristall.Field):
     picture and labels are NumPy arrays of shape (500, 500) indexed [row, column]; its tables'
     rows of the current run are pandas DataFrames with the tables' own column names.
 
-    Bad values raise ValueError in kristall-run's words ('--speed accepts a whole number from
-    1 to 20 or a range A..B of them with A <= B, not "25"'); values of the wrong kind raise
+    A value the study does not accept raises ValueError naming the keyword and the value
+    ('speed must be a whole number from 1 to 20; got 25'); values of the wrong kind raise
     TypeError.
 
     Examples
@@ -91,9 +91,9 @@ class Field(_kristall.Field):
         One row per crystal seeded in the current run, with the columns of kristall-run's
         ``--crystals-csv`` (speed, crystals, pause, [update,] seed, run, crystal, grey, up,
         right, down, left, x, y, step, area, min_x, min_y, max_x, max_y, neighbours, boundary,
-        border), all int64 but the update rule's text. Measured when asked: after a run it
-        equals that run's rows of kristall-run's table; during a run, the rows the table would
-        hold if the run were cut now.
+        border), all int64 but the update rule, a categorical column. Measured when asked:
+        after a run it equals that run's rows of kristall-run's table; during a run, the rows
+        the table would hold if the run were cut now.
         """
         return _tables.from_columns(self._crystal_columns())
 

@@ -39,8 +39,8 @@ def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, runs=1, stop_aft
 
     The fields are played on ``jobs`` threads with the interpreter's lock released. Ctrl+C
     raises KeyboardInterrupt within a fraction of a second: every thread ends its current run
-    and nothing is returned. Bad values raise ValueError in kristall-run's words, values of the
-    wrong kind TypeError.
+    and nothing is returned. Bad values raise ValueError naming the keyword and the value
+    ('seed lists 4 more than once'), values of the wrong kind TypeError.
 
     Examples
     --------

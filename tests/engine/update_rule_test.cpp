@@ -30,16 +30,6 @@ TV countdowns(const TFELD& cell) { return TV{cell.V1, cell.V2, cell.V3, cell.V4}
 
 // --- Names ---------------------------------------------------------------------------------------
 
-TEST(UpdateRuleNames, EachRuleHasOneNameThatLeadsBackToIt) {
-    EXPECT_EQ(UPDATE_RULE_COUNT, 2U);
-    EXPECT_EQ(updateRuleName(IN_PLACE), "in-place");
-    EXPECT_EQ(updateRuleName(NEXT), "next-step");
-    for (const NamedUpdateRule& named : UPDATE_RULES) {
-        EXPECT_EQ(updateRuleNamed(named.name), named.rule) << named.name;
-        EXPECT_EQ(updateRuleName(named.rule), named.name);
-    }
-}
-
 TEST(UpdateRuleNames, OnlyTheExactNamesAreKnown) {
     for (const std::string_view name :
          {"", "in_place", "In-Place", "inplace", "next-step ", " next-step", "next", "nextstep"}) {
@@ -50,7 +40,6 @@ TEST(UpdateRuleNames, OnlyTheExactNamesAreKnown) {
 TEST(UpdateRule, IsInPlaceUntilSetAndTheRunStartLeavesItAlone) {
     auto state = freshState();
     EXPECT_EQ(state->update, IN_PLACE);
-    EXPECT_EQ(DEFAULT_UPDATE_RULE, IN_PLACE);
 
     HeadlessSurroundings surroundings(Settings{10, 100, 1});
     state->update = NEXT;

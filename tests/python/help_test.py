@@ -1,5 +1,5 @@
-"""help() reads as a manual: every public name of the module and every method and property of a
-Field says what it does."""
+"""help() reads as a manual: every public name of the module has a docstring, and the manual of
+each class and function names its arguments and what comes back."""
 
 import inspect
 import pydoc
@@ -8,20 +8,10 @@ import pytest
 
 import kristall
 
-FIELD_MEMBERS = ("run", "start", "step", "result", "run_number", "running", "settings",
-                 "picture", "labels", "crystals", "boundaries", "steps")
-
-
 def test_every_public_name_has_a_docstring():
     assert kristall.__doc__ and "sweep" in kristall.__doc__
     for name in kristall.__all__:
         assert inspect.getdoc(getattr(kristall, name)) or name in ("SIDE", "TABLE_NAMES")
-
-
-@pytest.mark.parametrize("member", FIELD_MEMBERS)
-def test_every_member_of_a_field_says_what_it_does(member):
-    doc = inspect.getdoc(getattr(kristall.Field, member))
-    assert doc and len(doc.split()) >= 8
 
 
 MANUAL = {

@@ -17,20 +17,6 @@ constexpr TableForm TODAY{false, true};
 constexpr TableForm NAMED_RULE{true, true};
 constexpr TableForm BEFORE_TOPOLOGY{false, false};
 
-TEST(TableDeclarations, EveryWholeColumnHasARangeOfItsOwn) {
-    for (const TableDeclaration* table : TABLES) {
-        EXPECT_LE(table->columnCount, MAX_COLUMNS);
-        EXPECT_LE(table->keyColumns, MAX_KEY_COLUMNS);
-        for (const ColumnRule& rule : table->all()) {
-            EXPECT_TRUE(rule.type != CellType::Whole || rule.minimum < rule.maximum)
-                << table->name << " " << rule.name << " has no range of its own";
-        }
-        for (std::size_t c = 0; c < RUN_KEY_COLUMNS; ++c) {
-            EXPECT_EQ(table->columns[c].name, RUN_KEY[c].name) << table->name;
-        }
-    }
-}
-
 // The headers a command writes, byte for byte: stored tables and scripts depend on them.
 TEST(TableDeclarations, HeadersAreTheStoredOnes) {
     const std::vector<std::tuple<TableKind, TableForm, std::string>> headers{
