@@ -21,11 +21,7 @@ Outcome runProcess(const QString& program, const QStringList& arguments) {
 }
 
 Outcome runReport(const QStringList& arguments) {
-    return runProcess(QStringLiteral(KRISTALL_REPORT_PATH), arguments);
-}
-
-Outcome runKristallRun(const QStringList& arguments) {
-    return runProcess(QStringLiteral(KRISTALL_RUN_PATH), arguments);
+    return kristall::testing::runKristallReport(arguments);
 }
 
 Outcome runShell(const QString& script, const QString& folder) {

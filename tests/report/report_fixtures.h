@@ -34,7 +34,7 @@ using kristall::testing::writeFile;
 
 Outcome runProcess(const QString& program, const QStringList& arguments);
 Outcome runReport(const QStringList& arguments);
-Outcome runKristallRun(const QStringList& arguments);
+using kristall::testing::runKristallRun;
 // Runs script with sh, with $0 the path of kristall-report and $1 the folder.
 Outcome runShell(const QString& script, const QString& folder);
 

@@ -587,15 +587,7 @@ void KristallReportTest::fileNamesKeepTheirBytes() {
     QCOMPARE(outcome.err, QByteArray());
     QCOMPARE(outcome.exitCode, 0);
     QVERIFY(readFile(dir + "/s\xfe.csv").startsWith("speed,crystals,pause,fields,"));
-    // Read with readdir: Qt would decode names that are no UTF-8 lossily.
-    QSet<QByteArray> names;
-    DIR* entries = ::opendir(dir.constData());
-    QVERIFY(entries != nullptr);
-    while (const dirent* entry = ::readdir(entries)) {
-        names.insert(entry->d_name);
-    }
-    ::closedir(entries);
-    QCOMPARE(names, (QSet<QByteArray>{".", "..", "r\xffuns.csv", "s\xfe.csv"}));
+    QCOMPARE(kristall::testing::namesIn(dir), (QList<QByteArray>{"r\xffuns.csv", "s\xfe.csv"}));
 }
 
 // Tables written before the update rule had a column hold in-place runs: merged with tables of

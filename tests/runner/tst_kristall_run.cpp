@@ -23,8 +23,7 @@ struct Outcome {
 };
 
 Outcome runKristallRun(const QStringList& arguments) {
-    const kristall::testing::ProgramOutcome outcome =
-        kristall::testing::runProgram(QStringLiteral(KRISTALL_RUN_PATH), arguments);
+    const kristall::testing::ProgramOutcome outcome = kristall::testing::runKristallRun(arguments);
     if (!outcome.finished || outcome.status != QProcess::NormalExit) {
         return {};
     }

@@ -171,13 +171,8 @@ QByteArray procPath(pid_t pid) { return "/proc/" + QByteArray::number(pid); }
 QList<QByteArray> threadsOf(pid_t pid) {
     QList<QByteArray> threads;
     const QByteArray folder = procPath(pid) + "/task";
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (entry->d_name[0] != '.') {
-                threads.append(folder + "/" + entry->d_name);
-            }
-        }
-        ::closedir(dir);
+    for (const QByteArray& name : kristall::testing::namesIn(folder)) {
+        threads.append(folder + "/" + name);
     }
     return threads;
 }
@@ -311,15 +306,7 @@ QByteArray bytesOf(const QByteArray& fileEntry) { return fileEntry.mid(FILE_ENTR
 
 void addTree(const QByteArray& root, const QByteArray& relative, Tree& tree) {
     const QByteArray folder = relative.isEmpty() ? root : root + "/" + relative;
-    DIR* dir = ::opendir(folder.constData());
-    if (dir == nullptr) {
-        return;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..") {
-            continue;
-        }
+    for (const QByteArray& name : kristall::testing::namesIn(folder)) {
         const QByteArray path = relative.isEmpty() ? name : relative + "/" + name;
         const QByteArray full = root + "/" + path;
         struct stat status {};
@@ -337,7 +324,6 @@ void addTree(const QByteArray& root, const QByteArray& relative, Tree& tree) {
             tree.insert(path, fileEntry(readFile(full)));
         }
     }
-    ::closedir(dir);
 }
 
 Tree treeOf(const QString& folder) {
@@ -424,14 +410,9 @@ Tree framesOf(const Tree& tree) {
 // How many frames the frames folder holds, by their names alone: cheap enough to poll.
 int frameCountIn(const QString& folder) {
     int count = 0;
-    const QByteArray frames = encoded(folder) + "/" + FRAMES_FOLDER;
-    if (DIR* dir = ::opendir(frames.constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (isFrame(FRAMES_FOLDER + "/" + entry->d_name)) {
-                ++count;
-            }
-        }
-        ::closedir(dir);
+    for (const QByteArray& name :
+         kristall::testing::namesIn(encoded(folder) + "/" + FRAMES_FOLDER)) {
+        count += isFrame(FRAMES_FOLDER + "/" + name) ? 1 : 0;
     }
     return count;
 }

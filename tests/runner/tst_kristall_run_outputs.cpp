@@ -32,37 +32,23 @@ const QByteArray OLD_CONTENTS = "old contents";
 const QByteArray PNG_SIGNATURE = "\x89PNG\r\n\x1a\n";
 constexpr int FIELD_SIZE = 500;
 
-QString program() { return QStringLiteral(KRISTALL_RUN_PATH); }
+using kristall::testing::runKristallRun;
+
+QString program() { return kristall::testing::kristallRunPath(); }
 
 using Outcome = kristall::testing::ProgramOutcome;
 using kristall::testing::readFile;
 using kristall::testing::TinyFileSystem;
-
-Outcome runKristallRun(const QStringList& arguments) {
-    return kristall::testing::runProgram(program(), arguments);
-}
 
 // Runs script with sh, with $0 the path of kristall-run and $1 the folder.
 Outcome runShell(const QString& script, const QString& folder) {
     return kristall::testing::runShell(script, {program(), folder});
 }
 
-// The names in folder as raw bytes, hidden ones included: Qt would decode names that are not
-// UTF-8 lossily.
+// The names in folder as raw bytes, hidden ones included.
 QSet<QByteArray> entriesOf(const QString& folder) {
-    QSet<QByteArray> names;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (dir == nullptr) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..") {
-            names.insert(name);
-        }
-    }
-    ::closedir(dir);
-    return names;
+    const QList<QByteArray> names = kristall::testing::namesIn(QFile::encodeName(folder));
+    return {names.begin(), names.end()};
 }
 
 mode_t typeOf(const QByteArray& path) {

@@ -25,9 +25,7 @@ using namespace kristall;
 using Outcome = kristall::testing::ProgramOutcome;
 using kristall::testing::readFile;
 
-Outcome runKristallRun(const QStringList& arguments) {
-    return kristall::testing::runProgram(QStringLiteral(KRISTALL_RUN_PATH), arguments);
-}
+using kristall::testing::runKristallRun;
 
 QList<QByteArray> lines(const QByteArray& text) {
     QList<QByteArray> result = text.split('\n');

@@ -28,4 +28,14 @@ ProgramOutcome runShell(const QString& script, const QStringList& positional, in
                       QStringList{QStringLiteral("-c"), script} + positional, timeoutMs);
 }
 
+QString kristallRunPath() { return QStringLiteral(KRISTALL_RUN_PATH); }
+
+ProgramOutcome runKristallRun(const QStringList& arguments, int timeoutMs) {
+    return runProgram(kristallRunPath(), arguments, timeoutMs);
+}
+
+ProgramOutcome runKristallReport(const QStringList& arguments, int timeoutMs) {
+    return runProgram(QStringLiteral(KRISTALL_REPORT_PATH), arguments, timeoutMs);
+}
+
 } // namespace kristall::testing

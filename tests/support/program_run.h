@@ -32,6 +32,11 @@ ProgramOutcome runProgram(const QString& executable, const QStringList& argument
 // Waits for a started process to end (killing it after timeoutMs) and keeps what it answered.
 ProgramOutcome finishProgram(QProcess& process, int timeoutMs = PROGRAM_TIMEOUT_MS);
 
+// kristall-run and kristall-report, as this build made them, with arguments.
+QString kristallRunPath();
+ProgramOutcome runKristallRun(const QStringList& arguments, int timeoutMs = PROGRAM_TIMEOUT_MS);
+ProgramOutcome runKristallReport(const QStringList& arguments, int timeoutMs = PROGRAM_TIMEOUT_MS);
+
 // Runs script with /bin/sh -c, its $0, $1, ... being the words of positional.
 ProgramOutcome runShell(const QString& script, const QStringList& positional,
                         int timeoutMs = PROGRAM_TIMEOUT_MS);

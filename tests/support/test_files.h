@@ -4,12 +4,17 @@
 // and a tiny file system to fill.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace kristall::testing {
 
 // The whole file at path, named in raw bytes; empty when it cannot be read.
 QByteArray readFile(const QByteArray& path);
+
+// The names in folder (raw bytes, as readdir gives them: Qt would decode names that are not UTF-8
+// lossily), hidden ones included, without "." and "..", sorted; empty when it cannot be read.
+QList<QByteArray> namesIn(const QByteArray& folder);
 
 // Writes contents to the file at path (raw bytes); false when that failed.
 bool writeFile(const QByteArray& path, const QByteArray& contents);

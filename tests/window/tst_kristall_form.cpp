@@ -253,11 +253,11 @@ struct RunnerResult {
     QImage picture;
 };
 
-RunnerResult runKristallRun(const QStringList& settings) {
+RunnerResult playedByKristallRun(const QStringList& settings) {
     QTemporaryDir folder;
     const QString png = folder.filePath(QStringLiteral("picture.png"));
-    const kristall::testing::ProgramOutcome runner = kristall::testing::runProgram(
-        QStringLiteral(KRISTALL_RUN_PATH), settings + QStringList{"--png", png}, RUN_TIMEOUT_MS);
+    const kristall::testing::ProgramOutcome runner =
+        kristall::testing::runKristallRun(settings + QStringList{"--png", png}, RUN_TIMEOUT_MS);
     if (!runner.exitedWith(0)) {
         return {};
     }
@@ -717,8 +717,8 @@ void KristallFormTest::wholeRunMatchesKristallRun() {
     QTRY_VERIFY_WITH_TIMEOUT(!form.KristallTimer->isActive(), RUN_TIMEOUT_MS);
 
     const RunnerResult runner =
-        runKristallRun({"--speed", QString::number(speed), "--crystals", QString::number(crystals),
-                        "--pause", QString::number(pause)});
+        playedByKristallRun({"--speed", QString::number(speed), "--crystals",
+                             QString::number(crystals), "--pause", QString::number(pause)});
     QVERIFY(runner.steps > 0);
     QCOMPARE(form.SchrittLabel->text(), QString::number(runner.steps));
     const QImage picture = form.KristallImage->image().convertToFormat(QImage::Format_RGB32);
