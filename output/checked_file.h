@@ -91,6 +91,7 @@ private:
 };
 
 // Writes size bytes to path as one checked output. Returns why that failed, or an empty text.
-[[nodiscard]] std::string writeWholeFile(const std::string& path, const void* data, std::size_t size);
+[[nodiscard]] std::string writeWholeFile(const std::string& path, const void* data,
+                                         std::size_t size);
 
 } // namespace kristall::output

@@ -120,10 +120,12 @@ public:
 private:
     struct NamedPlace;
     struct KnownFiles;
-    [[nodiscard]] std::string refuseStandardOutputNames(const OutputPlaces& places, const KnownFiles& known);
+    [[nodiscard]] std::string refuseStandardOutputNames(const OutputPlaces& places,
+                                                        const KnownFiles& known);
     [[nodiscard]] std::string addPlace(std::string_view option, const std::string& path,
-                         const OutputPlaces& places, const KnownFiles& known);
-    [[nodiscard]] std::string checkPerFieldNames(const OutputPlaces& places, const KnownFiles& known);
+                                       const OutputPlaces& places, const KnownFiles& known);
+    [[nodiscard]] std::string checkPerFieldNames(const OutputPlaces& places,
+                                                 const KnownFiles& known);
     [[nodiscard]] std::string checkFrames(const OutputPlaces& places, const KnownFiles& known);
     [[nodiscard]] std::string checkMergeFolder(std::size_t output) const;
 

@@ -37,11 +37,12 @@ public:
     virtual bool wantsPaintedPixels() const { return false; }
     [[nodiscard]] virtual std::string beginField(const study::Field& /*field*/) { return {}; }
     [[nodiscard]] virtual std::string addFrame(Picture& /*picture*/, std::int32_t /*run*/,
-                                 std::int32_t /*step*/) {
+                                               std::int32_t /*step*/) {
         return {};
     }
     // The field's runs are over: picture and state are the last run's.
-    [[nodiscard]] virtual std::string endField(const Picture& /*picture*/, const SimulationState& /*state*/) {
+    [[nodiscard]] virtual std::string endField(const Picture& /*picture*/,
+                                               const SimulationState& /*state*/) {
         return {};
     }
     virtual void abandonField() {}
@@ -72,8 +73,10 @@ public:
     bool wantsFrames() const override;
     bool wantsPaintedPixels() const override;
     [[nodiscard]] std::string beginField(const study::Field& field) override;
-    [[nodiscard]] std::string addFrame(Picture& picture, std::int32_t run, std::int32_t step) override;
-    [[nodiscard]] std::string endField(const Picture& picture, const SimulationState& state) override;
+    [[nodiscard]] std::string addFrame(Picture& picture, std::int32_t run,
+                                       std::int32_t step) override;
+    [[nodiscard]] std::string endField(const Picture& picture,
+                                       const SimulationState& state) override;
     void abandonField() override;
 
 private:

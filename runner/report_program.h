@@ -14,6 +14,7 @@ std::string findReportProgram(std::string& reason);
 
 // Runs program with arguments (without the program's name) and waits for it. Its standard error
 // is ours, so its own message reaches the user. Returns why it failed, or an empty text.
-[[nodiscard]] std::string runReportProgram(const std::string& program, const std::vector<std::string>& arguments);
+[[nodiscard]] std::string runReportProgram(const std::string& program,
+                                           const std::vector<std::string>& arguments);
 
 } // namespace kristall::runner

@@ -28,9 +28,11 @@ public:
     [[nodiscard]] virtual std::string beginField(const Field& field) = 0;
     // The picture after step (0: the run start) of run. The picture's record of what changed
     // since the previous frame is the receiver's to take.
-    [[nodiscard]] virtual std::string addFrame(Picture& picture, std::int32_t run, std::int32_t step) = 0;
+    [[nodiscard]] virtual std::string addFrame(Picture& picture, std::int32_t run,
+                                               std::int32_t step) = 0;
     // The field's runs are over; picture and state are the last run's.
-    [[nodiscard]] virtual std::string endField(const Picture& picture, const SimulationState& state) = 0;
+    [[nodiscard]] virtual std::string endField(const Picture& picture,
+                                               const SimulationState& state) = 0;
     // The field is given up: nothing of it replaces an existing file.
     virtual void abandonField() = 0;
 

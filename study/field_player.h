@@ -37,7 +37,7 @@ public:
     // Plays field number index of the sweep. Returns why a file of the field could not be
     // written, or an empty text; the tables' failures are the ordered output's.
     [[nodiscard]] std::string play(std::int64_t index, const Field& field, OrderedOutput& ordered,
-                     const std::function<void()>& onRunDone);
+                                   const std::function<void()>& onRunDone);
 
 private:
     void afterStep(const SimulationState& state) override;
