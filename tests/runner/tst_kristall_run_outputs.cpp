@@ -256,6 +256,8 @@ void KristallRunOutputsTest::linkToAFileReplacesTheFileAndStaysALink() {
     QCOMPARE(entriesOf(temporary.path()), (QSet<QByteArray>{"link.png", "target.png"}));
 }
 
+// Each output option reaches the output set, whose refusals are tested in tests/output: one row
+// per option and kind of place here.
 void KristallRunOutputsTest::refusalsComeBeforeAnything_data() {
     QTest::addColumn<QString>("setup"); // a shell command run in the folder first
     QTest::addColumn<QStringList>("arguments");
@@ -282,23 +284,6 @@ void KristallRunOutputsTest::refusalsComeBeforeAnything_data() {
         << QByteArray("kristall-run: --png cannot write \"DIR/dangling.png\": it is a symbolic "
                       "link to a missing file")
         << false;
-    QTest::newRow("table through a dangling link")
-        << QStringLiteral("ln -s missing/x.csv dangling.csv")
-        << QStringList{"--steps-csv", "DIR/dangling.csv"}
-        << QByteArray("kristall-run: --steps-csv cannot write \"DIR/dangling.csv\": it is a "
-                      "symbolic link to a missing file")
-        << false;
-    QTest::newRow("movie through a link loop")
-        << QStringLiteral("ln -s loop-b loop-a && ln -s loop-a loop-b")
-        << QStringList{"--gif", "DIR/loop-a"}
-        << QByteArray("kristall-run: --gif cannot write \"DIR/loop-a\": Too many levels of "
-                      "symbolic links")
-        << false;
-    QTest::newRow("picture in a missing folder")
-        << none << QStringList{"--png", "DIR/missing/p.png"}
-        << QByteArray("kristall-run: --png cannot write \"DIR/missing/p.png\": No such file or "
-                      "directory")
-        << false;
     QTest::newRow("plot in a missing folder")
         << none << QStringList{"--plot", "DIR/missing/p.svg"}
         << QByteArray("kristall-run: --plot cannot write \"DIR/missing/p.svg\": No such file or "
@@ -312,10 +297,6 @@ void KristallRunOutputsTest::refusalsComeBeforeAnything_data() {
     QTest::newRow("picture onto a folder")
         << QStringLiteral("mkdir folder") << QStringList{"--png", "DIR/folder"}
         << QByteArray("kristall-run: --png cannot write \"DIR/folder\": Is a directory") << false;
-    QTest::newRow("table onto a folder")
-        << QStringLiteral("mkdir folder") << QStringList{"--runs-csv", "DIR/folder"}
-        << QByteArray("kristall-run: --runs-csv cannot write \"DIR/folder\": Is a directory")
-        << false;
     QTest::newRow("picture in a write-protected folder")
         << QStringLiteral("mkdir locked && chmod 555 locked")
         << QStringList{"--png", "DIR/locked/p.png"}
