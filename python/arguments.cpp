@@ -3,6 +3,7 @@
 #include <pybind11/stl.h>
 
 #include <climits>
+#include <stdexcept>
 #include <string>
 
 namespace kristall::python {
@@ -37,6 +38,16 @@ std::string shown(const py::handle& value) { return py::repr(value).cast<std::st
 std::string wordsOfRange(const study::NumberRule& rule, bool oneValue) {
     return std::string(oneValue ? "a whole number" : "whole numbers") + " from " +
            std::to_string(rule.minimum) + " to " + std::to_string(rule.maximum);
+}
+
+// "'in-place' or 'next-step'": the rules as Python shows their names.
+std::string ruleNames() {
+    std::string names;
+    for (std::size_t i = 0; i < UPDATE_RULE_NAMES.size(); ++i) {
+        names += i == 0 ? "" : (i + 1 == UPDATE_RULE_NAMES.size() ? " or " : ", ");
+        names += shown(py::str(UPDATE_RULE_NAMES[i].data(), UPDATE_RULE_NAMES[i].size()));
+    }
+    return names;
 }
 
 } // namespace
@@ -105,11 +116,12 @@ study::StudyPlan PlanArguments::checked(bool oneField) const {
         throw py::value_error(keyword + " lists " + std::to_string(refused.value) +
                               " more than once");
     case RefusalReason::UnknownRule:
-        throw py::value_error(std::string("update must be 'in-place' or 'next-step'") +
-                              (oneField ? "" : ", or a list of both") + "; got " +
+        throw py::value_error("update must be " + ruleNames() +
+                              (oneField ? "" : ", or a list of them") + "; got " +
                               shown(py::str((*given_.updateRules)[refused.item])));
-    case RefusalReason::OutOfRange:
     case RefusalReason::NoSuchPart:
+        throw std::logic_error("the module gives no part");
+    case RefusalReason::OutOfRange:
         break;
     }
     const study::NumberRule& rule = study::numberRule(refused.setting);

@@ -71,7 +71,7 @@ REFUSED_VALUES = {
     "too many threads": (lambda: kristall.sweep(jobs=257),
                          "jobs must be a whole number from 1 to 256; got 257", ["--jobs", 257]),
     "a sweep's unknown rule": (lambda: kristall.sweep(update=["in-place", "sideways"]),
-                               "update must be 'in-place' or 'next-step', or a list of both; "
+                               "update must be 'in-place' or 'next-step', or a list of them; "
                                "got 'sideways'", ["--update", "in-place,sideways"]),
     "no rule": (lambda: kristall.sweep(update=[]), "update: [] is empty", None),
     "an unknown table": (lambda: kristall.sweep(tables=["runs", "grains"]),
