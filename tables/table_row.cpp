@@ -312,13 +312,14 @@ bool RowParser::readGoodRow(std::string_view line, TableRow& row) const {
             const char* const digits = at;
             std::int64_t value = 0;
             while (at != end && static_cast<unsigned char>(*at - '0') < DECIMAL) {
+                if (static_cast<std::size_t>(at - digits) == MOST_QUICK_DIGITS) {
+                    return false;
+                }
                 value = value * DECIMAL + (*at - '0');
                 ++at;
             }
-            const auto count = static_cast<std::size_t>(at - digits);
             value = negative ? -value : value;
-            if (count == 0 || count > MOST_QUICK_DIGITS || value < rule.minimum ||
-                value > rule.maximum) {
+            if (at == digits || value < rule.minimum || value > rule.maximum) {
                 return false;
             }
             row.whole[c] = value;
