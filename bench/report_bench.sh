@@ -64,6 +64,7 @@ for stored in plain zstd; do
         "$REPORT" "$SUMMARY_ONLY" "$DUCKDB" "$PANDAS" | grep -E "±|faster|slower|^ +[0-9.]+ ±"
     mean() { /usr/bin/python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][$1]['mean'])" "$OUT/$stored.json"; }
     echo "kristall-report with its figure / DuckDB: $(ratio "$(mean 0)" "$(mean 2)") of the time"
+    echo "kristall-report --summary / DuckDB: $(ratio "$(mean 1)" "$(mean 2)") of the time"
 
     echo "== $stored tables: peak resident memory"
     report_peak=$(peak "$REPORT")
