@@ -28,7 +28,16 @@ using kristall::testing::writeFile;
 
 // Outputs as a program declares them: a picture, two tables (the second may be -), a figure
 // whose name must end in .svg, per-field pictures and a frames folder.
-enum : std::size_t { PICTURE, TABLE, OTHER_TABLE, FIGURE, FIELD_PICTURES, FRAMES, OUTPUT_COUNT };
+enum : std::size_t {
+    PICTURE,
+    TABLE,
+    OTHER_TABLE,
+    FIGURE,
+    FIELD_PICTURES,
+    FRAMES,
+    MERGE,
+    OUTPUT_COUNT
+};
 
 std::string svgOnly(const std::string& path) {
     return path.ends_with(".svg") ? std::string()
@@ -47,6 +56,7 @@ std::vector<OutputDeclaration> declarations() {
         {"--field-pictures", "FILE", "", "the path of the PNG files to write",
          OutputKind::FieldFile},
         {"--frames", "DIR", "", "the path of an existing folder", OutputKind::FramesFolder},
+        {"--merge", "DIR", "", "the path of a folder", OutputKind::MergeFolder},
     };
 }
 
@@ -77,6 +87,7 @@ OutputPlaces placesIn(const Folder& folder, bool sweep) {
     };
     places.isFrameName = [](const std::string& name) { return name.starts_with("frame-"); };
     places.inputs = {folder.at("input.csv")};
+    places.mergeNames = {"input.csv", "merged.csv"};
     places.standardOutputCarries = "where the run lines go";
     return places;
 }
@@ -202,6 +213,24 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     "--frames accepts the path of an existing folder, not \"DIR/missing\": No "
                     "such file or directory"},
+        RefusalCase{"a_merge_folder_inside_a_missing_one",
+                    "",
+                    {{MERGE, "DIR/missing/merged"}},
+                    false,
+                    "--merge accepts the path of a folder, not \"DIR/missing/merged\": No such "
+                    "file or directory"},
+        RefusalCase{"a_merge_folder_that_is_a_file",
+                    "touch merged",
+                    {{MERGE, "DIR/merged"}},
+                    false,
+                    "--merge accepts the path of a folder, not \"DIR/merged\": it is not a "
+                    "folder"},
+        RefusalCase{"a_merge_folder_holding_an_input",
+                    "touch input.csv",
+                    {{MERGE, "DIR"}},
+                    false,
+                    "--merge \"DIR/input.csv\" is the input \"DIR/input.csv\", which it would "
+                    "replace; give each output its own file"},
         RefusalCase{"the_last_output_unwritable_after_writable_ones",
                     "",
                     {{PICTURE, "DIR/p.png"}, {TABLE, "DIR/t.csv"}, {OTHER_TABLE, "DIR/no/o.csv"}},
@@ -232,6 +261,19 @@ TEST(OutputSetWrites, CommitReplacesEveryFileTogetherAndLeavesNothingElse) {
     EXPECT_EQ(readFile(QByteArray::fromStdString(folder.at("t.csv"))), "table\n");
     EXPECT_EQ(namesIn(QByteArray::fromStdString(folder.path)),
               (QList<QByteArray>{"p.png", "t.csv"}));
+}
+
+TEST(OutputSetWrites, AMergeFolderItMadeGoesWhenTheSetIsNeverCommitted) {
+    Folder folder;
+    {
+        OutputSet outputs(declarations());
+        outputs.ask(MERGE, folder.at("merged"));
+        const OutputPlaces places = placesIn(folder, false);
+        ASSERT_EQ(outputs.settle(places), "");
+        ASSERT_EQ(outputs.open(places), "");
+        EXPECT_EQ(namesIn(QByteArray::fromStdString(folder.path)), QList<QByteArray>{"merged"});
+    }
+    EXPECT_EQ(namesIn(QByteArray::fromStdString(folder.path)), QList<QByteArray>{});
 }
 
 TEST(OutputSetWrites, ASetNeverCommittedLeavesEveryOldFileAndNoTemporaryOne) {

@@ -189,14 +189,6 @@ void KristallReportTest::refusalsWriteNothing_data() {
         << runs << QStringList{"--summary", "DIR/runs.csv", "DIR/./runs.csv"}
         << QByteArray("--summary \"DIR/runs.csv\" is the input \"DIR/./runs.csv\", which it "
                       "would replace; give each output its own file");
-    QTest::newRow("merge into a folder inside a missing one")
-        << runs << QStringList{"--merge", "DIR/missing/merged", "DIR/runs.csv"}
-        << QByteArray("--merge accepts the path of a folder, not \"DIR/missing/merged\": No "
-                      "such file or directory");
-    QTest::newRow("merge into a file")
-        << runs << QStringList{"--merge", "DIR/runs.csv", "DIR/runs.csv"}
-        << QByteArray("--merge accepts the path of a folder, not \"DIR/runs.csv\": it is not a "
-                      "folder");
     QTest::newRow("summary into a missing folder")
         << runs << QStringList{"--summary", "DIR/missing/s.csv", "DIR/runs.csv"}
         << QByteArray("--summary cannot write \"DIR/missing/s.csv\": No such file or directory");
