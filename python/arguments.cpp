@@ -1,10 +1,14 @@
 #include "python/arguments.h"
 
+#include "tables/cell_text.h"
+
 #include <pybind11/stl.h>
 
 #include <climits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kristall::python {
 
@@ -42,12 +46,11 @@ std::string wordsOfRange(const study::NumberRule& rule, bool oneValue) {
 
 // "'in-place' or 'next-step'": the rules as Python shows their names.
 std::string ruleNames() {
-    std::string names;
-    for (std::size_t i = 0; i < UPDATE_RULE_NAMES.size(); ++i) {
-        names += i == 0 ? "" : (i + 1 == UPDATE_RULE_NAMES.size() ? " or " : ", ");
-        names += shown(py::str(UPDATE_RULE_NAMES[i].data(), UPDATE_RULE_NAMES[i].size()));
+    std::vector<std::string> names;
+    for (const std::string_view name : UPDATE_RULE_NAMES) {
+        names.push_back(shown(py::str(name.data(), name.size())));
     }
-    return names;
+    return tables::listInWords(names);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 // How the tables write their numbers: the one text form of a whole and of a real number.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,18 @@ void appendReal(std::string& out, double value);
 
 // value as a table's text gives it back: rounded to the six significant digits appendReal writes.
 double realAsWritten(double value);
+
+// items as a list in words: "a", "a or b", "a, b or c".
+template <class Items> std::string listInWords(const Items& items) {
+    std::string text;
+    std::size_t i = 0;
+    for (const auto& item : items) {
+        text += i == 0 ? "" : (i + 1 == std::size(items) ? " or " : ", ");
+        text += item;
+        ++i;
+    }
+    return text;
+}
 
 // A whole number in decimal, as the tables and messages write it.
 std::string integerText(std::int64_t value);

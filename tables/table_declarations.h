@@ -8,6 +8,7 @@
 #include "simulation/field.h"
 #include "simulation/settings.h"
 #include "simulation/update_rule.h"
+#include "tables/cell_text.h"
 #include "tables/columns.h"
 
 #include <array>
@@ -191,12 +192,11 @@ constexpr const TableDeclaration* tableNamed(std::string_view name) {
 
 // Every table's name, in order, as words: "runs, steps, crystals or boundaries".
 inline std::string tableNameList() {
-    std::string list;
+    std::array<std::string_view, TABLE_KIND_COUNT> names{};
     for (std::size_t i = 0; i < TABLES.size(); ++i) {
-        list += i == 0 ? "" : (i + 1 == TABLES.size() ? " or " : ", ");
-        list += TABLES[i]->name;
+        names[i] = TABLES[i]->name;
     }
-    return list;
+    return listInWords(names);
 }
 
 static_assert(CRYSTALS_TABLE.columnCount <= MAX_COLUMNS);
