@@ -22,15 +22,6 @@ std::string range(const ColumnRule& rule) {
     return "from " + integerText(rule.minimum) + " to " + integerText(rule.maximum);
 }
 
-std::string wordList(const ColumnRule& rule) {
-    std::string text;
-    for (std::size_t i = 0; i < rule.words.size(); ++i) {
-        text += i == 0 ? "" : (i + 1 == rule.words.size() ? " or " : ", ");
-        text += rule.words[i];
-    }
-    return text;
-}
-
 std::string parseWhole(const ColumnRule& rule, std::string_view cell, std::int64_t& value) {
     const char* end = cell.data() + cell.size();
     const auto [stop, error] = std::from_chars(cell.data(), end, value);
@@ -65,35 +56,21 @@ std::string parseWord(const ColumnRule& rule, std::string_view cell, std::int64_
             return {};
         }
     }
-    return columnIs(rule, cell) + wordList(rule);
+    return columnIs(rule, cell) + listInWords(rule.words);
 }
 
-// The quick reading of a whole number found nothing it could read.
-constexpr std::size_t NOT_QUICK = std::string_view::npos;
-// More digits than this could overflow; no table holds such a number.
+// A good row's whole number has at most this many digits, which cannot overflow; no table holds
+// a longer one.
 constexpr std::size_t MOST_QUICK_DIGITS = 18;
 constexpr int DECIMAL = 10;
 
-// Reads a cell of an optional '-' and 1 to MOST_QUICK_DIGITS digits starting at start, ended by
-// ',' or the line's end. Returns where it ends, or NOT_QUICK for any other cell.
-std::size_t quickWhole(std::string_view line, std::size_t start, std::int64_t& value) {
-    std::size_t at = start;
-    const bool negative = at < line.size() && line[at] == '-';
-    at += negative ? 1 : 0;
-    const std::size_t digitsStart = at;
-    std::int64_t magnitude = 0;
-    while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
-        if (at - digitsStart == MOST_QUICK_DIGITS) {
-            return NOT_QUICK;
-        }
-        magnitude = magnitude * DECIMAL + (line[at] - '0');
-        ++at;
+// The position of the column called name in table, which has it.
+std::size_t positionOf(const TableDeclaration& table, std::string_view name) {
+    std::size_t c = 0;
+    while (table.columns[c].name != name) {
+        ++c;
     }
-    if (at == digitsStart || (at < line.size() && line[at] != ',')) {
-        return NOT_QUICK;
-    }
-    value = negative ? -magnitude : magnitude;
-    return at;
+    return c;
 }
 
 std::size_t columnsIn(const TableDeclaration& table, TableForm form) {
@@ -199,17 +176,6 @@ std::string parseRow(const TableDeclaration& table, TableForm form, std::string_
             continue;
         }
         const bool last = c == lastHeld;
-        if (rule.type == CellType::Whole) {
-            // Most cells are plain digits in range, read here in one pass; any other cell is
-            // read again below, which names what is wrong with it.
-            const std::size_t stop = quickWhole(line, start, row.whole[c]);
-            if (stop != NOT_QUICK && (last ? stop == line.size() : stop < line.size()) &&
-                rule.minimum <= row.whole[c] && row.whole[c] <= rule.maximum) {
-                row.present |= 1U << c;
-                start = stop + 1;
-                continue;
-            }
-        }
         std::size_t stop = line.find(',', start);
         if (last != (stop == std::string_view::npos)) {
             return columnCountError(table, form, line);
@@ -244,24 +210,13 @@ std::string parseRow(const TableDeclaration& table, TableForm form, std::string_
         start = stop + 1;
     }
     if (const auto [first, second] = table.filledTogether; first != second) {
-        const auto position = [&](std::string_view name) {
-            std::size_t c = 0;
-            while (table.columns[c].name != name) {
-                ++c;
-            }
-            return c;
-        };
-        if (row.has(position(first)) != row.has(position(second))) {
+        if (row.has(positionOf(table, first)) != row.has(positionOf(table, second))) {
             return std::string(first) + " and " + std::string(second) +
                    " are either both given or both empty";
         }
     }
     return {};
 }
-
-} // namespace kristall::tables
-
-namespace kristall::tables {
 
 RowParser::RowParser(const TableDeclaration& table, TableForm form)
     : table_(&table)
@@ -275,13 +230,8 @@ RowParser::RowParser(const TableDeclaration& table, TableForm form)
     }
     if (const auto [first, second] = table.filledTogether; first != second) {
         fillsTogether_ = true;
-        for (std::size_t c = 0; c < table.columnCount; ++c) {
-            if (table.columns[c].name == first) {
-                together_[0] = c;
-            } else if (table.columns[c].name == second) {
-                together_[1] = c;
-            }
-        }
+        together_[0] = positionOf(table, first);
+        together_[1] = positionOf(table, second);
     }
 }
 
