@@ -30,7 +30,7 @@ std::string helpOf(const NumberOption& option) {
     std::string description = std::string(option.description) + " From " +
                               std::to_string(option.minimum) + " to " +
                               std::to_string(option.maximum);
-    if (option.takesSeries) {
+    if (option.takesSeries()) {
         description += ", or a series of them (A..B, A..B:S, lists with commas)";
     }
     if (option.defaultValue > 0 || option.minimum == 0) {
@@ -79,7 +79,7 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
         if (text == nullptr || !option.setting) {
             continue;
         }
-        if (option.takesSeries) {
+        if (option.takesSeries()) {
             std::optional<study::GivenSeries>& series =
                 given.series[static_cast<std::size_t>(*option.setting)];
             series = parseSeries(*text, given.namesFields);

@@ -21,8 +21,8 @@ constexpr std::string_view STEP_SEPARATOR = ":";
 
 constexpr NumberOption optionFor(Setting setting, const char* valueName, const char* description) {
     const study::NumberRule& rule = study::numberRule(setting);
-    return {rule.name.data(),  valueName,       description, rule.minimum, rule.maximum,
-            rule.defaultValue, rule.isSeries(), 1,           setting};
+    return {rule.name.data(), valueName,         description, rule.minimum,
+            rule.maximum,     rule.defaultValue, 1,           setting};
 }
 
 // One item of a series: N, A..B or A..B:S.
@@ -62,7 +62,7 @@ const std::array<NumberOption, study::NUMBER_RULES.size() + 1> NUMBER_OPTIONS{{
     optionFor(Setting::Every, "N",
               "Movie frames after every N-th step (and after each run's start and end)."),
     {"frame-ms", "M", "Show each movie frame for M milliseconds.", MIN_FRAME_MS, MAX_FRAME_MS,
-     DEFAULT_FRAME_MS, false, FRAME_MS_STEP, std::nullopt},
+     DEFAULT_FRAME_MS, FRAME_MS_STEP, std::nullopt},
 }};
 
 const NumberOption& FRAME_MS_OPTION = NUMBER_OPTIONS.back();
@@ -101,7 +101,7 @@ std::string NumberOption::accepts() const {
         text += " accepts a whole number from ";
     }
     text += std::to_string(minimum) + " to " + std::to_string(maximum);
-    if (takesSeries) {
+    if (takesSeries()) {
         text += " or a range A..B of them with A <= B";
     }
     return text;

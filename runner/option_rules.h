@@ -24,9 +24,11 @@ struct NumberOption {
     std::int64_t minimum;
     std::int64_t maximum;
     std::int64_t defaultValue;
-    bool takesSeries;                      // also accepts ranges and lists of them
     std::int64_t step;                     // the value must be a multiple of it
     std::optional<study::Setting> setting; // the plan's setting it gives, if any
+
+    // Also accepts ranges and lists of them: the option gives a setting the sweep varies.
+    bool takesSeries() const { return setting && study::numberRule(*setting).isSeries(); }
 
     // "--runs accepts a whole number from 1 to 2147483647": what a refusal of its value starts
     // with.
