@@ -131,9 +131,7 @@ std::variant<ValueSeries, PlanRefusal> checkedSeries(const GivenSeries& given,
     for (std::size_t item = 0; item < given.size(); ++item) {
         const auto values = valuesOf(given[item], rule);
         if (const auto* reason = std::get_if<RefusalReason>(&values)) {
-            const std::int64_t shown =
-                rule.allows(given[item].first) ? given[item].bound : given[item].first;
-            return PlanRefusal{rule.setting, *reason, item, shown};
+            return PlanRefusal{rule.setting, *reason, item};
         }
         ranges.push_back(std::get<ValueRange>(values));
     }
@@ -149,7 +147,7 @@ std::optional<PlanRefusal> checkedNumber(const std::optional<std::int64_t>& give
         return std::nullopt;
     }
     if (!rule.allows(*given)) {
-        return PlanRefusal{rule.setting, RefusalReason::OutOfRange, 0, *given};
+        return PlanRefusal{rule.setting, RefusalReason::OutOfRange};
     }
     into = *given;
     return std::nullopt;
