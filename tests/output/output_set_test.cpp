@@ -92,6 +92,19 @@ OutputPlaces placesIn(const Folder& folder, bool sweep) {
     return places;
 }
 
+// Takes outputs through every step before the work: the names, the files they are, and opening
+// them, as a command does. Returns the first refusal, or an empty text.
+std::string readied(OutputSet& outputs, const OutputPlaces& places) {
+    std::string refusal = outputs.checkNames();
+    if (refusal.empty()) {
+        refusal = outputs.settle(places);
+    }
+    if (refusal.empty()) {
+        refusal = outputs.open(places);
+    }
+    return refusal;
+}
+
 struct RefusalCase {
     const char* name;
     const char* setup; // shell command run in the folder first, or empty
@@ -123,14 +136,7 @@ TEST_P(OutputSetRefuses, BeforeAnythingIsWrittenAndSaysWhy) {
         for (const auto& [output, path] : given.asked) {
             outputs.ask(output, inFolder(path, folder));
         }
-        const OutputPlaces places = placesIn(folder, given.sweep);
-        refusal = outputs.checkNames();
-        if (refusal.empty()) {
-            refusal = outputs.settle(places);
-        }
-        if (refusal.empty()) {
-            refusal = outputs.open(places);
-        }
+        refusal = readied(outputs, placesIn(folder, given.sweep));
     }
     EXPECT_EQ(refusal, inFolder(given.message, folder));
     EXPECT_EQ(namesIn(QByteArray::fromStdString(folder.path)), before);
@@ -249,9 +255,7 @@ TEST(OutputSetWrites, CommitReplacesEveryFileTogetherAndLeavesNothingElse) {
     OutputSet outputs(declarations());
     outputs.ask(PICTURE, folder.at("p.png"));
     outputs.ask(TABLE, folder.at("t.csv"));
-    const OutputPlaces places = placesIn(folder, false);
-    ASSERT_EQ(outputs.settle(places), "");
-    ASSERT_EQ(outputs.open(places), "");
+    ASSERT_EQ(readied(outputs, placesIn(folder, false)), "");
     outputs.file(PICTURE).write("picture", 7);
     outputs.file(TABLE).write("table\n", 6);
     // Nothing the user named changes before the commit.
@@ -268,9 +272,7 @@ TEST(OutputSetWrites, AMergeFolderItMadeGoesWhenTheSetIsNeverCommitted) {
     {
         OutputSet outputs(declarations());
         outputs.ask(MERGE, folder.at("merged"));
-        const OutputPlaces places = placesIn(folder, false);
-        ASSERT_EQ(outputs.settle(places), "");
-        ASSERT_EQ(outputs.open(places), "");
+        ASSERT_EQ(readied(outputs, placesIn(folder, false)), "");
         EXPECT_EQ(namesIn(QByteArray::fromStdString(folder.path)), QList<QByteArray>{"merged"});
     }
     EXPECT_EQ(namesIn(QByteArray::fromStdString(folder.path)), QList<QByteArray>{});
@@ -283,9 +285,7 @@ TEST(OutputSetWrites, ASetNeverCommittedLeavesEveryOldFileAndNoTemporaryOne) {
         OutputSet outputs(declarations());
         outputs.ask(TABLE, folder.at("t.csv"));
         outputs.ask(PICTURE, folder.at("p.png"));
-        const OutputPlaces places = placesIn(folder, false);
-        ASSERT_EQ(outputs.settle(places), "");
-        ASSERT_EQ(outputs.open(places), "");
+        ASSERT_EQ(readied(outputs, placesIn(folder, false)), "");
         outputs.file(TABLE).write("half a table", 12);
     }
     EXPECT_EQ(readFile(QByteArray::fromStdString(folder.at("t.csv"))), OLD_CONTENTS);
@@ -304,9 +304,7 @@ TEST(OutputSetWrites, AFullDiskFailsTheWriteNamesItAndKeepsTheOldFile) {
     ASSERT_TRUE(writeFile(QByteArray::fromStdString(folder.at("t.csv")), OLD_CONTENTS));
     OutputSet outputs(declarations());
     outputs.ask(TABLE, folder.at("t.csv"));
-    const OutputPlaces places = placesIn(folder, false);
-    ASSERT_EQ(outputs.settle(places), "");
-    ASSERT_EQ(outputs.open(places), "");
+    ASSERT_EQ(readied(outputs, placesIn(folder, false)), "");
     const std::string rows(1 << 20, 'x');
     outputs.file(TABLE).write(rows.data(), rows.size());
     const std::string failure =
