@@ -93,16 +93,23 @@ struct OutputSet::KnownFiles {
 OutputSet::OutputSet(std::vector<OutputDeclaration> declarations)
     : declarations_(std::move(declarations))
     , paths_(declarations_.size())
-    , files_(declarations_.size(), nullptr) {}
+    , files_(declarations_.size(), nullptr)
+    , folderFiles_(declarations_.size()) {
+    // Room for every folder there may be, so that a folder made is recorded with no allocation
+    // (which may throw std::bad_alloc) in between.
+    madeFolders_.reserve(declarations_.size());
+}
 
 OutputSet::~OutputSet() {
-    for (OutputFile& file : mergeFiles_) {
-        file.discard();
+    for (std::vector<OutputFile>& folder : folderFiles_) {
+        for (OutputFile& file : folder) {
+            file.discard();
+        }
     }
-    if (!madeFolder_.empty()) {
+    for (const MadeFolder& made : madeFolders_) {
         const std::unique_lock held = Cleanup::hold();
-        ::rmdir(madeFolder_.c_str());
-        Cleanup::forget(folderTicket_, held);
+        ::rmdir(made.path.c_str());
+        Cleanup::forget(made.ticket, held);
     }
 }
 
@@ -135,8 +142,8 @@ std::string OutputSet::checkNames() const {
                 return refusal;
             }
         }
-        if (output.kind == OutputKind::MergeFolder) {
-            if (std::string refusal = checkMergeFolder(i); !refusal.empty()) {
+        if (output.kind == OutputKind::NamedFolder) {
+            if (std::string refusal = checkNamedFolder(i); !refusal.empty()) {
                 return refusal;
             }
         }
@@ -144,7 +151,7 @@ std::string OutputSet::checkNames() const {
     return {};
 }
 
-std::string OutputSet::checkMergeFolder(std::size_t output) const {
+std::string OutputSet::checkNamedFolder(std::size_t output) const {
     const std::string& folder = paths_[output];
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) {
@@ -232,8 +239,8 @@ std::string OutputSet::settle(const OutputPlaces& places) {
         if (output.kind == OutputKind::File ||
             (output.kind == OutputKind::FieldFile && !places.fieldsNamed)) {
             refusal = addPlace(output.option, paths_[i], places, known);
-        } else if (output.kind == OutputKind::MergeFolder) {
-            for (const std::string& name : places.mergeNames) {
+        } else if (output.kind == OutputKind::NamedFolder) {
+            for (const std::string& name : places.folderNames(i)) {
                 refusal = addPlace(output.option, pathInFolder(paths_[i], name), places, known);
                 if (!refusal.empty()) {
                     break;
@@ -386,29 +393,39 @@ std::string OutputSet::open(const OutputPlaces& places) {
             }
             break;
         }
-        case OutputKind::MergeFolder: {
-            {
-                // Copied before the folder is made, so that it is owned with no allocation (which
-                // may throw std::bad_alloc) in between: the destructor then removes it.
-                std::string made = path;
-                const std::unique_lock held = Cleanup::hold();
-                if (::mkdir(path.c_str(), NEW_FOLDER_MODE) == 0) {
-                    madeFolder_ = std::move(made);
-                    folderTicket_ = Cleanup::recordFolder(madeFolder_, held);
-                } else if (errno != EEXIST) {
-                    return option + " cannot make the folder " + quotedPath(path) + ": " +
-                           std::strerror(errno);
-                }
-            }
-            mergeFiles_.resize(places.mergeNames.size());
-            for (std::size_t m = 0; m < places.mergeNames.size(); ++m) {
-                const std::string file = pathInFolder(path, places.mergeNames[m]);
-                if (std::string error = mergeFiles_[m].open(file); !error.empty()) {
-                    return option + " " + cannotWrite(file, error);
-                }
+        case OutputKind::NamedFolder:
+            if (std::string refusal = openNamedFolder(i, places); !refusal.empty()) {
+                return refusal;
             }
             break;
         }
+    }
+    return {};
+}
+
+std::string OutputSet::openNamedFolder(std::size_t output, const OutputPlaces& places) {
+    const std::string& path = paths_[output];
+    const std::string option(declarations_[output].option);
+    {
+        // Copied before the folder is made, so that it is owned with no allocation (which may
+        // throw std::bad_alloc) in between: the destructor then removes it.
+        MadeFolder made{path};
+        const std::unique_lock held = Cleanup::hold();
+        if (::mkdir(path.c_str(), NEW_FOLDER_MODE) == 0) {
+            madeFolders_.push_back(std::move(made));
+            madeFolders_.back().ticket = Cleanup::recordFolder(madeFolders_.back().path, held);
+        } else if (errno != EEXIST) {
+            return option + " cannot make the folder " + quotedPath(path) + ": " +
+                   std::strerror(errno);
+        }
+    }
+    const std::vector<std::string> names = places.folderNames(output);
+    std::vector<OutputFile>& files = folderFiles_[output];
+    files.resize(names.size());
+    for (std::size_t m = 0; m < names.size(); ++m) {
+        const std::string file = pathInFolder(path, names[m]);
+        if (std::string error = files[m].open(file); !error.empty()) {
+            return option + " " + cannotWrite(file, error);
         }
     }
     return {};
@@ -429,9 +446,11 @@ std::string OutputSet::firstFailure() const {
             return file->failureLine();
         }
     }
-    for (const OutputFile& file : mergeFiles_) {
-        if (!file.error().empty()) {
-            return file.failureLine();
+    for (const std::vector<OutputFile>& folder : folderFiles_) {
+        for (const OutputFile& file : folder) {
+            if (!file.error().empty()) {
+                return file.failureLine();
+            }
         }
     }
     return {};
@@ -446,18 +465,20 @@ std::string OutputSet::commit() {
     for (const std::unique_ptr<OutputFile>& file : ownFiles_) {
         outputs.push_back(file.get());
     }
-    for (OutputFile& file : mergeFiles_) {
-        outputs.push_back(&file);
+    for (std::vector<OutputFile>& folder : folderFiles_) {
+        for (OutputFile& file : folder) {
+            outputs.push_back(&file);
+        }
     }
     outputs.push_back(&standardOutput_);
     if (std::string failure = OutputFile::commitTogether(outputs); !failure.empty()) {
         return failure;
     }
-    if (!madeFolder_.empty()) {
+    for (const MadeFolder& made : madeFolders_) {
         const std::unique_lock held = Cleanup::hold();
-        Cleanup::forget(folderTicket_, held);
-        madeFolder_.clear();
+        Cleanup::forget(made.ticket, held);
     }
+    madeFolders_.clear();
     if (!heldText_.empty()) {
         OutputFile held;
         held.openStandardOutput();

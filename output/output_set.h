@@ -25,7 +25,7 @@ enum class OutputKind : std::uint8_t {
     File,         // one file the user names (a table, a figure, a summary)
     FieldFile,    // one file per field: the name as given for one field, tagged in a sweep
     FramesFolder, // an existing folder that receives files the program names
-    MergeFolder,  // a folder, made when missing, that receives files of fixed names
+    NamedFolder,  // a folder, made when missing, that receives files of fixed names
 };
 
 // One output of a program, declared once: its option and help, what it accepts, and its kind.
@@ -54,8 +54,8 @@ struct OutputPlaces {
     bool fieldsNamed = false;
     // Whether a file of this name in the frames folder is one the command may write.
     std::function<bool(const std::string& name)> isFrameName;
-    // The names of the files a merge folder receives.
-    std::vector<std::string> mergeNames;
+    // The names of the files each NamedFolder output receives, by the output's index.
+    std::function<std::vector<std::string>(std::size_t output)> folderNames;
     // The files the command reads: no output may be one of them.
     std::vector<std::string> inputs;
     // What the standard output carries, for the refusal of an output that names it.
@@ -67,7 +67,7 @@ public:
     explicit OutputSet(std::vector<OutputDeclaration> declarations);
     OutputSet(const OutputSet&) = delete;
     OutputSet& operator=(const OutputSet&) = delete;
-    // Discards every output not committed, and removes a merge folder it made.
+    // Discards every output not committed, and removes the named folders it made.
     ~OutputSet();
 
     // The name given for an output, as the bytes to give the operating system; empty: not asked
@@ -92,7 +92,7 @@ public:
     // Returns the refusal (one line, without the program's name), or an empty text.
     [[nodiscard]] std::string settle(const OutputPlaces& places);
 
-    // Opens every File output, makes a merge folder, opens its files, and checks that each
+    // Opens every File output, makes the named folders, opens their files, and checks that each
     // per-field output's first file and the frames folder can be written; nothing of a file the
     // user named changes yet. Returns the refusal, or an empty text.
     [[nodiscard]] std::string open(const OutputPlaces& places);
@@ -100,8 +100,10 @@ public:
     // The file a File output writes to: the standard output for "-".
     OutputFile& file(std::size_t output) { return *files_[output]; }
     OutputFile& standardOutput() { return standardOutput_; }
-    // The file of a merge folder named mergeNames[index] at open().
-    OutputFile& mergeFile(std::size_t index) { return mergeFiles_[index]; }
+    // The file of the named folder of output called folderNames(output)[index] at open().
+    OutputFile& folderFile(std::size_t output, std::size_t index) {
+        return folderFiles_[output][index];
+    }
 
     // A per-field output that is finished (OutputFile::finish) and waits for the commit; any
     // thread may hand one over.
@@ -127,7 +129,8 @@ private:
     [[nodiscard]] std::string checkPerFieldNames(const OutputPlaces& places,
                                                  const KnownFiles& known);
     [[nodiscard]] std::string checkFrames(const OutputPlaces& places, const KnownFiles& known);
-    [[nodiscard]] std::string checkMergeFolder(std::size_t output) const;
+    [[nodiscard]] std::string checkNamedFolder(std::size_t output) const;
+    [[nodiscard]] std::string openNamedFolder(std::size_t output, const OutputPlaces& places);
 
     std::vector<OutputDeclaration> declarations_;
     std::vector<std::string> paths_;
@@ -136,9 +139,13 @@ private:
     OutputFile standardOutput_;
     std::vector<std::unique_ptr<OutputFile>> ownFiles_;
     std::vector<OutputFile*> files_; // per declaration; null unless a File output is open
-    std::vector<OutputFile> mergeFiles_;
-    std::string madeFolder_; // a merge folder made here, removed unless committed
-    Cleanup::Ticket folderTicket_ = Cleanup::NO_TICKET;
+    std::vector<std::vector<OutputFile>> folderFiles_; // per declaration
+    // A named folder made here, removed unless committed.
+    struct MadeFolder {
+        std::string path;
+        Cleanup::Ticket ticket = Cleanup::NO_TICKET;
+    };
+    std::vector<MadeFolder> madeFolders_;
 
     std::mutex finishedMutex_;
     std::vector<std::unique_ptr<OutputFile>> finished_;

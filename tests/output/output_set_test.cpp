@@ -56,7 +56,7 @@ std::vector<OutputDeclaration> declarations() {
         {"--field-pictures", "FILE", "", "the path of the PNG files to write",
          OutputKind::FieldFile},
         {"--frames", "DIR", "", "the path of an existing folder", OutputKind::FramesFolder},
-        {"--merge", "DIR", "", "the path of a folder", OutputKind::MergeFolder},
+        {"--merge", "DIR", "", "the path of a folder", OutputKind::NamedFolder},
     };
 }
 
@@ -87,7 +87,9 @@ OutputPlaces placesIn(const Folder& folder, bool sweep) {
     };
     places.isFrameName = [](const std::string& name) { return name.starts_with("frame-"); };
     places.inputs = {folder.at("input.csv")};
-    places.mergeNames = {"input.csv", "merged.csv"};
+    places.folderNames = [](std::size_t) {
+        return std::vector<std::string>{"input.csv", "merged.csv"};
+    };
     places.standardOutputCarries = "where the run lines go";
     return places;
 }
