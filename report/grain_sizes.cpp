@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace kristall::report {
 namespace {
@@ -57,38 +56,59 @@ std::optional<std::size_t> GrainSizes::binOf(std::int64_t area, std::int64_t cry
 
 void GrainSizes::addCrystal(const Row& row) {
     const RunKey run = row.runKey();
-    if (!areas_.empty() && run != run_) {
+    if (!crystals_.empty() && run != run_) {
         countRun();
     }
-    if (areas_.empty()) {
+    if (crystals_.empty()) {
         run_ = run;
         setting_ = row.setting();
+        tellsInside_ = row.form.topology;
     }
-    areas_.push_back(row.whole[tables::CRYSTALS_TABLE.column("area")]);
+    const bool inside =
+        row.form.topology && row.whole[tables::CRYSTALS_TABLE.column("border")] == 0;
+    crystals_.push_back({row.whole[tables::CRYSTALS_TABLE.column("area")], inside});
 }
 
 void GrainSizes::finish() {
-    if (!areas_.empty()) {
+    if (!crystals_.empty()) {
         countRun();
     }
 }
 
 void GrainSizes::countRun() {
-    if (histograms_.empty() || histograms_.back().setting != setting_) {
-        histograms_.push_back(GrainHistogram{setting_, 0, std::vector<std::int64_t>(BIN_COUNT)});
+    const auto histogramOf = [&](std::vector<GrainHistogram>& histograms) -> GrainHistogram& {
+        if (histograms.empty() || histograms.back().setting != setting_) {
+            histograms.push_back(
+                GrainHistogram{setting_, 0, std::vector<std::int64_t>(BIN_COUNT), {}});
+        }
+        return histograms.back();
+    };
+    GrainHistogram& all = histogramOf(histograms_);
+    GrainHistogram* inside = tellsInside_ ? &histogramOf(insideHistograms_) : nullptr;
+    std::int64_t cells = 0;
+    for (const RunCrystal& crystal : crystals_) {
+        cells += crystal.area;
     }
-    GrainHistogram& histogram = histograms_.back();
-    const std::int64_t cells = std::accumulate(areas_.begin(), areas_.end(), std::int64_t{0});
     if (cells > 0) {
-        const auto count = static_cast<std::int64_t>(areas_.size());
-        for (const std::int64_t area : areas_) {
-            if (const std::optional<std::size_t> bin = binOf(area, count, cells)) {
-                ++histogram.binCounts[*bin];
+        const auto count = static_cast<std::int64_t>(crystals_.size());
+        const double meanArea = static_cast<double>(cells) / static_cast<double>(count);
+        for (const RunCrystal& crystal : crystals_) {
+            const std::optional<std::size_t> bin = binOf(crystal.area, count, cells);
+            for (GrainHistogram* histogram : {&all, crystal.inside ? inside : nullptr}) {
+                if (histogram == nullptr) {
+                    continue;
+                }
+                ++histogram->crystals;
+                if (bin) {
+                    ++histogram->binCounts[*bin];
+                }
+                if (crystal.area > 0) {
+                    histogram->logRatio.add(std::log(static_cast<double>(crystal.area) / meanArea));
+                }
             }
         }
-        histogram.crystals += count;
     }
-    areas_.clear();
+    crystals_.clear();
 }
 
 } // namespace kristall::report

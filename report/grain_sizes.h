@@ -3,6 +3,7 @@
 // The grain-size distribution of each setting, from the crystals table: how the crystals' areas
 // spread around the mean area of their run.
 
+#include "report/moments.h"
 #include "report/table_row.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct GrainHistogram {
     Setting setting;
     std::int64_t crystals = 0;           // all crystals counted, those beyond the bins too
     std::vector<std::int64_t> binCounts; // bin b: ratios in [lowerEdge(b), lowerEdge(b + 1))
+    Moments logRatio; // ln(area / mean area) of the crystals counted that have cells
 };
 
 class GrainSizes {
@@ -43,15 +45,27 @@ public:
     // Counts the last run's crystals; call once after the last row.
     void finish();
 
+    // Per setting in field order, every crystal.
     const std::vector<GrainHistogram>& histograms() const { return histograms_; }
+    // Per setting in field order, the inside crystals, those with no cell edge on the field's
+    // outer frame (the frame cuts the others short); only from tables with the grains' topology,
+    // which tell the edges.
+    const std::vector<GrainHistogram>& insideHistograms() const { return insideHistograms_; }
 
 private:
+    struct RunCrystal {
+        std::int64_t area;
+        bool inside; // false when the table does not tell
+    };
+
     void countRun();
 
     std::vector<GrainHistogram> histograms_;
+    std::vector<GrainHistogram> insideHistograms_;
     RunKey run_;
     Setting setting_;
-    std::vector<std::int64_t> areas_; // the current run's crystals
+    bool tellsInside_ = false;         // the current run's rows have the topology's columns
+    std::vector<RunCrystal> crystals_; // the current run's
 };
 
 } // namespace kristall::report

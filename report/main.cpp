@@ -1,6 +1,6 @@
 // kristall-report: a study's results from the tables kristall-run writes: the summary per
-// setting, the merged tables of a sweep played in parts, and a figure that stays readable for
-// any number of fields.
+// setting, the merged tables of a sweep played in parts, and the figure data that kristall-plot
+// draws.
 
 #include "report/options.h"
 #include "report/report.h"

@@ -31,6 +31,9 @@ public:
         return std::sqrt(squaredDeviations_ / static_cast<double>(count_ - 1));
     }
 
+    // The sum of the squared deviations from the mean.
+    double squaredDeviations() const { return squaredDeviations_; }
+
 private:
     std::int64_t count_ = 0;
     double mean_ = 0.0;

@@ -1,7 +1,6 @@
 #include "report/options.h"
 
 #include "cli/command_line.h"
-#include "study/plot_format.h"
 
 #include <array>
 #include <variant>
@@ -12,10 +11,6 @@ namespace {
 using output::OutputDeclaration;
 using output::OutputKind;
 
-std::string plotNameRefusal(const std::string& path) {
-    return study::plotNameRefusal("--plot", path);
-}
-
 const char* const DESCRIPTION =
     "Reads the runs, steps, crystals and boundaries tables of kristall-run\n"
     "(--runs-csv, --steps-csv, --crystals-csv, --boundaries-csv) in any number and\n"
@@ -24,32 +19,6 @@ const char* const DESCRIPTION =
     "such table, a malformed or repeated row, a run found in two files, a run of\n"
     "another table that a runs table given lacks, and a table that lacks rows the\n"
     "others say a run has. With no option the tables are only checked.";
-
-// An option of the figure's style, read and checked by figure_style.h.
-struct StyleOption {
-    const char* name;
-    const char* valueName;
-    const char* description;
-    std::string (*accepted)();
-    bool (*read)(std::string_view, FigureStyle&);
-
-    // "--dpi accepts ...": what a refusal of its value starts with.
-    std::string accepts() const { return "--" + std::string(name) + " accepts " + accepted(); }
-};
-
-const std::array<StyleOption, 4> STYLE_OPTIONS{{
-    {"size", "WxH",
-     "The figure's printed size in millimetres (183x120, or 89: a width alone leaves the height "
-     "to the panels). Default: 183 mm wide, as tall as the panels need.",
-     sizeAccepted, readSize},
-    {"dpi", "N", "Dots per inch of a PNG (default 300).", dotsPerInchAccepted, readDotsPerInch},
-    {"font-size", "PT", "The text's size in points at the printed size (default 7).",
-     fontPointsAccepted, readFontPoints},
-    {"spread", "sd|sem",
-     "What bands and error bars show: the standard deviation or the standard error of the mean "
-     "(default sem).",
-     spreadAccepted, readSpread},
-}};
 
 constexpr const char* COMPRESS_NAME = "compress";
 constexpr const char* COMPRESS_VALUE_NAME = "gz|zst";
@@ -68,22 +37,22 @@ const std::vector<OutputDeclaration>& reportOutputDeclarations() {
     static const std::vector<OutputDeclaration> declarations{
         {"--summary", "FILE",
          "Write a row per setting (speed, crystals, pause) over all its runs to FILE (- for "
-         "standard output; a name ending in .gz or .zst is stored compressed). Needs a runs "
-         "table.",
+         "standard output; a name ending in .gz or .zst is stored compressed): the runs, the "
+         "Avrami exponent with its 95 % confidence interval and the fits' R^2 (with the steps "
+         "table), the grain sizes' log-normal sigma (crystals table), Lewis' and "
+         "Aboav-Weaire's laws (crystals and boundaries tables). Needs a runs table.",
          "the path of the CSV file to write, or - for standard output", OutputKind::File, true},
-        {"--plot", "FILE",
-         "Draw the study's figure to FILE (.svg, .png or .pdf): each setting's mean transformed "
-         "fraction and its Avrami plot (steps table), the Avrami exponent against the setting "
-         "that varies (runs table), the grain-size distribution (crystals table), and with the "
-         "grains' topology (crystals and boundaries tables) their neighbour counts, Lewis' and "
-         "Aboav-Weaire's laws.",
-         "the path of the .svg, .png or .pdf file to write", OutputKind::File, false,
-         plotNameRefusal},
+        {"--figure-data", "DIR",
+         "Write what the study's figure shows as small CSV tables, DIR/summary.csv, "
+         "DIR/curves.csv, DIR/avrami.csv, DIR/grain_sizes.csv, DIR/size_fits.csv, "
+         "DIR/neighbours.csv and DIR/tables.csv, for kristall-plot or any other plotting "
+         "program. DIR is made when missing, in an existing folder.",
+         "the path of a folder", OutputKind::NamedFolder},
         {"--merge", "DIR",
          "Write the tables given as DIR/runs.csv, DIR/steps.csv, ... in field order: the bytes "
          "one kristall-run command over the whole sweep writes. DIR is made when missing, in an "
          "existing folder.",
-         "the path of a folder", OutputKind::MergeFolder},
+         "the path of a folder", OutputKind::NamedFolder},
     };
     return declarations;
 }
@@ -92,9 +61,6 @@ cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
     cli::CommandLine line(PROGRAM.name(), DESCRIPTION);
     const std::vector<OutputDeclaration>& outputs = reportOutputDeclarations();
     line.addOutputs(outputs);
-    for (const StyleOption& option : STYLE_OPTIONS) {
-        line.addOption(option.name, option.valueName, option.description, option.accepts());
-    }
     line.addOption(COMPRESS_NAME, COMPRESS_VALUE_NAME, COMPRESS_DESCRIPTION, COMPRESS_ACCEPTS);
     line.takeOperands(TABLES_NAME, TABLES_DESCRIPTION);
     if (auto stop = line.parse(argc, argv)) {
@@ -107,20 +73,6 @@ cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
         return *error;
     }
     command.outputs = std::get<std::vector<std::string>>(std::move(paths));
-    for (const StyleOption& option : STYLE_OPTIONS) {
-        const std::string* text = line.value(option.name);
-        if (text != nullptr && !option.read(*text, command.figureStyle)) {
-            return cli::UsageError{cli::refusal(option.accepts(), *text)};
-        }
-    }
-    const FigureStyle& style = command.figureStyle;
-    if (style.heightMm &&
-        study::plotFormatForPath(command.outputs[PLOT]) == study::PlotFormat::Png) {
-        if (std::string problem = pngSizeProblem(style.widthMm, *style.heightMm, style.dotsPerInch);
-            !problem.empty()) {
-            return cli::UsageError{problem};
-        }
-    }
     if (const std::string* word = line.value(COMPRESS_NAME)) {
         const std::optional<compression::Compression> chosen = compression::compressionNamed(*word);
         if (!chosen) {

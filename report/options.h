@@ -5,7 +5,6 @@
 #include "cli/program.h"
 #include "compression/compression.h"
 #include "output/output_set.h"
-#include "report/figure_style.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +14,7 @@ namespace kristall::report {
 inline constexpr cli::Program PROGRAM{"kristall-report"};
 
 // kristall-report's outputs, declared once, in this order.
-enum ReportOutput : std::size_t { SUMMARY, PLOT, MERGE, REPORT_OUTPUT_COUNT };
+enum ReportOutput : std::size_t { SUMMARY, FIGURE_DATA, MERGE, REPORT_OUTPUT_COUNT };
 const std::vector<output::OutputDeclaration>& reportOutputDeclarations();
 
 struct ReportCommand {
@@ -25,7 +24,6 @@ struct ReportCommand {
     std::vector<std::string> tables;
     // How the merged tables are stored.
     compression::Compression mergeCompression = compression::Compression::None;
-    FigureStyle figureStyle; // of --plot
 };
 
 // argv[0] is the program; the arguments are taken as bytes, whatever their encoding.

@@ -1,6 +1,6 @@
 #pragma once
 
-// kristall-report's work from the command line to the files: read every table, then draw and
+// kristall-report's work from the command line to the files: read every table, then make and
 // write what was asked for, all or nothing.
 
 #include "report/options.h"

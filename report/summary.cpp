@@ -1,6 +1,12 @@
 #include "report/summary.h"
 
+#include "report/setting_cells.h"
+#include "report/statistics.h"
+#include "report/topology_laws.h"
 #include "tables/cell_text.h"
+
+#include <algorithm>
+#include <map>
 
 namespace kristall::report {
 
@@ -10,7 +16,12 @@ namespace {
 constexpr const char* SUMMARY_COLUMNS =
     "fields,runs,finished,steps_mean,steps_sd,seeded_mean,seeded_sd,mean_area_mean,mean_area_sd,"
     "avrami_fits,avrami_n_mean,avrami_n_sd,avrami_k_mean,avrami_k_sd,inside_mean,"
-    "neighbours_mean,neighbours_sd";
+    "neighbours_mean,neighbours_sd,avrami_n_ci_low,avrami_n_ci_high,avrami_r2_median,"
+    "avrami_r2_below_0_9,lognormal_sigma,lewis_slope,lewis_slope_se,lewis_intercept,"
+    "lewis_intercept_se,aboav_a,aboav_a_se,mu2,mu2_se";
+
+// A run's Avrami fit counts as poor below this R².
+constexpr double POOR_FIT_R_SQUARED = 0.9;
 
 using tables::CRYSTALS_TABLE;
 using tables::RUNS_TABLE;
@@ -32,9 +43,67 @@ void appendMoments(std::string& out, const Moments& moments) {
     appendOptional(out, moments.sampleSd());
 }
 
+void appendEmpty(std::string& out, int cells) { out.append(static_cast<std::size_t>(cells), ','); }
+
+// The item of each setting in items, which carry it as .setting.
+template <typename Item> std::map<Setting, const Item*> bySetting(const std::vector<Item>* items) {
+    std::map<Setting, const Item*> found;
+    if (items != nullptr) {
+        for (const Item& item : *items) {
+            found.emplace(item.setting, &item);
+        }
+    }
+    return found;
+}
+
+template <typename Item>
+const Item* itemOf(const std::map<Setting, const Item*>& items, const Setting& setting) {
+    const auto at = items.find(setting);
+    return at == items.end() ? nullptr : at->second;
+}
+
+void appendAvramiStatistics(std::string& out, const SettingSummary& summary) {
+    const std::optional<Interval> interval = meanInterval(summary.avramiN);
+    appendOptional(out, interval ? std::optional(interval->low) : std::nullopt);
+    appendOptional(out, interval ? std::optional(interval->high) : std::nullopt);
+    std::vector<double> rSquared = summary.avramiRSquared;
+    appendOptional(out, median(rSquared));
+    if (rSquared.empty()) {
+        appendEmpty(out, 1);
+    } else {
+        const auto poor = std::count_if(rSquared.begin(), rSquared.end(),
+                                        [](double r2) { return r2 < POOR_FIT_R_SQUARED; });
+        appendOptional(out, static_cast<double>(poor) / static_cast<double>(rSquared.size()));
+    }
+}
+
+void appendLaws(std::string& out, const SettingTopology* topology) {
+    constexpr int LAW_COLUMNS = 8;
+    if (topology == nullptr) {
+        appendEmpty(out, LAW_COLUMNS);
+        return;
+    }
+    if (const std::optional<FittedLine> lewis = lewisFit(*topology)) {
+        for (const double value :
+             {lewis->slope, lewis->slopeError, lewis->intercept, lewis->interceptError}) {
+            appendOptional(out, value);
+        }
+    } else {
+        appendEmpty(out, 4);
+    }
+    const std::optional<NeighbourVariance> variance = neighbourVariance(*topology);
+    const std::optional<AboavWeaireFit> aboav =
+        variance ? aboavWeaireFit(*topology, variance->mu2) : std::nullopt;
+    appendOptional(out, aboav ? std::optional(aboav->a) : std::nullopt);
+    appendOptional(out, aboav ? std::optional(aboav->error) : std::nullopt);
+    appendOptional(out, variance ? std::optional(variance->mu2) : std::nullopt);
+    appendOptional(out, variance ? std::optional(variance->error) : std::nullopt);
+}
+
 } // namespace
 
 void Summary::addRun(const Row& row) {
+    endRunFit();
     const Setting setting = row.setting();
     if (settings_.empty() || settings_.back().setting != setting) {
         settings_.emplace_back();
@@ -75,19 +144,36 @@ void Summary::addCrystal(const Row& row) {
     }
 }
 
-std::string Summary::table(bool namesUpdateRule) const {
-    std::string text = "speed,crystals,pause,";
-    text += namesUpdateRule ? "update," : "";
+void Summary::addStep(const Row& row) {
+    if (settings_.empty()) {
+        return;
+    }
+    runHasSteps_ = true;
+    runFit_.addStep(row.whole[tables::STEPS_TABLE.column("step")],
+                    static_cast<std::int32_t>(row.whole[tables::STEPS_TABLE.column("cells")]));
+}
+
+void Summary::finish() { endRunFit(); }
+
+void Summary::endRunFit() {
+    if (runHasSteps_) {
+        if (const std::optional<double> rSquared = runFit_.rSquared()) {
+            settings_.back().avramiRSquared.push_back(*rSquared);
+        }
+    }
+    runFit_ = {};
+    runHasSteps_ = false;
+}
+
+std::string Summary::table(bool namesUpdateRule, Grains grains) const {
+    const auto sizes = bySetting(grains.sizes ? &grains.sizes->insideHistograms() : nullptr);
+    const auto topologies = bySetting(grains.topology ? &grains.topology->settings() : nullptr);
+    std::string text = settingHeader(namesUpdateRule);
+    text += ',';
     text += SUMMARY_COLUMNS;
     text += '\n';
     for (const SettingSummary& summary : settings_) {
-        tables::appendInteger(text, summary.setting.speed);
-        appendCount(text, summary.setting.crystals);
-        appendCount(text, summary.setting.pause);
-        if (namesUpdateRule) {
-            text += ',';
-            text += UPDATE_RULE_NAMES[static_cast<std::size_t>(summary.setting.update)];
-        }
+        appendSettingCells(text, summary.setting, namesUpdateRule);
         appendCount(text, summary.fields);
         appendCount(text, summary.runs);
         appendCount(text, summary.finished);
@@ -102,6 +188,10 @@ std::string Summary::table(bool namesUpdateRule) const {
                                                  static_cast<double>(summary.topologyRuns))
                                  : std::nullopt);
         appendMoments(text, summary.insideNeighbours);
+        appendAvramiStatistics(text, summary);
+        const GrainHistogram* inside = itemOf(sizes, summary.setting);
+        appendOptional(text, inside ? inside->logRatio.sampleSd() : std::nullopt);
+        appendLaws(text, itemOf(topologies, summary.setting));
         text += '\n';
     }
     return text;

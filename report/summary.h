@@ -3,8 +3,11 @@
 // The study's result per setting: the runs table's rows gathered by speed, crystals, pause and
 // update rule, with the topology of the crystals table's inside grains.
 
+#include "report/grain_sizes.h"
+#include "report/grain_topology.h"
 #include "report/moments.h"
 #include "report/table_row.h"
+#include "study/run_statistics.h"
 
 #include <cstdint>
 #include <string>
@@ -23,6 +26,8 @@ struct SettingSummary {
     Moments meanArea;
     Moments avramiN; // over the runs with a fit only
     Moments avramiK;
+    // From a steps table: each fitted run's R², in field order.
+    std::vector<double> avramiRSquared;
     // From a crystals table with the grains' topology: the runs it holds, their crystals inside
     // the field (no edge on its outer edge), and those crystals' neighbour counts.
     std::int64_t topologyRuns = 0;
@@ -38,17 +43,32 @@ public:
     // Adds a crystals table row of the run added last; rows without the topology's columns
     // count for nothing.
     void addCrystal(const Row& row);
+    // Adds a steps table row of the run added last, for the run's own Avrami fit.
+    void addStep(const Row& row);
+    // Ends the last run; call once after the last row.
+    void finish();
 
     const std::vector<SettingSummary>& settings() const { return settings_; }
 
+    // What else the summary's last columns are made of: the grain sizes' log-normal (from the
+    // crystals tables) and the topology's laws (with the boundaries tables); null when not read.
+    struct Grains {
+        const GrainSizes* sizes = nullptr;
+        const GrainTopology* topology = nullptr;
+    };
+
     // The summary table: its header and a row per setting in field order, the update rule after
     // the pause when the study names it.
-    std::string table(bool namesUpdateRule) const;
+    std::string table(bool namesUpdateRule, Grains grains) const;
 
 private:
+    void endRunFit();
+
     std::vector<SettingSummary> settings_;
     std::int64_t lastSeed_ = -1;
     std::optional<RunKey> lastTopologyRun_;
+    study::LineFit runFit_; // of the run added last, from its steps
+    bool runHasSteps_ = false;
 };
 
 } // namespace kristall::report

@@ -44,9 +44,21 @@ void LineFit::add(double x, double y) {
     ++count_;
     const double dx = x - meanX_;
     meanX_ += dx / static_cast<double>(count_);
-    meanY_ += (y - meanY_) / static_cast<double>(count_);
+    const double dy = y - meanY_;
+    meanY_ += dy / static_cast<double>(count_);
     sxx_ += dx * (x - meanX_);
     sxy_ += dx * (y - meanY_);
+    syy_ += dy * (y - meanY_);
+}
+
+std::optional<double> LineFit::rSquared() const {
+    if (!avrami()) {
+        return std::nullopt;
+    }
+    if (syy_ == 0.0) {
+        return 1.0;
+    }
+    return std::clamp(sxy_ * sxy_ / (sxx_ * syy_), 0.0, 1.0);
 }
 
 bool LineFit::addStep(std::int64_t step, std::int32_t cells) {

@@ -44,6 +44,9 @@ public:
 
     // The Avrami law whose logarithmic form is the fitted line, as fitAvrami gives it.
     std::optional<AvramiFit> avrami() const;
+    // The share of y's variance the line explains, R²; none where avrami() gives no fit. Points
+    // that all lie on one y explain nothing and have none to explain: R² 1.
+    std::optional<double> rSquared() const;
 
 private:
     std::int64_t count_ = 0;
@@ -51,6 +54,7 @@ private:
     double meanY_ = 0.0;
     double sxx_ = 0.0; // sum of squared deviations of x
     double sxy_ = 0.0; // sum of products of the deviations of x and y
+    double syy_ = 0.0; // sum of squared deviations of y
 };
 
 // Fits the Avrami law to one run. cellsAfterStep[t] is the number of crystallised cells after

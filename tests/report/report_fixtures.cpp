@@ -2,7 +2,6 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QXmlStreamReader>
 
 #include <cmath>
 #include <dirent.h>
@@ -70,26 +69,6 @@ QMap<QByteArray, QByteArray> filesBelow(const QString& folder) {
                                                  : readFile(QFile::encodeName(path)));
     }
     return files;
-}
-
-QString svgText(const QByteArray& svg) {
-    QXmlStreamReader reader(svg);
-    QString text;
-    bool sawSvgRoot = false;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.name() == QLatin1String("svg")) {
-            sawSvgRoot = true;
-        }
-        if (reader.isCharacters() && !reader.isWhitespace()) {
-            text += reader.text();
-            text += QLatin1Char('\n');
-        }
-    }
-    if (reader.hasError() || !sawSvgRoot) {
-        return {};
-    }
-    return text;
 }
 
 } // namespace report_test

@@ -58,7 +58,4 @@ Tables madeUpSweep(const QList<Setting>& settings, int seeds, int steps);
 // The files of folder and everything below it, with their contents, hidden ones included.
 QMap<QByteArray, QByteArray> filesBelow(const QString& folder);
 
-// Every text an SVG file shows, one per line; empty when it is no well-formed SVG.
-QString svgText(const QByteArray& svg);
-
 } // namespace report_test

@@ -1,15 +1,11 @@
 // kristall-report's pieces on their own: rows, the reader of lines, the curves, the grain sizes
-// and topology, the summary, the choice of settings shown, their names, and the figure's style
-// as the command line gives it.
+// and topology, and the summary.
 
 #include "compression/compressor.h"
-#include "report/figure_content.h"
-#include "report/figure_style.h"
 #include "report/grain_sizes.h"
 #include "report/grain_topology.h"
 #include "report/growth_curves.h"
 #include "report/line_reader.h"
-#include "report/setting_words.h"
 #include "report/summary.h"
 #include "report/table_row.h"
 
@@ -337,133 +333,6 @@ TEST(GrainTopology, InsideGrainsGiveNeighbourCountsLewisAndAboavWeaire) {
     EXPECT_EQ(second.aboavWeaire[0].count(), 0); // no neighbours: no mean of theirs
 }
 
-TEST(FigureContent, TopologyOfEachShownSettingIsSharesAndMeansPerNeighbourCount) {
-    const Setting five{5, 100, 1};
-    GrainTopology topology;
-    for (const TopologyGrain& g : {grain(1, 30, 2, 0), grain(2, 10, 2, 0), grain(3, 20, 2, 1)}) {
-        topology.addGrain(five, g);
-    }
-    for (const auto& [a, b] : {std::pair{1, 2}, {1, 3}, {2, 3}}) {
-        topology.addPair(a, b);
-    }
-    topology.endRun();
-    StudyResults results;
-    results.settings = {five};
-    results.topology = &topology;
-    const FigureContent content = figureContent(results);
-    EXPECT_TRUE(content.hasTopology);
-    ASSERT_EQ(content.shown.size(), 1U);
-    EXPECT_EQ(content.shown[0].label, "speed 5, crystals 100, pause 1");
-    ASSERT_TRUE(content.shown[0].topology);
-    const ShownTopology& shown = *content.shown[0].topology;
-    EXPECT_EQ(shown.insideGrains, 2);
-    EXPECT_EQ(shown.shares, (std::vector<double>{0, 0, 1}));
-    ASSERT_EQ(shown.lewis.size(), 1U);
-    EXPECT_EQ(shown.lewis[0].neighbours, 2);
-    EXPECT_DOUBLE_EQ(shown.lewis[0].value.mean, 1.0); // 30 / 20 and 10 / 20
-    EXPECT_DOUBLE_EQ(shown.lewis[0].value.sd, std::sqrt(0.5));
-    EXPECT_EQ(shown.lewis[0].value.count, 2);
-    ASSERT_EQ(shown.aboavWeaire.size(), 1U);
-    EXPECT_DOUBLE_EQ(shown.aboavWeaire[0].value.mean, 4.0);
-}
-
-TEST(SettingWords, NameEachParameterInWordsAndLeaveOutOneOnRequest) {
-    const Setting setting{10, 100, 9};
-    EXPECT_EQ(settingWords(setting, false), "speed 10, crystals 100, pause 9");
-    EXPECT_EQ(settingWords(setting, false, 0), "crystals 100, pause 9");
-    EXPECT_EQ(settingWords(setting, false, 2), "speed 10, crystals 100");
-    const Setting nextStep{10, 100, 9, 1};
-    EXPECT_EQ(settingWords(nextStep, true), "speed 10, crystals 100, pause 9, next-step");
-    EXPECT_EQ(settingWords(setting, true, 0), "crystals 100, pause 9, in-place");
-    EXPECT_EQ(std::string(SETTING_PARAMETERS[2].axisTitle), "pause (steps)");
-}
-
-TEST(FigureStyle, ValuesInTheirRangesAreReadAndOthersRefused) {
-    struct Case {
-        const char* why;
-        bool (*read)(std::string_view, FigureStyle&);
-        const char* text;
-        bool accepted;
-    };
-    const std::vector<Case> cases{
-        {"a page's width and a height", readSize, "183x120", true},
-        {"a column's width alone", readSize, "89", true},
-        {"tenths and hundredths", readSize, "89.5x60.25", true},
-        {"the smallest and largest sides", readSize, "30x500", true},
-        {"nothing", readSize, "", false},
-        {"a cross alone", readSize, "x", false},
-        {"no height after the cross", readSize, "183x", false},
-        {"no width", readSize, "x120", false},
-        {"a side below 30", readSize, "29.9x100", false},
-        {"a side above 500", readSize, "183x501", false},
-        {"a capital X", readSize, "183X120", false},
-        {"a sign", readSize, "-183x120", false},
-        {"three sides", readSize, "183x120x3", false},
-        {"a space", readSize, " 183x120", false},
-        {"no number", readSize, "nan", false},
-        {"a common resolution", readDotsPerInch, "300", true},
-        {"the lowest", readDotsPerInch, "50", true},
-        {"the highest", readDotsPerInch, "1200", true},
-        {"below the lowest", readDotsPerInch, "49", false},
-        {"above the highest", readDotsPerInch, "1201", false},
-        {"a fraction", readDotsPerInch, "300.5", false},
-        {"an exponent", readDotsPerInch, "3e2", false},
-        {"no dots", readDotsPerInch, "", false},
-        {"a journal's size", readFontPoints, "7", true},
-        {"half a point", readFontPoints, "6.5", true},
-        {"the smallest and largest", readFontPoints, "4", true},
-        {"below the smallest", readFontPoints, "3.9", false},
-        {"above the largest", readFontPoints, "24.5", false},
-        {"a word", readFontPoints, "seven", false},
-        {"the standard deviation", readSpread, "sd", true},
-        {"the standard error", readSpread, "sem", true},
-        {"capitals", readSpread, "SD", false},
-        {"another name", readSpread, "se", false},
-    };
-    for (const Case& c : cases) {
-        FigureStyle style;
-        EXPECT_EQ(c.read(c.text, style), c.accepted) << c.why << ": \"" << c.text << '"';
-    }
-
-    FigureStyle style;
-    ASSERT_TRUE(readSize("89.5x60.25", style));
-    EXPECT_EQ(style.widthMm, 89.5);
-    EXPECT_EQ(style.heightMm, 60.25);
-    ASSERT_TRUE(readSize("120", style));
-    EXPECT_EQ(style.widthMm, 120);
-    EXPECT_EQ(style.heightMm, std::nullopt);
-    ASSERT_TRUE(readDotsPerInch("600", style) && readFontPoints("6.5", style) &&
-                readSpread("sd", style));
-    EXPECT_EQ(style.dotsPerInch, 600);
-    EXPECT_EQ(style.fontPoints, 6.5);
-    EXPECT_EQ(style.spread, Spread::StandardDeviation);
-    EXPECT_FALSE(readDotsPerInch("5", style));
-    EXPECT_EQ(style.dotsPerInch, 600) << "a refused value leaves the style as it was";
-
-    EXPECT_EQ(sizeAccepted(),
-              "WIDTHxHEIGHT or WIDTH in millimetres, each from 30 to 500 (such as 183x120 or 89)");
-    EXPECT_EQ(dotsPerInchAccepted(), "a whole number of dots per inch from 50 to 1200");
-    EXPECT_EQ(fontPointsAccepted(), "the text's size in points, from 4 to 24");
-    EXPECT_EQ(spreadAccepted(), "sd (standard deviation) or sem (standard error of the mean)");
-}
-
-TEST(FigureStyle, APngOfMoreThanAHundredMillionPixelsIsRefused) {
-    EXPECT_EQ(pixelsOf(183, 300), 2161);           // 183 / 25.4 * 300 = 2161.4
-    EXPECT_EQ(pixelsOf(89, 150), 526);             // 525.6
-    EXPECT_EQ(pngSizeProblem(183, 240, 1200), ""); // 8646 x 11339 pixels
-    EXPECT_EQ(pngSizeProblem(500, 500, 1200),
-              "--dpi 1200 makes the PNG of 500 x 500 mm 23622 x 23622 pixels, more than the 100 "
-              "million a PNG may have; give a smaller --dpi or --size");
-}
-
-TEST(FigureStyle, TheStandardErrorIsTheDeviationOverTheRootOfTheCount) {
-    EXPECT_EQ(spreadOf(Spread::StandardDeviation, 2.0, 4), 2.0);
-    EXPECT_EQ(spreadOf(Spread::StandardError, 2.0, 4), 1.0);
-    EXPECT_EQ(spreadOf(Spread::StandardError, 2.0, 1), 0.0) << "one value has no known spread";
-    EXPECT_EQ(std::string(spreadName(Spread::StandardError)), "standard error of the mean (sem)");
-    EXPECT_EQ(std::string(spreadName(Spread::StandardDeviation)), "standard deviation (sd)");
-}
-
 TEST(Summary, CountsFieldsRunsAndFitsAndLeavesCellsWithoutAValueEmpty) {
     Summary summary;
     for (const char* row :
@@ -471,27 +340,17 @@ TEST(Summary, CountsFieldsRunsAndFitsAndLeavesCellsWithoutAValueEmpty) {
           "5,100,1,4,1,100,30,200000,0,6666.67,3,0.0001", "6,100,1,1,1,250,40,250000,1,6250,,"}) {
         summary.addRun(parsed(TableKind::Runs, row));
     }
-    EXPECT_EQ(summary.table(false),
+    summary.finish();
+    // The interval of n over two fits: 2.5 -+ t(1) 0.707107 / sqrt(2), t(1) = 12.7062.
+    EXPECT_EQ(summary.table(false, {}),
               std::string("speed,crystals,pause,fields,runs,finished,steps_mean,steps_sd,"
                           "seeded_mean,seeded_sd,mean_area_mean,mean_area_sd,avrami_fits,"
                           "avrami_n_mean,avrami_n_sd,avrami_k_mean,avrami_k_sd,inside_mean,"
-                          "neighbours_mean,neighbours_sd\n") +
+                          "neighbours_mean,neighbours_sd,avrami_n_ci_low,avrami_n_ci_high,"
+                          "avrami_r2_median,avrami_r2_below_0_9,lognormal_sigma,lewis_slope,"
+                          "lewis_slope_se,lewis_intercept,lewis_intercept_se,aboav_a,aboav_a_se,"
+                          "mu2,mu2_se\n") +
                   "5,100,1,2,3,2,200,100,50,20,5079.37,1549.15,2,2.5,0.707107,0.00055,0.000636396,"
-                  ",,\n"
-                  "6,100,1,1,1,1,250,,40,,6250,,0,,,,,,,\n");
-}
-
-TEST(SpreadChoice, AllWhenTheyFitElseEvenlyFromFirstToLast) {
-    EXPECT_EQ(spreadChoice(0, MOST_SHOWN), std::vector<std::size_t>{});
-    EXPECT_EQ(spreadChoice(3, MOST_SHOWN), (std::vector<std::size_t>{0, 1, 2}));
-    EXPECT_EQ(spreadChoice(19, 10), (std::vector<std::size_t>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18}));
-    for (const std::size_t count : {11U, 12U, 37U, 400U, 100000U}) {
-        const std::vector<std::size_t> chosen = spreadChoice(count, MOST_SHOWN);
-        ASSERT_EQ(chosen.size(), MOST_SHOWN) << count;
-        EXPECT_EQ(chosen.front(), 0U);
-        EXPECT_EQ(chosen.back(), count - 1);
-        for (std::size_t i = 1; i < chosen.size(); ++i) {
-            EXPECT_LT(chosen[i - 1], chosen[i]) << count;
-        }
-    }
+                  ",,,-3.8531,8.8531,,,,,,,,,,,\n"
+                  "6,100,1,1,1,1,250,,40,,6250,,0,,,,,,,,,,,,,,,,,,,,\n");
 }

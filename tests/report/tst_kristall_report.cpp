@@ -87,8 +87,7 @@ void KristallReportTest::helpPrintsTheUsage() {
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.err, QByteArray());
     for (const char* expected :
-         {"Usage: kristall-report", "--summary <FILE>", "--plot <FILE>", "--merge <DIR>",
-          "--size <WxH>", "--dpi <N>", "--font-size <PT>", "--spread <sd|sem>",
+         {"Usage: kristall-report", "--summary <FILE>", "--figure-data <DIR>", "--merge <DIR>",
           "--compress <gz|zst>", "TABLE.csv", "status 2"}) {
         QVERIFY2(outcome.out.contains(expected), expected);
     }
@@ -99,17 +98,17 @@ void KristallReportTest::refusalsWriteNothing_data() {
     QTest::addColumn<QStringList>("arguments"); // DIR stands for the test folder
     QTest::addColumn<QByteArray>("message");    // the whole line after "kristall-report: "
 
-    const QString options = QStringLiteral("the options are --summary, --plot, --merge, --size, "
-                                           "--dpi, --font-size, --spread, --compress, --help");
+    const QString options =
+        QStringLiteral("the options are --summary, --figure-data, --merge, --compress, --help");
     const Fixtures runs{{"runs.csv", RUNS}};
     // Every output asked for, so that each refusal shows that none is written (a summary only
     // where a runs table is given).
-    const QStringList plotAndMerge{"--plot", "DIR/plot.svg", "--merge", "DIR/merged"};
-    const QStringList all = QStringList{"--summary", "DIR/summary.csv"} + plotAndMerge;
+    const QStringList figureAndMerge{"--figure-data", "DIR/figure", "--merge", "DIR/merged"};
+    const QStringList all = QStringList{"--summary", "DIR/summary.csv"} + figureAndMerge;
     const auto withRows = [](const QByteArray& header, const QByteArray& rows) {
         return Fixtures{{"merged/", {}}, {"t.csv", header + rows}};
     };
-    const QStringList table = plotAndMerge + QStringList{"DIR/t.csv"};
+    const QStringList table = figureAndMerge + QStringList{"DIR/t.csv"};
 
     // The command line.
     QTest::newRow("no table") << Fixtures{} << QStringList{"--summary", "-"}
@@ -124,52 +123,16 @@ void KristallReportTest::refusalsWriteNothing_data() {
         << QByteArray("--summary accepts the path of the CSV file to write, or - for standard "
                       "output, and none was given");
     QTest::newRow("empty output name")
-        << runs << QStringList{"--plot", "", "DIR/runs.csv"}
-        << QByteArray("--plot accepts the path of the .svg, .png or .pdf file to write, not an "
-                      "empty text");
-    QTest::newRow("plot of an unknown kind")
-        << runs << QStringList{"--plot", "DIR/plot.gif", "DIR/runs.csv"}
-        << QByteArray("--plot accepts a file name ending in .svg, .png or .pdf, not "
-                      "\"DIR/plot.gif\"");
+        << runs << QStringList{"--summary", "", "DIR/runs.csv"}
+        << QByteArray("--summary accepts the path of the CSV file to write, or - for standard "
+                      "output, not an empty text");
 
-    // The figure's style.
-    const QByteArray sizeAccepts = "--size accepts WIDTHxHEIGHT or WIDTH in millimetres, each "
-                                   "from 30 to 500 (such as 183x120 or 89)";
-    const QStringList pdfOfRuns{"--plot", "DIR/p.pdf", "DIR/runs.csv"};
-    QTest::newRow("size without its height's number")
-        << runs << QStringList{"--size", "183x"} + pdfOfRuns << sizeAccepts + ", not \"183x\"";
-    QTest::newRow("size narrower than 30 mm")
-        << runs << QStringList{"--size", "20x100"} + pdfOfRuns << sizeAccepts + ", not \"20x100\"";
-    QTest::newRow("size in inches")
-        << runs << QStringList{"--size", "7in"} + pdfOfRuns << sizeAccepts + ", not \"7in\"";
-    QTest::newRow("dpi beyond 1200")
-        << runs << QStringList{"--dpi", "2400"} + pdfOfRuns
-        << QByteArray("--dpi accepts a whole number of dots per inch from 50 to 1200, not "
-                      "\"2400\"");
-    QTest::newRow("dpi without its value")
-        << runs << pdfOfRuns + QStringList{"--dpi"}
-        << QByteArray("--dpi accepts a whole number of dots per inch from 50 to 1200, and none "
-                      "was given");
-    QTest::newRow("font size of no number")
-        << runs << QStringList{"--font-size", "large"} + pdfOfRuns
-        << QByteArray("--font-size accepts the text's size in points, from 4 to 24, not "
-                      "\"large\"");
-    QTest::newRow("font size below 4 points")
-        << runs << QStringList{"--font-size", "3"} + pdfOfRuns
-        << QByteArray("--font-size accepts the text's size in points, from 4 to 24, not \"3\"");
-    QTest::newRow("spread of another name")
-        << runs << QStringList{"--spread", "se"} + pdfOfRuns
-        << QByteArray("--spread accepts sd (standard deviation) or sem (standard error of the "
-                      "mean), not \"se\"");
-    QTest::newRow("png of more pixels than memory should hold")
-        << runs
-        << QStringList{"--plot", "DIR/p.png", "--size", "500x500", "--dpi", "1200", "DIR/runs.csv"}
-        << QByteArray("--dpi 1200 makes the PNG of 500 x 500 mm 23622 x 23622 pixels, more than "
-                      "the 100 million a PNG may have; give a smaller --dpi or --size");
-    QTest::newRow("summary and plot in one file")
-        << runs << QStringList{"--summary", "DIR/o.svg", "--plot", "DIR/o.svg", "DIR/runs.csv"}
-        << QByteArray("--summary and --plot both write \"DIR/o.svg\"; give each output its own "
-                      "file");
+    QTest::newRow("summary where the figure data goes")
+        << Fixtures{{"runs.csv", RUNS}, {"out/", {}}}
+        << QStringList{"--summary", "DIR/out/curves.csv", "--figure-data", "DIR/out",
+                       "DIR/runs.csv"}
+        << QByteArray("--summary and --figure-data both write \"DIR/out/curves.csv\"; give each "
+                      "output its own file");
     QTest::newRow("summary where a merged table goes")
         << Fixtures{{"runs.csv", RUNS}, {"out/", {}}}
         << QStringList{"--summary", "DIR/out/runs.csv", "--merge", "DIR/out", "DIR/runs.csv"}
@@ -192,10 +155,11 @@ void KristallReportTest::refusalsWriteNothing_data() {
     QTest::newRow("summary into a missing folder")
         << runs << QStringList{"--summary", "DIR/missing/s.csv", "DIR/runs.csv"}
         << QByteArray("--summary cannot write \"DIR/missing/s.csv\": No such file or directory");
-    QTest::newRow("plot onto a folder")
-        << Fixtures{{"runs.csv", RUNS}, {"p.svg/", {}}}
-        << QStringList{"--plot", "DIR/p.svg", "DIR/runs.csv"}
-        << QByteArray("--plot cannot write \"DIR/p.svg\": Is a directory");
+    QTest::newRow("figure data onto a file")
+        << Fixtures{{"runs.csv", RUNS}, {"figure", "old"}}
+        << QStringList{"--figure-data", "DIR/figure", "DIR/runs.csv"}
+        << QByteArray("--figure-data accepts the path of a folder, not \"DIR/figure\": it is "
+                      "not a folder");
     QTest::newRow("summary without a runs table")
         << Fixtures{{"steps.csv", STEPS_HEADER + STEPS_A}}
         << QStringList{"--summary", "-", "DIR/steps.csv"}
@@ -325,7 +289,7 @@ void KristallReportTest::refusalsWriteNothing_data() {
         << Fixtures{{"merged/", {}},
                     {"a.csv", STEPS_HEADER + STEPS_A},
                     {"b.csv", STEPS_HEADER + "5,100,1,1,1,0,3,1,1\n"}}
-        << plotAndMerge + QStringList{"DIR/b.csv", "DIR/a.csv"}
+        << figureAndMerge + QStringList{"DIR/b.csv", "DIR/a.csv"}
         << QByteArray("\"DIR/a.csv\" line 2: the run 5/100/1 seed 1 run 1 is also in "
                       "\"DIR/b.csv\" line 2");
     QTest::newRow("steps of a run missing from the runs table")
@@ -349,7 +313,7 @@ void KristallReportTest::refusalsWriteNothing_data() {
                     {"crystals.csv", CRYSTALS_HEADER + CRYSTAL_A},
                     {"boundaries.csv", BOUNDARIES_HEADER + "5,100,1,1,1,1,2,40\n"
                                                            "5,100,1,2,1,1,3,12\n"}}
-        << plotAndMerge + QStringList{"DIR/boundaries.csv", "DIR/crystals.csv"}
+        << figureAndMerge + QStringList{"DIR/boundaries.csv", "DIR/crystals.csv"}
         << QByteArray("\"DIR/boundaries.csv\" line 3: the run 5/100/1 seed 2 run 1 is missing "
                       "from the crystals table");
     // A table cut at a line's end is a valid shorter table; what the other tables say of each
@@ -384,7 +348,7 @@ void KristallReportTest::refusalsWriteNothing_data() {
         << Fixtures{{"merged/", {}},
                     {"crystals.csv", topologyHeader + touchingCrystals},
                     {"boundaries.csv", BOUNDARIES_HEADER}}
-        << plotAndMerge + QStringList{"DIR/crystals.csv", "DIR/boundaries.csv"}
+        << figureAndMerge + QStringList{"DIR/crystals.csv", "DIR/boundaries.csv"}
         << QByteArray("the boundaries table holds 0 pairs of the run 5/100/1 seed 1 run 1, "
                       "where the crystals table says it has 1: the boundaries table is "
                       "incomplete");
@@ -486,7 +450,7 @@ void KristallReportTest::mergeOfPartsEqualsOneCommandsTables() {
     QVERIFY(out.isValid());
     const Outcome outcome =
         runReport(QStringList{"--merge", out.path(), "--summary", out.filePath("summary.csv"),
-                              "--plot", out.filePath("plot.svg")} +
+                              "--figure-data", out.filePath("figure")} +
                   tables);
     QCOMPARE(outcome.err, QByteArray());
     QCOMPARE(outcome.exitCode, 0);
@@ -496,25 +460,28 @@ void KristallReportTest::mergeOfPartsEqualsOneCommandsTables() {
         QCOMPARE(readFile(QFile::encodeName(out.filePath(name))), whole);
     }
 
-    // The summary and the figure of the whole sweep, read in one piece, are the reference.
+    // The summary and the figure data of the whole sweep, read in one piece, are the reference.
     QTemporaryDir reference;
     QVERIFY(reference.isValid());
     QStringList wholeTables;
     for (const QString& name : TABLE_NAMES) {
         wholeTables << playedIn("whole") + '/' + name;
     }
-    QCOMPARE(runReport(QStringList{"--summary", reference.filePath("summary.csv"), "--plot",
-                                   reference.filePath("plot.svg")} +
+    QCOMPARE(runReport(QStringList{"--summary", reference.filePath("summary.csv"), "--figure-data",
+                                   reference.filePath("figure")} +
                        wholeTables)
                  .exitCode,
              0);
-    for (const char* name : {"summary.csv", "plot.svg"}) {
+    for (const char* name :
+         {"summary.csv", "figure/summary.csv", "figure/curves.csv", "figure/avrami.csv",
+          "figure/grain_sizes.csv", "figure/size_fits.csv", "figure/neighbours.csv"}) {
         const QByteArray expected = readFile(QFile::encodeName(reference.filePath(name)));
         QVERIFY(!expected.isEmpty());
         QCOMPARE(readFile(QFile::encodeName(out.filePath(name))), expected);
     }
-    // The merged tables, the summary and the figure, and nothing else.
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), TABLE_NAMES.size() + 2);
+    // The merged tables, the summary and the figure data, and nothing else.
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), TABLE_NAMES.size() + 1);
+    QCOMPARE(QDir(out.filePath("figure")).entryList(QDir::Files | QDir::Hidden).size(), 7);
 }
 
 void KristallReportTest::mergeMakesItsFolder() {
@@ -557,12 +524,17 @@ void KristallReportTest::tablesFromPipes() {
     // (standard input), read side by side.
     const Outcome fromPipes =
         runShell(QStringLiteral("cat \"$1/runs.csv\" | { cat \"$1/steps.csv\" | \"$0\" --summary - "
-                                "--plot \"$1/../pipe.png\" /dev/fd/3 /dev/stdin; } 3<&0"),
+                                "--figure-data \"$1/../pipe\" /dev/fd/3 /dev/stdin; } 3<&0"),
                  whole);
     QCOMPARE(fromPipes.err, QByteArray());
     QCOMPARE(fromPipes.exitCode, 0);
-    QCOMPARE(fromPipes.out, fromFile.out);
-    QVERIFY(readFile(QFile::encodeName(sweep_.filePath("pipe.png"))).startsWith("\x89PNG"));
+    // The steps table read through its pipe gives the fits' R² too.
+    const Outcome withSteps =
+        runReport({"--summary", "-", whole + "/runs.csv", whole + "/steps.csv"});
+    QCOMPARE(fromPipes.out, withSteps.out);
+    QVERIFY(fromPipes.out != fromFile.out);
+    QVERIFY(readFile(QFile::encodeName(sweep_.filePath("pipe/curves.csv")))
+                .startsWith("speed,crystals,pause,step,runs,x_mean,x_sd,x_sem\n9,"));
 }
 
 void KristallReportTest::fileNamesKeepTheirBytes() {

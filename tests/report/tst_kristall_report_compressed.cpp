@@ -367,7 +367,7 @@ void KristallReportCompressedTest::damagedTablesAreRefused() {
     message.replace("DIR", QFile::encodeName(dir));
 
     const Outcome outcome =
-        runReport({"--merge", dir + "/merged", "--plot", dir + "/plot.svg", dir + '/' + name});
+        runReport({"--merge", dir + "/merged", "--figure-data", dir + "/figure", dir + '/' + name});
     QVERIFY(outcome.finished);
     QCOMPARE(outcome.exitCode, 2);
     QCOMPARE(outcome.out, QByteArray());

@@ -1,15 +1,11 @@
-// kristall-report's files as users meet them: the figure in SVG, PNG and PDF at any sweep size,
-// as a reader of the PDF finds it, at the size asked for, the same bytes every time; the panels
-// each table brings, failed writes on a full disk or device, and the progress line.
+// kristall-report's files as users meet them: the figure data each table brings, small at any
+// sweep size; failed writes on a full disk or device, and the progress line.
 
 #include "memory_limits.h"
 #include "report_fixtures.h"
 
 #include <QDir>
-#include <QImage>
-#include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,12 +24,6 @@ using namespace report_test;
 namespace {
 
 const QByteArray OLD_CONTENTS = "old contents";
-// The default figure: 183 mm wide, 300 dots per inch.
-constexpr int FIGURE_PIXELS_WIDE = 2161;
-// The first setting's colour, Okabe and Ito's blue.
-constexpr QRgb FIRST_COLOUR = 0x0072B2;
-const QStringList PANEL_TITLES{"Transformed fraction", "Avrami plot of the mean curves",
-                               "Avrami exponent n against speed", "Grain-size distribution"};
 
 // The settings of a sweep over speed 1 to speeds and pause 1 to pauses, speed varying slowest.
 QList<Setting> settingsOf(int speeds, int pauses) {
@@ -88,18 +78,9 @@ class KristallReportOutputsTest : public QObject {
 
 private slots:
     void initTestCase();
-    void figureIsValidAndNamesEverySettingInFull_data();
-    void figureIsValidAndNamesEverySettingInFull();
-    void panelsFollowTheTablesGiven_data();
-    void panelsFollowTheTablesGiven();
-    void manySettingsShowAReadableChoiceAndSaySo();
-    void pdfReadsAsAPaperFigure_data();
-    void pdfReadsAsAPaperFigure();
-    void eachFormatHasTheSizeAskedFor_data();
-    void eachFormatHasTheSizeAskedFor();
-    void pdfIsTheSameInEveryTimeZone();
-    void figureTooLowForItsPanelsIsRefused();
-    void largeSweepsFigureStaysSmall();
+    void figureDataFollowsTheTablesGiven_data();
+    void figureDataFollowsTheTablesGiven();
+    void largeSweepsFigureDataStaysSmall();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
     void fullDeviceOrStandardOutputIsReported_data();
@@ -122,315 +103,74 @@ void KristallReportOutputsTest::initTestCase() {
     QCOMPARE(outcome.exitCode, 0);
 }
 
-void KristallReportOutputsTest::figureIsValidAndNamesEverySettingInFull_data() {
-    QTest::addColumn<QString>("name");
+void KristallReportOutputsTest::figureDataFollowsTheTablesGiven_data() {
     QTest::addColumn<QStringList>("tables");
+    QTest::addColumn<QStringList>("filled"); // the figure data's tables with rows
 
-    // As kristall-run draws its own plots: its runs and steps tables, in a folder of its own.
-    QTest::newRow("svg, runs and steps") << "plot.svg" << QStringList{"runs.csv", "steps.csv"};
-    QTest::newRow("png, runs and steps") << "plot.png" << QStringList{"runs.csv", "steps.csv"};
-    QTest::newRow("svg, all three")
-        << "plot.svg" << QStringList{"crystals.csv", "runs.csv", "steps.csv"};
-    QTest::newRow("png, all three, in capitals")
-        << "PLOT.PNG" << QStringList{"crystals.csv", "runs.csv", "steps.csv"};
+    QTest::newRow("runs") << QStringList{"runs.csv"} << QStringList{"summary.csv", "tables.csv"};
+    QTest::newRow("runs and steps")
+        << QStringList{"runs.csv", "steps.csv"}
+        << QStringList{"avrami.csv", "curves.csv", "summary.csv", "tables.csv"};
+    QTest::newRow("crystals alone")
+        << QStringList{"crystals.csv"}
+        << QStringList{"grain_sizes.csv", "size_fits.csv", "tables.csv"};
+    QTest::newRow("every table") << QStringList{"runs.csv", "steps.csv", "crystals.csv"}
+                                 << QStringList{"avrami.csv",    "curves.csv",  "grain_sizes.csv",
+                                                "size_fits.csv", "summary.csv", "tables.csv"};
 }
 
-void KristallReportOutputsTest::figureIsValidAndNamesEverySettingInFull() {
-    QFETCH(QString, name);
+// Every table of the figure data is written; those whose tables were not given hold their header
+// alone, so that a reader finds the same columns whatever was given.
+void KristallReportOutputsTest::figureDataFollowsTheTablesGiven() {
     QFETCH(QStringList, tables);
-
+    QFETCH(QStringList, filled);
     QTemporaryDir out;
     QVERIFY(out.isValid());
-    QStringList arguments{"--plot", out.filePath(name)};
-    for (const QString& table : tables) {
-        arguments << played_.filePath(table);
+    QStringList arguments{"--figure-data", out.filePath("figure")};
+    for (const QString& name : tables) {
+        arguments << played_.filePath(name);
     }
     const Outcome outcome = runReport(arguments);
     QCOMPARE(outcome.err, QByteArray());
     QCOMPARE(outcome.exitCode, 0);
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
-    const QByteArray bytes = readFile(QFile::encodeName(out.filePath(name)));
-
-    const bool withCrystals = tables.contains(QStringLiteral("crystals.csv"));
-    if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-        const QImage image = QImage::fromData(bytes, "PNG");
-        QCOMPARE(image.width(), FIGURE_PIXELS_WIDE);
-        // Its rows of panels below the legend: two of two panels, or one of three.
-        QVERIFY(image.height() > FIGURE_PIXELS_WIDE / (withCrystals ? 2 : 3));
-        // The first setting's colour in the fraction panel and the Avrami plot: the first two
-        // of three panels in a row, or of two above two.
-        const int column = image.width() / (withCrystals ? 2 : 3);
-        const QColor first(FIRST_COLOUR);
-        int fraction = 0;
-        int avrami = 0;
-        for (int y = 0; y < image.height(); y += 2) {
-            for (int x = 0; x < 2 * column; x += 2) {
-                if (image.pixelColor(x, y) == first) {
-                    ++(x < column ? fraction : avrami);
-                }
-            }
+    const QDir figure(out.filePath("figure"));
+    QStringList withRows;
+    const QStringList written = figure.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QCOMPARE(written, (QStringList{"avrami.csv", "curves.csv", "grain_sizes.csv", "neighbours.csv",
+                                   "size_fits.csv", "summary.csv", "tables.csv"}));
+    for (const QString& name : written) {
+        if (readFile(QFile::encodeName(figure.filePath(name))).count('\n') > 1) {
+            withRows << name;
         }
-        QVERIFY2(fraction > 50 && avrami > 50,
-                 qPrintable(QStringLiteral("%1 %2").arg(fraction).arg(avrami)));
-        return;
     }
-    const QString text = svgText(bytes);
-    QVERIFY2(!text.isEmpty(), "the SVG is well-formed");
-    const QSvgRenderer renderer(bytes);
-    QVERIFY(renderer.isValid());
-    QVERIFY(bytes.contains("<svg width=\"183mm\" height=\""));
-    QVERIFY(text.contains(QStringLiteral("Kristall study: 3 settings, 6 fields, 6 runs")));
-    for (const QString& title : PANEL_TITLES.mid(0, 3)) {
-        QVERIFY2(text.contains(title), qPrintable(title));
-    }
-    QCOMPARE(text.contains(PANEL_TITLES[3]), withCrystals);
-    // Each setting named once, in words, with its runs, its one estimate of the Avrami exponent
-    // and, with the crystals table, its grains.
-    for (const char* setting : {"speed 4, crystals 100, pause 1", "speed 5, crystals 100, pause 1",
-                                "speed 6, crystals 100, pause 1"}) {
-        const QString entry = QRegularExpression::escape(QLatin1StringView(setting)) +
-                              QStringLiteral(": 2 runs, n = [0-9.]+ \u00b1 [0-9.]+") +
-                              (withCrystals ? QStringLiteral(", [0-9]+ grains") : QString()) +
-                              QStringLiteral("\n");
-        QVERIFY2(text.contains(QRegularExpression(entry)), setting);
-    }
-    QVERIFY(text.contains(QStringLiteral("\ncrystals 100, pause 1\n")));
-    QVERIFY2(!text.contains(QChar(0x2026)) && !text.contains(QStringLiteral("...")),
-             "no text is cut off with an ellipsis");
+    QCOMPARE(withRows, filled);
 }
 
-void KristallReportOutputsTest::panelsFollowTheTablesGiven_data() {
-    QTest::addColumn<QStringList>("tables");
-    QTest::addColumn<QList<int>>("panels"); // indices into PANEL_TITLES
-    QTest::addColumn<QStringList>("notes");
-
-    const QString noRuns = QStringLiteral("No runs table given: no Avrami exponents.");
-    const QString noSteps =
-        QStringLiteral("No steps table given: no transformed fraction, no Avrami plot.");
-    const QString noCrystals =
-        QStringLiteral("No crystals table given: no grain-size distribution.");
-    QTest::newRow("runs only") << QStringList{"runs.csv"} << QList<int>{2}
-                               << QStringList{noSteps, noCrystals};
-    QTest::newRow("steps only") << QStringList{"steps.csv"} << QList<int>{0, 1}
-                                << QStringList{noRuns, noCrystals};
-    QTest::newRow("crystals only")
-        << QStringList{"crystals.csv"} << QList<int>{3} << QStringList{noSteps, noRuns};
-}
-
-void KristallReportOutputsTest::panelsFollowTheTablesGiven() {
-    QFETCH(QStringList, tables);
-    QFETCH(QList<int>, panels);
-    QFETCH(QStringList, notes);
-
-    QTemporaryDir out;
-    QVERIFY(out.isValid());
-    QStringList arguments{"--plot", out.filePath("p.svg")};
-    for (const QString& table : tables) {
-        arguments << played_.filePath(table);
-    }
-    QCOMPARE(runReport(arguments).exitCode, 0);
-    const QString text = svgText(readFile(QFile::encodeName(out.filePath("p.svg"))));
-    for (int panel = 0; panel < PANEL_TITLES.size(); ++panel) {
-        QCOMPARE(text.contains(PANEL_TITLES[panel]), panels.contains(panel));
-    }
-    for (const QString& note : notes) {
-        QVERIFY2(text.contains(note), qPrintable(note));
-    }
-}
-
-void KristallReportOutputsTest::manySettingsShowAReadableChoiceAndSaySo() {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    QVERIFY(writeTables(folder.path(), madeUpSweep(settingsOf(12, 2), 2, 30)));
-    const QString plot = folder.filePath("many.svg");
-    const Outcome outcome =
-        runReport({"--plot", plot, folder.filePath("runs.csv"), folder.filePath("steps.csv"),
-                   folder.filePath("crystals.csv")});
-    QCOMPARE(outcome.err, QByteArray());
-    QCOMPARE(outcome.exitCode, 0);
-    const QString text = svgText(readFile(QFile::encodeName(plot)));
-    // Settings 0, 3, 5, 8, 10, 13, 15, 18, 20 and 23 of 24: evenly spread, first and last.
-    QVERIFY(text.contains(
-        QStringLiteral("10 of 24 settings shown, spread evenly from the first to the last.")));
-    const QStringList shown{"speed 1, crystals 100, pause 1",  "speed 2, crystals 100, pause 2",
-                            "speed 3, crystals 100, pause 2",  "speed 5, crystals 100, pause 1",
-                            "speed 6, crystals 100, pause 1",  "speed 7, crystals 100, pause 2",
-                            "speed 8, crystals 100, pause 2",  "speed 10, crystals 100, pause 1",
-                            "speed 11, crystals 100, pause 1", "speed 12, crystals 100, pause 2"};
-    for (const QString& setting : shown) {
-        // Every run fits n = 2.
-        QVERIFY2(text.contains('\n' + setting +
-                               QStringLiteral(": 2 runs, n = 2.00 \u00b1 0.00, 4 grains\n")),
-                 qPrintable(setting));
-    }
-    QVERIFY(!text.contains(QStringLiteral("\nspeed 2, crystals 100, pause 1:")));
-    QCOMPARE(text.count(QStringLiteral(", crystals 100, pause ")), shown.size());
-    // The speed varies most and is the exponent's abscissa; each pause is a series.
-    QVERIFY(text.contains(QStringLiteral("\ncrystals 100, pause 1\n")));
-    QVERIFY(text.contains(QStringLiteral("\ncrystals 100, pause 2\n")));
-    QVERIFY2(!text.contains(QChar(0x2026)) && !text.contains(QStringLiteral("...")),
-             "no text is cut off with an ellipsis");
-}
-
-void KristallReportOutputsTest::pdfReadsAsAPaperFigure_data() {
-    QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QStringList>("texts"); // found in the PDF's text, runs of space as one
-
-    const QStringList letters{"a Transformed fraction", "b Avrami plot of the mean curves",
-                              "c Avrami exponent n against speed", "d Grain-size distribution"};
-    // Theory's exponents, the axes with their units, the one estimate of n and its spread.
-    const QStringList always{"n = 2",
-                             "n = 3",
-                             "step t",
-                             "transformed fraction X",
-                             "ln t (t in steps)",
-                             "speed (steps)",
-                             "Avrami exponent n",
-                             "area / run's mean area",
-                             "n: the mean of the per-run Avrami fits"};
-    QTest::newRow("by default, the standard error")
-        << QStringList{}
-        << letters + always +
-               QStringList{"Bands and error bars: \u00b1 1 standard error of the mean (sem).",
-                           "Mean of the per-run fits \u00b1 1 sem"};
-    QTest::newRow("the standard deviation when asked for")
-        << QStringList{"--spread", "sd"}
-        << letters + always +
-               QStringList{"Bands and error bars: \u00b1 1 standard deviation (sd).",
-                           "Mean of the per-run fits \u00b1 1 sd"};
-}
-
-void KristallReportOutputsTest::pdfReadsAsAPaperFigure() {
-    QFETCH(QStringList, options);
-    QFETCH(QStringList, texts);
-
-    QTemporaryDir out;
-    QVERIFY(out.isValid());
-    const QString pdf = out.filePath("figure.pdf");
-    const Outcome drawn =
-        runReport(QStringList{"--plot", pdf} + options +
-                  QStringList{table("runs.csv"), table("steps.csv"), table("crystals.csv")});
-    QCOMPARE(drawn.err, QByteArray());
-    QCOMPARE(drawn.exitCode, 0);
-    const Outcome read = runProcess(QStringLiteral("pdftotext"), {"-raw", pdf, "-"});
-    QCOMPARE(read.exitCode, 0);
-    const QString text = QString::fromUtf8(read.out).simplified();
-    for (const QString& expected : texts) {
-        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
-    }
-}
-
-void KristallReportOutputsTest::eachFormatHasTheSizeAskedFor_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QString>("size"); // as pdfinfo, the PNG's pixels or the SVG's root says
-
-    // PDF pages are whole points: 183 mm is 518.7 pt, 89 mm 252.3 pt, 160 mm 453.5 pt.
-    QTest::newRow("pdf, a page wide, as tall as its panels")
-        << "f.pdf" << QStringList{} << "Page size:       519 x [0-9]+ pts";
-    QTest::newRow("pdf, a column wide and 160 mm tall")
-        << "f.pdf" << QStringList{"--size", "89x160"} << "Page size:       252 x 454 pts";
-    // 183 mm at 300 dpi is 2161.4 pixels; 89 mm at 150 dpi 525.6, 160 mm 944.9.
-    QTest::newRow("png, a page wide at 300 dpi")
-        << "f.png" << QStringList{} << "2161 x [0-9]+ pixels at 11811 per metre";
-    QTest::newRow("png, 89 x 160 mm at 150 dpi")
-        << "f.png" << QStringList{"--size", "89x160", "--dpi", "150"}
-        << "526 x 945 pixels at 5906 per metre";
-    QTest::newRow("svg, a page wide")
-        << "f.svg" << QStringList{} << "<svg width=\"183mm\" height=\"[0-9.]+mm\"";
-    QTest::newRow("svg, 89 x 160.5 mm")
-        << "f.svg" << QStringList{"--size", "89x160.5"} << "<svg width=\"89mm\" height=\"160.5mm\"";
-}
-
-void KristallReportOutputsTest::eachFormatHasTheSizeAskedFor() {
-    QFETCH(QString, name);
-    QFETCH(QStringList, options);
-    QFETCH(QString, size);
-
-    QTemporaryDir out;
-    QVERIFY(out.isValid());
-    const QString path = out.filePath(name);
-    const Outcome drawn =
-        runReport(QStringList{"--plot", path} + options +
-                  QStringList{table("runs.csv"), table("steps.csv"), table("crystals.csv")});
-    QCOMPARE(drawn.err, QByteArray());
-    QCOMPARE(drawn.exitCode, 0);
-    QString stated;
-    if (name.endsWith(QStringLiteral(".pdf"))) {
-        stated = QString::fromUtf8(runProcess(QStringLiteral("pdfinfo"), {path}).out);
-    } else if (name.endsWith(QStringLiteral(".png"))) {
-        const QImage image(path);
-        stated = QStringLiteral("%1 x %2 pixels at %3 per metre")
-                     .arg(image.width())
-                     .arg(image.height())
-                     .arg(image.dotsPerMeterX());
-        QCOMPARE(image.dotsPerMeterY(), image.dotsPerMeterX());
-    } else {
-        stated = QString::fromUtf8(readFile(QFile::encodeName(path)));
-    }
-    QVERIFY2(stated.contains(QRegularExpression(size)), qPrintable(stated.left(2000)));
-}
-
-void KristallReportOutputsTest::pdfIsTheSameInEveryTimeZone() {
-    QTemporaryDir out;
-    QVERIFY(out.isValid());
-    QVERIFY(writeTables(out.path(), madeUpSweep(settingsOf(2, 2), 2, 30)));
-    // Two commands a second and more apart would differ in a date, and two time zones in
-    // everything that Qt writes in local time.
-    const Outcome drawn = runShell(
-        QStringLiteral("TZ=UTC \"$0\" --plot \"$1/utc.pdf\" \"$1/runs.csv\" \"$1/steps.csv\" && "
-                       "TZ=Asia/Kolkata \"$0\" --plot \"$1/kolkata.pdf\" \"$1/runs.csv\" "
-                       "\"$1/steps.csv\""),
-        out.path());
-    QCOMPARE(drawn.err, QByteArray());
-    QCOMPARE(drawn.exitCode, 0);
-    const QByteArray first = readFile(QFile::encodeName(out.filePath("utc.pdf")));
-    QVERIFY(first.startsWith("%PDF-"));
-    QVERIFY2(!first.contains("/CreationDate"), "no date of writing");
-    QCOMPARE(readFile(QFile::encodeName(out.filePath("kolkata.pdf"))), first);
-}
-
-void KristallReportOutputsTest::figureTooLowForItsPanelsIsRefused() {
-    QTemporaryDir out;
-    QVERIFY(out.isValid());
-    const Outcome outcome =
-        runReport({"--plot", out.filePath("low.pdf"), "--size", "183x60", table("runs.csv"),
-                   table("steps.csv"), table("crystals.csv")});
-    QCOMPARE(outcome.exitCode, 2);
-    QVERIFY2(QString::fromUtf8(outcome.err)
-                 .contains(QRegularExpression(
-                     "^kristall-report: --size 183x60 is too low for the figure of 4 panels in 2 "
-                     "rows, which needs [0-9.]+ mm at 183 mm wide and --font-size 7; give a "
-                     "taller --size or a smaller --font-size\n$")),
-             outcome.err.constData());
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
-}
-
-void KristallReportOutputsTest::largeSweepsFigureStaysSmall() {
-    // The same five settings and steps, with 4 and with 4000 fields each.
+// The figure data grows with the settings and steps, never with the runs.
+void KristallReportOutputsTest::largeSweepsFigureDataStaysSmall() {
     const QList<Setting> settings = settingsOf(5, 1);
     constexpr int STEPS = 40;
-    std::optional<qsizetype> smallSize;
+    std::optional<qint64> smallSize;
     for (const int seeds : {4, 4000}) {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         QVERIFY(writeTables(folder.path(), madeUpSweep(settings, seeds, STEPS)));
-        const QString plot = folder.filePath("p.svg");
+        const QString figure = folder.filePath("figure");
         const Outcome outcome =
-            runReport({"--plot", plot, "--summary", folder.filePath("s.csv"),
-                       folder.filePath("runs.csv"), folder.filePath("steps.csv")});
+            runReport({"--figure-data", figure, folder.filePath("runs.csv"),
+                       folder.filePath("steps.csv"), folder.filePath("crystals.csv")});
         QCOMPARE(outcome.exitCode, 0);
-        const QByteArray svg = readFile(QFile::encodeName(plot));
-        QVERIFY(!svgText(svg).isEmpty());
+        qint64 size = 0;
+        for (const QFileInfo& file : QDir(figure).entryInfoList(QDir::Files)) {
+            size += file.size();
+        }
         if (!smallSize) {
-            smallSize = svg.size();
+            smallSize = size;
             continue;
         }
-        QVERIFY(svgText(svg).contains(QStringLiteral("20000 runs")));
         const QString sizes =
-            QStringLiteral("%1 bytes for 20 fields, %2 for 20000").arg(*smallSize).arg(svg.size());
-        QVERIFY2(svg.size() < *smallSize * 11 / 10, qPrintable(sizes));
-        QVERIFY2(svg.size() < 512 * 1024, qPrintable(sizes));
+            QStringLiteral("%1 bytes for 20 fields, %2 for 20000").arg(*smallSize).arg(size);
+        QVERIFY2(size < *smallSize * 11 / 10, qPrintable(sizes));
     }
 }
 
@@ -442,9 +182,9 @@ void KristallReportOutputsTest::failedWriteKeepsTheOldFile_data() {
     QTest::newRow("summary replacing a file")
         << QStringList{"--summary", "TINY/keep.csv", "IN/runs.csv"} << QByteArray("keep.csv")
         << QByteArray("keep.csv");
-    QTest::newRow("figure replacing a file")
-        << QStringList{"--plot", "TINY/keep.png", "IN/steps.csv"} << QByteArray("keep.png")
-        << QByteArray("keep.png");
+    QTest::newRow("figure data beside a file")
+        << QStringList{"--figure-data", "TINY", "IN/steps.csv"} << QByteArray("keep.csv")
+        << QByteArray("curves.csv");
     QTest::newRow("merged steps table beside a file")
         << QStringList{"--merge", "TINY", "IN/steps.csv"} << QByteArray("keep.csv")
         << QByteArray("steps.csv");
@@ -461,7 +201,7 @@ void KristallReportOutputsTest::failedWriteKeepsTheOldFile() {
     QTemporaryDir tables;
     QTemporaryDir temporary;
     QVERIFY(tables.isValid() && temporary.isValid());
-    // Summary rows, merged rows and a figure, each well beyond 16 kB.
+    // Summary rows, merged rows and the figure data's curves, each well beyond 16 kB.
     QVERIFY(writeTables(tables.path(), madeUpSweep(settingsOf(20, 20), 1, 5)));
     const TinyFileSystem tiny(temporary.path());
     if (!tiny.mounted()) {
