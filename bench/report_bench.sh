@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kristall-report against DuckDB and pandas on the same tables: reading a runs and a steps table
-# and computing each setting's summary and mean curves, timed side by side with hyperfine (a
-# ratio measured in one run on one machine) and with the peak memory of each from GNU time; once
+# and computing each setting's summary and mean curves (and kristall-plot drawing them), timed
+# side by side with hyperfine (a ratio measured in one run on one machine) and with the peak memory of each from GNU time; once
 # with plain tables and once with the same tables stored as zstd.
 # Run by hand after a release build:
 #   bench/report_bench.sh [SEEDS] [build/release/bin]
@@ -53,18 +53,20 @@ for stored in plain zstd; do
     [[ $stored == zstd ]] && ending=".zst"
     runs="$OUT/runs.csv$ending"
     steps="$OUT/steps.csv$ending"
-    REPORT="$BIN/kristall-report --summary $OUT/summary.csv --plot $OUT/plot.svg $runs $steps"
+    REPORT="$BIN/kristall-report --summary $OUT/summary.csv --figure-data $OUT/figure $runs $steps"
+    PLOT="$BIN/kristall-plot -o $OUT/figure.pdf $runs $steps"
     SUMMARY_ONLY="$BIN/kristall-report --summary $OUT/summary.csv $runs $steps"
     DUCKDB="node $DUCKDB_HOME/report_duckdb.mjs $runs $steps"
     PANDAS="/usr/bin/python3 $HERE/report_pandas.py $steps $runs"
 
-    echo "== $stored tables: time of the report with its figure, the report without, DuckDB," \
-        "pandas"
+    echo "== $stored tables: time of the report with its figure data, the report without," \
+        "kristall-plot's PDF, DuckDB, pandas"
     hyperfine --shell=none --warmup 1 --min-runs 5 --style basic --export-json "$OUT/$stored.json" \
-        "$REPORT" "$SUMMARY_ONLY" "$DUCKDB" "$PANDAS" | grep -E "±|faster|slower|^ +[0-9.]+ ±"
+        "$REPORT" "$SUMMARY_ONLY" "$PLOT" "$DUCKDB" "$PANDAS" | grep -E "±|faster|slower|^ +[0-9.]+ ±"
     mean() { /usr/bin/python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][$1]['mean'])" "$OUT/$stored.json"; }
-    echo "kristall-report with its figure / DuckDB: $(ratio "$(mean 0)" "$(mean 2)") of the time"
-    echo "kristall-report --summary / DuckDB: $(ratio "$(mean 1)" "$(mean 2)") of the time"
+    echo "kristall-report with its figure data / DuckDB: $(ratio "$(mean 0)" "$(mean 3)") of the time"
+    echo "kristall-report --summary / DuckDB: $(ratio "$(mean 1)" "$(mean 3)") of the time"
+    echo "kristall-plot - kristall-report --summary: $(awk "BEGIN { printf \"%.2f\", $(mean 2) - $(mean 1) }") s of drawing"
 
     echo "== $stored tables: peak resident memory"
     report_peak=$(peak "$REPORT")

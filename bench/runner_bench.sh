@@ -45,8 +45,3 @@ compare "movies on 20 default runs" \
     "$RUNNER --runs 20 --jobs 1" \
     "$RUNNER --runs 20 --jobs 1 --gif $OUT/every1.gif" \
     "$RUNNER --runs 20 --jobs 1 --gif $OUT/every10.gif --every 10"
-
-# Plots: 100 fields drawn by kristall-report, against the same sweep without the plot.
-compare "a plot of 100 fields" \
-    "$RUNNER --seed 0..99" \
-    "$RUNNER --seed 0..99 --plot $OUT/plot.svg"

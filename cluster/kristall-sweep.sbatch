@@ -71,10 +71,6 @@ for argument in "$@"; do
         --boundaries-csv | --boundaries-csv=*)
         refuse "${argument%%=*} is given by $PROGRAM: the tables go to OUTDIR"
         ;;
-    --plot | --plot=*)
-        refuse "--plot would draw each part over the others; draw the merged tables with" \
-            "kristall-report --plot"
-        ;;
     esac
 done
 if ! command -v kristall-run >/dev/null; then

@@ -1,5 +1,5 @@
 // kristall-run: plays crystal growth runs without a window: one field or a sweep of many, on
-// every core, with run lines, tables, pictures, movies and plots.
+// every core, with run lines, tables, pictures and movies.
 
 #include "runner/command_line.h"
 #include "runner/run_command.h"

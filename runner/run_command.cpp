@@ -6,7 +6,6 @@
 #include "progress/progress_line.h"
 #include "runner/field_outputs.h"
 #include "runner/frame_names.h"
-#include "runner/plot_work.h"
 #include "runner/runner_outputs.h"
 #include "study/sweep.h"
 #include "study/sweep_player.h"
@@ -30,8 +29,7 @@ public:
     explicit Command(const RunnerCommand& command)
         : plan_(command.plan)
         , frameMs_(command.frameMs)
-        , outputs_(runnerOutputDeclarations())
-        , plotIndex_(runnerOutputIndex(PLOT_OPTION)) {
+        , outputs_(runnerOutputDeclarations()) {
         for (std::size_t i = 0; i < command.outputs.size(); ++i) {
             outputs_.ask(i, command.outputs[i]);
         }
@@ -48,29 +46,16 @@ public:
         places_.standardOutputCarries = "where the run lines or a table go";
     }
 
-    // The figure is drawn by kristall-report, which must be there before anything is played.
-    Outcome findPlotProgram() {
-        return outputs_.asked(plotIndex_) ? cli::refusedIf(plot_.findProgram()) : Outcome();
-    }
-
-    // The outputs settled, opened, written by the sweep and the plot, and committed, in the one
-    // order of every command.
+    // The outputs settled, opened, written by the sweep, and committed, in the one order of
+    // every command.
     Outcome writeOutputs() {
         return output::writeInSequence(
-            outputs_, places_, [this] { return readyOutputs(); },
-            [this] {
-                return cli::inOrder([this] { return playSweep(); }, [this] { return drawPlot(); });
-            });
+            outputs_, places_, [this] { return readyOutputs(); }, [this] { return playSweep(); });
     }
 
 private:
-    // The plot's tables and the study's channels, bound to the open outputs.
+    // The study's channels, bound to the open outputs.
     Outcome readyOutputs() {
-        if (outputs_.asked(plotIndex_)) {
-            if (Outcome refusal = cli::refusedIf(plot_.prepare(outputs_.path(plotIndex_)))) {
-                return refusal;
-            }
-        }
         bindChannels();
         return {};
     }
@@ -110,17 +95,8 @@ private:
         if (!outcome.failure.empty()) {
             return cli::writeFailed(outcome.failure);
         }
-        std::string failure = outputs_.firstFailure();
-        if (failure.empty()) {
-            failure = plot_.tableFailure();
-        }
+        const std::string failure = outputs_.firstFailure();
         return cli::writeFailed(failure.empty() ? "the sweep stopped" : failure);
-    }
-
-    Outcome drawPlot() {
-        return outputs_.asked(plotIndex_)
-                   ? cli::writeFailedIf(plot_.draw(outputs_.file(plotIndex_)))
-                   : Outcome();
     }
 
     // Which output each channel of the study's text goes to, and which writers make the files
@@ -147,9 +123,6 @@ private:
         if (!tableOnStandardOutput) {
             channels_[study::RUN_LINES].outputs.push_back(&outputs_.standardOutput());
         }
-        if (outputs_.asked(plotIndex_)) {
-            plot_.addTableOutputs(channels_);
-        }
         for (const tables::TableDeclaration* table : tables::TABLES) {
             channels_[study::channelOf(table->kind)].header =
                 tables::headerOf(*table, plan_.tableForm) + '\n';
@@ -163,8 +136,6 @@ private:
     std::int32_t frameMs_;
     output::OutputSet outputs_;
     output::OutputPlaces places_;
-    std::size_t plotIndex_;
-    PlotWork plot_;
     study::Channels channels_;
     std::vector<std::pair<FieldOutputPlace, FieldOutputMaker>> makers_;
 };
@@ -173,8 +144,7 @@ private:
 
 int runCommand(const RunnerCommand& given) {
     Command command(given);
-    return PROGRAM.exitStatus(cli::inOrder([&] { return command.findPlotProgram(); },
-                                           [&] { return command.writeOutputs(); }));
+    return PROGRAM.exitStatus(command.writeOutputs());
 }
 
 } // namespace kristall::runner

@@ -1,7 +1,5 @@
 #include "runner/runner_outputs.h"
 
-#include "study/plot_format.h"
-
 #include <algorithm>
 #include <array>
 
@@ -16,11 +14,7 @@ using tables::TableKind;
 constexpr std::string_view TABLE_ACCEPTS =
     "the path of the CSV file to write, or - for standard output";
 
-std::string plotNameRefusal(const std::string& path) {
-    return study::plotNameRefusal(PLOT_OPTION, path);
-}
-
-const std::array<RunnerOutput, 9> RUNNER_OUTPUTS{{
+const std::array<RunnerOutput, 8> RUNNER_OUTPUTS{{
     {{"--png", "FILE",
       "Write the picture after the last run to FILE (with several fields, one per field, named "
       "FILE-S-K-P-seed-N).",
@@ -56,10 +50,6 @@ const std::array<RunnerOutput, 9> RUNNER_OUTPUTS{{
       "the path of an existing folder", OutputKind::FramesFolder},
      std::nullopt,
      makeFramesOutput},
-    {{PLOT_OPTION, "FILE",
-      "Draw the study's figure to FILE (.svg, .png or .pdf), through kristall-report.",
-      "the path of the .svg, .png or .pdf file to write", OutputKind::File, false, plotNameRefusal},
-     std::nullopt},
 }};
 
 } // namespace
@@ -75,13 +65,6 @@ const std::vector<output::OutputDeclaration>& runnerOutputDeclarations() {
         return list;
     }();
     return declarations;
-}
-
-std::size_t runnerOutputIndex(std::string_view option) {
-    const auto* found = std::find_if(
-        RUNNER_OUTPUTS.begin(), RUNNER_OUTPUTS.end(),
-        [option](const RunnerOutput& output) { return output.output.option == option; });
-    return static_cast<std::size_t>(found - RUNNER_OUTPUTS.begin());
 }
 
 } // namespace kristall::runner

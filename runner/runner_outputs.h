@@ -26,10 +26,4 @@ std::span<const RunnerOutput> runnerOutputs();
 // The declarations alone, in the same order, for the command line and the output set.
 const std::vector<output::OutputDeclaration>& runnerOutputDeclarations();
 
-// The index of the output with the given option (declared above).
-std::size_t runnerOutputIndex(std::string_view option);
-
-// The output drawn through kristall-report: its option.
-inline constexpr std::string_view PLOT_OPTION = "--plot";
-
 } // namespace kristall::runner

@@ -84,7 +84,6 @@ private slots:
     void seriesPlayTheirValuesInTheOrderWritten();
     void helpPrintsTheUsageAndTheOutputFormat_data();
     void helpPrintsTheUsageAndTheOutputFormat();
-    void plotIsRefusedWithoutTheReportBesideIt();
     void badInputGetsOneLineAndExitCode2_data();
     void badInputGetsOneLineAndExitCode2();
 };
@@ -184,32 +183,12 @@ void KristallRunTest::helpPrintsTheUsageAndTheOutputFormat() {
                                  "--frame-ms <M>",
                                  "--part <K/N>",
                                  "--frames <DIR>",
-                                 "--plot <FILE>",
                                  "--update <RULE>",
                                  "--labels <FILE>",
                                  "--boundaries-csv <FILE>",
                                  "run R: steps S, crystals K, cells C, finished"}) {
         QVERIFY2(outcome.out.contains(QLatin1StringView(expected)), expected);
     }
-}
-
-void KristallRunTest::plotIsRefusedWithoutTheReportBesideIt() {
-    // kristall-run alone in a folder, as on a machine where kristall-report is not installed.
-    QTemporaryDir folder;
-    const QString dir = QDir(folder.path()).canonicalPath();
-    const QString alone = dir + QStringLiteral("/kristall-run");
-    QVERIFY(QFile::copy(QStringLiteral(KRISTALL_RUN_PATH), alone));
-    QVERIFY(QFile::setPermissions(alone, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const kristall::testing::ProgramOutcome outcome = kristall::testing::runProgram(
-        alone, {"--runs-csv", dir + "/runs.csv", "--plot", dir + "/plot.svg"});
-    QVERIFY(outcome.exitedWith(2));
-    QCOMPARE(outcome.out, QByteArray());
-    QCOMPARE(outcome.err,
-             "kristall-run: --plot draws through kristall-report, which is not installed beside "
-             "kristall-run: \"" +
-                 QFile::encodeName(dir) + "/kristall-report\": No such file or directory\n");
-    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
-             QStringList{"kristall-run"});
 }
 
 void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
@@ -219,7 +198,7 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
     const QString options = QStringLiteral(
         "the options are --speed, --crystals, --pause, --runs, --stop-after, --seed, --jobs, "
         "--every, --frame-ms, --update, --part, --png, --labels, --runs-csv, --steps-csv, "
-        "--crystals-csv, --boundaries-csv, --gif, --frames, --plot, --help");
+        "--crystals-csv, --boundaries-csv, --gif, --frames, --help");
     const auto speed = [](const char* value) {
         return QStringLiteral("kristall-run: --speed accepts a whole number from 1 to 20 or a "
                               "range A..B of them with A <= B, not \"%1\"")
@@ -345,10 +324,6 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
         << QStringList{"--frames", "DIR/missing"}
         << "kristall-run: --frames accepts the path of an existing folder, not \"DIR/missing\": "
            "No such file or directory";
-    QTest::newRow("plot of an unknown kind")
-        << QStringList{"--plot", "DIR/plot.gif"}
-        << "kristall-run: --plot accepts a file name ending in .svg, .png or .pdf, not "
-           "\"DIR/plot.gif\"";
     QTest::newRow("newline in a path stays on one line")
         << QStringList{"--png", "DIR/new\nline/out.png"}
         << "kristall-run: --png cannot write \"DIR/new\\nline/out.png\": No such file or "

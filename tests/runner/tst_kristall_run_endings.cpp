@@ -1,5 +1,5 @@
-// kristall-run ended in every way a user or the system ends it: a signal at any moment of a sweep
-// (also while the plot is drawn), signals the caller ignores, a reader of the standard output that
+// kristall-run ended in every way a user or the system ends it: a signal at any moment of a sweep,
+// signals the caller ignores, a reader of the standard output that
 // leaves, a file-size limit, threads that cannot start. Whatever the ending, no temporary file or
 // folder is left and every old output is either kept whole or replaced whole, together with all
 // others. Also the outputs that name one file twice, or the standard output, which are refused
@@ -29,10 +29,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -54,9 +52,6 @@ constexpr int AT_THE_END_ONE_IN = 3;
 // After the frame it waits for, a try waits up to this long more before it stops the process, so
 // that the moment also falls between two frames.
 constexpr int MAX_EXTRA_DELAY_US = 3'000;
-// Tries per signal kind that catch the plot being drawn, and the attempts allowed for that.
-constexpr int PLOT_TRIES = 3;
-constexpr int PLOT_ATTEMPTS = 20;
 // Tries of a thread start that fails: the threads that did start race with the failure.
 constexpr int THREAD_TRIES = 10;
 // The exit status of a child whose setup before the program failed.
@@ -76,10 +71,6 @@ const QByteArray FRAMES_FOLDER = "fr";
 const QByteArray ANY_REASON = "*";
 
 QString program() { return QStringLiteral(KRISTALL_RUN_PATH); }
-
-QString reportProgram() {
-    return QFileInfo(program()).absolutePath() + QStringLiteral("/kristall-report");
-}
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
@@ -193,12 +184,6 @@ QByteArray startTimeOf(pid_t pid) {
     return fields.size() > START_TIME_FIELD ? fields[START_TIME_FIELD] : QByteArray();
 }
 
-QByteArray executableOf(pid_t pid) {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink((procPath(pid) + "/exe").constData(), path, sizeof path);
-    return length < 0 ? QByteArray() : QByteArray(path, length);
-}
-
 // Every thread of the process has stopped (SIGSTOP has taken effect everywhere).
 bool isStopped(pid_t pid) {
     const QList<QByteArray> threads = threadsOf(pid);
@@ -213,84 +198,6 @@ bool isStopped(pid_t pid) {
     }
     return true;
 }
-
-QList<pid_t> childrenOf(pid_t pid) {
-    QList<pid_t> children;
-    for (const QByteArray& thread : threadsOf(pid)) {
-        for (const QByteArray& child : readFile(thread + "/children").split(' ')) {
-            if (!child.trimmed().isEmpty()) {
-                children.append(static_cast<pid_t>(child.trimmed().toInt()));
-            }
-        }
-    }
-    return children;
-}
-
-// The signal sets of a process or thread (SigPnd, ShdPnd, SigBlk, SigIgn, SigCgt) by name.
-QMap<QByteArray, quint64> signalMasksOf(const QByteArray& procFolder) {
-    QMap<QByteArray, quint64> masks;
-    for (const QByteArray& line : readFile(procFolder + "/status").split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (line.startsWith("Sig") || line.startsWith("ShdPnd")) {
-            masks.insert(line.left(colon), line.mid(colon + 1).trimmed().toULongLong(nullptr, 16));
-        }
-    }
-    return masks;
-}
-
-// A process held by a descriptor of its own: signals sent through it never reach a later
-// process that took over its id. (Debian 12's <sys/pidfd.h> cannot be linked from C++: its
-// declarations lack C linkage, so the system calls are made directly.)
-class HeldProcess {
-public:
-    explicit HeldProcess(pid_t pid)
-        : pid_(pid)
-        , fd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
-    ~HeldProcess() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    HeldProcess(const HeldProcess&) = delete;
-    HeldProcess& operator=(const HeldProcess&) = delete;
-
-    pid_t pid() const { return pid_; }
-
-    // Whether the descriptor names a child of parent (and not a process that reused the id).
-    bool holds(pid_t parent) const {
-        constexpr int PARENT_FIELD = 1; // field 4 of stat
-        const QList<QByteArray> fields = statFields(procPath(pid_) + "/stat");
-        return fd_ >= 0 && fields.size() > PARENT_FIELD &&
-               fields[PARENT_FIELD].toInt() == static_cast<int>(parent);
-    }
-    bool hasEnded() const {
-        pollfd ended{fd_, POLLIN, 0};
-        return fd_ < 0 || ::poll(&ended, 1, 0) == 1;
-    }
-    bool signal(int signal) const {
-        return fd_ >= 0 && ::syscall(SYS_pidfd_send_signal, fd_, signal, nullptr, 0) == 0;
-    }
-    // A signal that ends a program by default waits to be acted on (the process is stopped), and
-    // some thread of it can take it: neither ignored nor blocked everywhere.
-    bool hasTerminatingSignalPending() const {
-        const QMap<QByteArray, quint64> process = signalMasksOf(procPath(pid_));
-        for (const QByteArray& thread : threadsOf(pid_)) {
-            const QMap<QByteArray, quint64> masks = signalMasksOf(thread);
-            const quint64 takes = (process.value("ShdPnd") | masks.value("SigPnd")) &
-                                  ~masks.value("SigBlk") & ~process.value("SigIgn");
-            for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGKILL}) {
-                if (((takes >> (signal - 1)) & 1U) != 0) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
-private:
-    pid_t pid_;
-    int fd_;
-};
 
 // ---- Files -------------------------------------------------------------------------------------
 
@@ -451,8 +358,6 @@ private slots:
     void initTestCase();
     void interruptLeavesNoTraceAndNoHalfOutput_data();
     void interruptLeavesNoTraceAndNoHalfOutput();
-    void interruptWhileThePlotIsDrawn_data();
-    void interruptWhileThePlotIsDrawn();
     void ignoredSignalsStayIgnored();
     void readerLeaving_data();
     void readerLeaving();
@@ -606,87 +511,6 @@ void KristallRunEndingsTest::interruptLeavesNoTraceAndNoHalfOutput() {
     }
     qInfo("%d of %d tries stopped the sweep before its last frame", stoppedMidSweep,
           INTERRUPT_TRIES);
-}
-
-void KristallRunEndingsTest::interruptWhileThePlotIsDrawn_data() {
-    QTest::addColumn<int>("signal");
-    QTest::newRow("SIGINT") << SIGINT;
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGHUP") << SIGHUP;
-    QTest::newRow("SIGQUIT") << SIGQUIT;
-}
-
-// The plot is drawn by a child process, kristall-report, after the sweep and before the outputs
-// are committed. A signal while it draws keeps every old output, leaves no temporary file or
-// folder, and ends the child too.
-void KristallRunEndingsTest::interruptWhileThePlotIsDrawn() {
-    QFETCH(int, signal);
-    if (!QFileInfo(reportProgram()).isExecutable()) {
-        QSKIP(qPrintable("kristall-report is not built beside kristall-run (" + reportProgram() +
-                         "), so no plot can be drawn yet"));
-    }
-    const QStringList arguments{"--jobs",   "2",           "--seed",    "0..9",   "--runs-csv",
-                                "runs.csv", "--steps-csv", "steps.csv", "--plot", "plot.svg"};
-    int caught = 0;
-    for (int attempt = 1; attempt <= PLOT_ATTEMPTS && caught < PLOT_TRIES; ++attempt) {
-        QTemporaryDir temporary;
-        QVERIFY(temporary.isValid());
-        const QString folder = temporary.path();
-        for (const char* name : {"runs.csv", "steps.csv", "plot.svg"}) {
-            writeFile(folder + "/" + name, QByteArray("old ") + name);
-        }
-        const Tree before = treeOf(folder);
-        const QByteArray context = "attempt " + QByteArray::number(attempt);
-
-        QProcess process;
-        start(process, folder, program(), arguments);
-        QVERIFY(process.waitForStarted());
-        const auto pid = static_cast<pid_t>(process.processId());
-        // The child counts once it runs the report: before its exec it is still kristall-run,
-        // which waits for that exec to register it.
-        const QByteArray runner = executableOf(pid);
-        QList<pid_t> children;
-        QVERIFY(waitUntil(
-            [&] {
-                children = childrenOf(pid);
-                return (!children.isEmpty() && executableOf(children.front()) != runner) ||
-                       hasEnded(pid);
-            },
-            PROGRAM_TIMEOUT_MS));
-        std::optional<HeldProcess> child;
-        if (!children.isEmpty()) {
-            child.emplace(children.front());
-            // Held still, the report cannot end by itself: only a signal ends it now.
-            if (child->holds(pid) && child->signal(SIGSTOP)) {
-                QVERIFY(waitUntil([&] { return child->hasEnded() || isStopped(child->pid()); }));
-            }
-        }
-        if (!child || !child->holds(pid) || child->hasEnded()) {
-            // The drawing was over before it was held: the command ends as it would anyway.
-            const Outcome outcome = finish(process);
-            QVERIFY2(outcome.exitedWith(0), outcome.err.constData());
-            continue;
-        }
-        ++caught;
-        const auto endChild = qScopeGuard([&] { child->signal(SIGKILL); });
-        QCOMPARE(::kill(pid, signal), 0);
-        const Outcome outcome = finish(process, HANG_GUARD_MS);
-        QVERIFY2(endedBy(outcome, signal),
-                 (context + ": ended with status " + QByteArray::number(outcome.exitCode) + ", " +
-                  outcome.err)
-                     .constData());
-        QVERIFY2(child->hasEnded() || child->hasTerminatingSignalPending(),
-                 (context + ": kristall-report was sent no signal it can act on").constData());
-        child->signal(SIGCONT);
-        QVERIFY2(waitUntil([&] { return child->hasEnded(); }),
-                 (context + ": kristall-report still runs").constData());
-        const Tree after = treeOf(folder);
-        QVERIFY2(leftoversIn(after).isEmpty(),
-                 (context + ": left " + leftoversIn(after).join(' ')).constData());
-        QVERIFY2(after == before,
-                 (context + ": an old output was replaced or a file added").constData());
-    }
-    QVERIFY2(caught == PLOT_TRIES, "the plot's drawing was held in too few attempts");
 }
 
 // A caller that ignores SIGHUP and SIGINT (nohup, a background job) keeps them ignored: sent while
@@ -946,10 +770,6 @@ void KristallRunEndingsTest::refusalsLeaveEverythingAsItWas_data() {
     QTest::newRow("a picture and a movie under one name")
         << none << QStringLiteral("exec \"$0\" --png out.x --gif out.x")
         << "--png and --gif both write \"out.x\"" + separate;
-    QTest::newRow("a field's picture is the plot")
-        << none
-        << QStringLiteral("exec \"$0\" --seed 1..2 --png x.png --plot x-10-100-1-seed-1.png")
-        << "--png \"x-10-100-1-seed-1.png\" is also another output's file" + separate;
     QTest::newRow("a field's picture is a table")
         << none
         << QStringLiteral("exec \"$0\" --png x.png --seed 1..2 --runs-csv x-10-100-1-seed-2.png")
@@ -979,7 +799,7 @@ void KristallRunEndingsTest::refusalsLeaveEverythingAsItWas_data() {
         << "--frames writes \"fr/run-1-step-000005.png\", which is another output's file" +
                separate;
 
-    // The standard output carries the run lines: no picture, movie or plot goes there. Never in a
+    // The standard output carries the run lines: no picture or movie goes there. Never in a
     // sweep: its per-field names would be new files beside /dev/stdout.
     QTest::newRow("picture to /dev/stdout, a pipe")
         << none << QStringLiteral("exec \"$0\" --png /dev/stdout")
@@ -993,13 +813,9 @@ void KristallRunEndingsTest::refusalsLeaveEverythingAsItWas_data() {
     QTest::newRow("picture to /proc/self/fd/1")
         << none << QStringLiteral("exec \"$0\" --png /proc/self/fd/1")
         << "--png \"/proc/self/fd/1\"" + isStandardOutput;
-    QTest::newRow("plot through a link to /dev/stdout")
-        << QStringLiteral("ln -s /dev/stdout out.png")
-        << QStringLiteral("exec \"$0\" --plot out.png") << "--plot \"out.png\"" + isStandardOutput;
-    QTest::newRow("plot to /proc/self/fd/1")
-        << none << QStringLiteral("exec \"$0\" --plot /proc/self/fd/1")
-        << QByteArray("--plot accepts a file name ending in .svg, .png or .pdf, not "
-                      "\"/proc/self/fd/1\"");
+    QTest::newRow("movie through a link to /dev/stdout")
+        << QStringLiteral("ln -s /dev/stdout out.gif")
+        << QStringLiteral("exec \"$0\" --gif out.gif") << "--gif \"out.gif\"" + isStandardOutput;
     // A second name for the standard output's file is not the standard output: the table would
     // take the place of the run lines, or be added after the old contents.
     QTest::newRow("table to the file standard output writes")

@@ -275,19 +275,11 @@ void KristallRunOutputsTest::refusalsComeBeforeAnything_data() {
                    "\": " + tooLong
             << false;
     }
-    QTest::newRow("plot with a 5000 character name")
-        << none << QStringList{"--plot", "DIR/" + longName + ".svg"}
-        << "kristall-run: --plot cannot write \"DIR/" + longBytes + ".svg\": " + tooLong << false;
     QTest::newRow("picture through a dangling link")
         << QStringLiteral("ln -s missing/x.png dangling.png")
         << QStringList{"--png", "DIR/dangling.png"}
         << QByteArray("kristall-run: --png cannot write \"DIR/dangling.png\": it is a symbolic "
                       "link to a missing file")
-        << false;
-    QTest::newRow("plot in a missing folder")
-        << none << QStringList{"--plot", "DIR/missing/p.svg"}
-        << QByteArray("kristall-run: --plot cannot write \"DIR/missing/p.svg\": No such file or "
-                      "directory")
         << false;
     QTest::newRow("sweep pictures in a missing folder")
         << none << QStringList{"--seed", "0..2", "--png", "DIR/missing/p.png"}

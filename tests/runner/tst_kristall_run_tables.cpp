@@ -1,5 +1,5 @@
 // kristall-run's sweeps as a user calls them: run lines per field, the three tables, pictures per
-// field, the movie, its frames and the plot, each checked against runs played in this process.
+// field, the movie and its frames, each checked against runs played in this process.
 
 #include "program_run.h"
 #include "simulation/play.h"
@@ -239,8 +239,6 @@ private slots:
     void movieFramesArePicturesOfTheirSteps();
     void framesFolderHoldsTheSameFramesAsPngFiles();
     void sweepNamesEachFieldsMovieAndFrames();
-    void plotIsDrawnInTheFormatOfItsExtension_data();
-    void plotIsDrawnInTheFormatOfItsExtension();
     void compressedTablesAreThePlainOnesCompressed_data();
     void compressedTablesAreThePlainOnesCompressed();
     void updateRuleNamedOrNotGivesTodaysRuns();
@@ -509,39 +507,6 @@ void KristallRunTablesTest::sweepNamesEachFieldsMovieAndFrames() {
     QCOMPARE(runKristallRun({"--seed", "2", "--stop-after", "3", "--png", single}).exitCode, 0);
     QCOMPARE(QImage(QDir(frames).filePath("10-100-1-seed-2-run-1-step-000003.png")),
              QImage(single));
-}
-
-void KristallRunTablesTest::plotIsDrawnInTheFormatOfItsExtension_data() {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("svg") << "plot.svg";
-    QTest::newRow("png, in capitals") << "plot.PNG";
-    QTest::newRow("pdf") << "plot.pdf";
-}
-
-void KristallRunTablesTest::plotIsDrawnInTheFormatOfItsExtension() {
-    QFETCH(QString, name);
-    QTemporaryDir folder;
-    const QString plot = folder.filePath(name);
-    const Outcome outcome = runKristallRun(
-        {"--speed", "5..6", "--seed", "1..2", "--stop-after", "300", "--plot", plot});
-    QCOMPARE(outcome.exitCode, 0);
-    QCOMPARE(outcome.err, QByteArray());
-    const QByteArray bytes = readFile(QFile::encodeName(plot));
-    if (name.endsWith(".svg")) {
-        QVERIFY(bytes.startsWith("<?xml"));
-        // One curve per setting, drawn by kristall-report, names its setting.
-        for (const char* label :
-             {"speed 5, crystals 100, pause 1", "speed 6, crystals 100, pause 1"}) {
-            QVERIFY2(bytes.contains(label), label);
-        }
-    } else if (name.endsWith(".pdf")) {
-        QVERIFY(bytes.startsWith("%PDF-"));
-        QVERIFY(bytes.trimmed().endsWith("%%EOF"));
-    } else {
-        QVERIFY(bytes.startsWith("\x89PNG"));
-        QVERIFY(!QImage::fromData(bytes).isNull());
-    }
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 void KristallRunTablesTest::compressedTablesAreThePlainOnesCompressed_data() {
