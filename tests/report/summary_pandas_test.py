@@ -1,9 +1,12 @@
 """kristall-report's summary against pandas computing the same columns from the same tables.
 
-Two sweeps of kristall-run, given as two files each (runs and crystals tables): settings whose runs
-all finish, runs cut before their end (some too early for an Avrami fit), several runs per field,
-and one setting with a single run, whose spreads do not exist. Every cell must agree at six
-significant digits, and the cells without a value must be empty in both.
+Two sweeps of kristall-run, given as four files each (runs, steps, crystals and boundaries
+tables): settings whose runs all finish, runs cut before their end (some too early for an Avrami
+fit), several runs per field, and one setting with a single run, whose spreads do not exist. Every
+cell must agree at six significant digits, and the cells without a value must be empty in both:
+the means and spreads, n's 95 % interval (SciPy's Student's t), each run's Avrami fit and its R²
+from the steps table, the inside grains' log-normal sigma, Lewis' law, and Aboav-Weaire's a and
+mu2 with their standard errors, each computed here grain by grain.
 
 Usage: summary_pandas_test.py KRISTALL_RUN KRISTALL_REPORT
 """
@@ -17,17 +20,26 @@ import tempfile
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE for this test
 
 try:
+    import numpy
     import pandas
+    from scipy import stats
 except ImportError:
-    print("summary_pandas_test: pandas is missing (Debian's python3-pandas); skipped")
+    print("summary_pandas_test: pandas or SciPy is missing (Debian's python3-pandas, "
+          "python3-scipy); skipped")
     sys.exit(SKIPPED)
 
 SETTING = ["speed", "crystals", "pause"]
 SUMMARY_COLUMNS = (
     "speed,crystals,pause,fields,runs,finished,steps_mean,steps_sd,seeded_mean,seeded_sd,"
     "mean_area_mean,mean_area_sd,avrami_fits,avrami_n_mean,avrami_n_sd,avrami_k_mean,avrami_k_sd,"
-    "inside_mean,neighbours_mean,neighbours_sd"
+    "inside_mean,neighbours_mean,neighbours_sd,avrami_n_ci_low,avrami_n_ci_high,avrami_r2_median,"
+    "avrami_r2_below_0_9,lognormal_sigma,lewis_slope,lewis_slope_se,lewis_intercept,"
+    "lewis_intercept_se,aboav_a,aboav_a_se,mu2,mu2_se"
 ).split(",")
+RUN = SETTING + ["seed", "run"]
+FIELD_CELLS = 500 * 500
+FIT_WINDOW = (0.05, 0.95)
+POOR_FIT = 0.9
 WHOLE_COLUMNS = ["speed", "crystals", "pause", "fields", "runs", "finished", "avrami_fits"]
 SIGNIFICANT = 1e-5  # one unit in the sixth significant digit
 
@@ -37,7 +49,89 @@ def fail(message):
     sys.exit(1)
 
 
-def expected_summary(runs, crystals):
+def run_r_squared(steps):
+    """Each run's R² of its Avrami fit, over its steps t >= 1 with X in the fit window."""
+    fraction = steps["cells"] / FIELD_CELLS
+    fitted = steps[(steps["step"] >= 1) & (fraction >= FIT_WINDOW[0]) &
+                   (fraction <= FIT_WINDOW[1])].copy()
+    fitted["x"] = numpy.log(fitted["step"])
+    fitted["y"] = numpy.log(-numpy.log1p(-fitted["cells"] / FIELD_CELLS))
+
+    def r_squared(points):
+        if len(points) < 3 or points["x"].nunique() < 2:
+            return numpy.nan
+        if points["y"].nunique() < 2:
+            return 1.0
+        return numpy.corrcoef(points["x"], points["y"])[0, 1] ** 2
+
+    return fitted.groupby(RUN).apply(r_squared).dropna()
+
+
+def line_fit(x, y):
+    """Least squares of y on x with the standard errors of slope and intercept."""
+    count = len(x)
+    if count < 3 or x.nunique() < 2:
+        return [numpy.nan] * 4
+    slope, intercept = numpy.polyfit(x, y, 1)
+    residual = ((y - (slope * x + intercept)) ** 2).sum() / (count - 2)
+    sxx = ((x - x.mean()) ** 2).sum()
+    return [slope, math.sqrt(residual / sxx), intercept,
+            math.sqrt(residual * (1 / count + x.mean() ** 2 / sxx))]
+
+
+def topology_laws(inside):
+    """Lewis' fit, Aboav-Weaire's a and mu2 with their errors, over one setting's inside grains."""
+    lewis = line_fit(inside["neighbours"].astype(float), inside["relative_area"])
+    n = inside["neighbours"].astype(float)
+    if len(n) < 2:
+        return lewis + [numpy.nan] * 4
+    mu2 = ((n - n.mean()) ** 2).mean()
+    mu4 = ((n - n.mean()) ** 4).mean()
+    mu2_se = math.sqrt(max(0.0, mu4 - mu2 ** 2) / len(n))
+    # n * m: the sum of the neighbours' neighbour counts, over the pairs each grain is in.
+    with_neighbours = inside[(inside["neighbours"] >= 1) & (inside["partners"] > 0)]
+    x = 6.0 - with_neighbours["neighbours"]
+    z = (with_neighbours["neighbours"] * with_neighbours["partners_neighbours"] /
+         with_neighbours["partners"] - 6.0 * with_neighbours["neighbours"] - mu2)
+    if len(x) < 2 or (x ** 2).sum() == 0:
+        return lewis + [numpy.nan, numpy.nan, mu2, mu2_se]
+    a = (x * z).sum() / (x ** 2).sum()
+    a_se = math.sqrt(((z - a * x) ** 2).sum() / (len(x) - 1) / (x ** 2).sum())
+    return lewis + [a, a_se, mu2, mu2_se]
+
+
+def grain_columns(crystals, boundaries):
+    """Per setting: the log-normal sigma and the topology's laws of the inside grains."""
+    crystals = crystals.copy()
+    crystals["relative_area"] = crystals["area"] / crystals.groupby(RUN)["area"].transform("mean")
+    # Each pair counts for both its grains: how many partners, and their neighbour counts.
+    counts = crystals.set_index(RUN + ["crystal"])["neighbours"]
+    halves = []
+    for own, other in [("crystal", "neighbour"), ("neighbour", "crystal")]:
+        half = boundaries[RUN + [own, other]].rename(columns={own: "crystal", other: "other"})
+        half["other_neighbours"] = counts.reindex(
+            pandas.MultiIndex.from_frame(half[RUN + ["other"]].rename(
+                columns={"other": "crystal"}))).to_numpy()
+        halves.append(half)
+    partners = pandas.concat(halves).groupby(RUN + ["crystal"]).agg(
+        partners=("other", "count"), partners_neighbours=("other_neighbours", "sum"))
+    crystals = crystals.join(partners, on=RUN + ["crystal"])
+    crystals[["partners", "partners_neighbours"]] = crystals[
+        ["partners", "partners_neighbours"]].fillna(0)
+    rows = {}
+    for setting, grains in crystals.groupby(SETTING):
+        inside = grains[grains["border"] == 0]
+        sigma = numpy.log(inside.loc[inside["area"] > 0, "relative_area"]).std()
+        rows[setting] = [sigma] + topology_laws(inside)
+    table = pandas.DataFrame.from_dict(
+        rows, orient="index",
+        columns=["lognormal_sigma", "lewis_slope", "lewis_slope_se", "lewis_intercept",
+                 "lewis_intercept_se", "aboav_a", "aboav_a_se", "mu2", "mu2_se"])
+    table.index = pandas.MultiIndex.from_tuples(table.index, names=SETTING)
+    return table
+
+
+def expected_summary(runs, steps, crystals, boundaries):
     groups = runs.groupby(SETTING, sort=True)
     summary = pandas.DataFrame(
         {
@@ -60,6 +154,15 @@ def expected_summary(runs, crystals):
         inside.count().reindex(runs_with_crystals.index, fill_value=0) / runs_with_crystals)
     summary["neighbours_mean"] = inside.mean()
     summary["neighbours_sd"] = inside.std()
+    # n's interval: Student's t over the fits.
+    fits = groups["avrami_n"]
+    half_width = stats.t.ppf(0.975, fits.count() - 1) * fits.std() / numpy.sqrt(fits.count())
+    summary["avrami_n_ci_low"] = fits.mean() - half_width
+    summary["avrami_n_ci_high"] = fits.mean() + half_width
+    r_squared = run_r_squared(steps).groupby(SETTING)
+    summary["avrami_r2_median"] = r_squared.median()
+    summary["avrami_r2_below_0_9"] = r_squared.apply(lambda r2: (r2 < POOR_FIT).mean())
+    summary = summary.join(grain_columns(crystals, boundaries))
     return summary.reset_index()[SUMMARY_COLUMNS]
 
 
@@ -75,26 +178,28 @@ def agree(reported, expected, where):
 def main():
     kristall_run, kristall_report = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
-        tables = [f"{folder}/sweep.csv", f"{folder}/single.csv"]
-        crystal_tables = [f"{folder}/sweep-crystals.csv", f"{folder}/single-crystals.csv"]
-        for command in [
+        kinds = ["runs", "steps", "crystals", "boundaries"]
+        tables = {kind: [f"{folder}/sweep-{kind}.csv", f"{folder}/single-{kind}.csv"]
+                  for kind in kinds}
+        for part, command in enumerate([
             ["--speed", "1..3", "--crystals", "1..12", "--pause", "1..2", "--seed", "0..2",
-             "--runs", "2", "--stop-after", "150", "--runs-csv", tables[0],
-             "--crystals-csv", crystal_tables[0]],
-            ["--speed", "20", "--crystals", "200", "--pause", "20", "--seed", "7",
-             "--runs-csv", tables[1], "--crystals-csv", crystal_tables[1]],
-        ]:
+             "--runs", "2", "--stop-after", "150"],
+            ["--speed", "20", "--crystals", "200", "--pause", "20", "--seed", "7"],
+        ]):
+            for kind in kinds:
+                command += [f"--{kind}-csv", tables[kind][part]]
             subprocess.run([kristall_run] + command, check=True, stdout=subprocess.DEVNULL)
-        report = subprocess.run([kristall_report, "--summary", "-"] + tables + crystal_tables,
-                                check=True, capture_output=True)
+        report = subprocess.run(
+            [kristall_report, "--summary", "-"] + [t for kind in kinds for t in tables[kind]],
+            check=True, capture_output=True)
         if report.stderr:
             fail("kristall-report wrote to standard error: " + report.stderr.decode())
         text = report.stdout.decode()
 
-        runs = pandas.concat([pandas.read_csv(table) for table in tables], ignore_index=True)
-        crystals = pandas.concat([pandas.read_csv(table) for table in crystal_tables],
-                                 ignore_index=True)
-        expected = expected_summary(runs, crystals)
+        read = {kind: pandas.concat([pandas.read_csv(table) for table in tables[kind]],
+                                    ignore_index=True) for kind in kinds}
+        expected = expected_summary(read["runs"], read["steps"], read["crystals"],
+                                    read["boundaries"])
         reported = pandas.read_csv(io.StringIO(text))
         if list(reported.columns) != SUMMARY_COLUMNS:
             fail("the summary's header is " + text.splitlines()[0])
@@ -111,6 +216,9 @@ def main():
             fail("the sweep should have a setting without a spread")
         if not (reported["inside_mean"] > 0).any():
             fail("the sweep should have crystals inside the field")
+        for column in ["avrami_n_ci_low", "avrami_r2_median", "lewis_slope", "aboav_a", "mu2"]:
+            if not reported[column].notna().any():
+                fail(f"the sweep should give {column} for some setting")
 
         for row in range(len(expected)):
             setting = "/".join(str(expected.at[row, c]) for c in SETTING)
