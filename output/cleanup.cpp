@@ -20,7 +20,6 @@ std::map<Cleanup::Ticket, Recorded>& recorded() {
     return entries;
 }
 Cleanup::Ticket lastTicket = Cleanup::NO_TICKET;
-pid_t childProcess = 0;
 bool committing = false;
 
 Cleanup::Ticket record(Recorded entry) {
@@ -57,8 +56,6 @@ void Cleanup::forget(Ticket ticket, const std::unique_lock<std::mutex>&) {
     recorded().erase(ticket);
 }
 
-void Cleanup::setChild(pid_t child, const std::unique_lock<std::mutex>&) { childProcess = child; }
-
 void Cleanup::beginCommit() {
     const std::unique_lock held = hold();
     committing = true;
@@ -70,9 +67,6 @@ bool Cleanup::removeAllForGood() {
         return false;
     }
     static const std::unique_lock<std::mutex> keptForGood = std::move(held);
-    if (childProcess > 0) {
-        ::kill(childProcess, SIGTERM);
-    }
     // Files first: a folder may hold some of them.
     for (const auto& [ticket, entry] : recorded()) {
         if (!entry.folder) {

@@ -1,8 +1,7 @@
 #pragma once
 
-// What a program has made but not yet finished (temporary files and folders, a child process at
-// work on them), kept where an interrupt finds it: an interrupted program leaves no half-written
-// file behind.
+// What a program has made but not yet finished (temporary files and folders), kept where an
+// interrupt finds it: an interrupted program leaves no half-written file behind.
 
 #include <cstdint>
 #include <mutex>
@@ -27,15 +26,11 @@ public:
     // Forgets what ticket recorded, without touching it; NO_TICKET is accepted.
     static void forget(Ticket ticket, const std::unique_lock<std::mutex>& held);
 
-    // A child process working on recorded files, ended by the clean-up; 0 for none. The caller
-    // holds hold() from starting the child to recording it.
-    static void setChild(pid_t child, const std::unique_lock<std::mutex>& held);
-
     // The outputs are being committed: what is recorded is about to become the command's result,
     // so an interrupt from now on no longer ends the program (see removeAllForGood).
     static void beginCommit();
 
-    // Ends the child, removes every recorded file and folder, and keeps the lock for good: after
+    // Removes every recorded file and folder, and keeps the lock for good: after
     // this nothing can be recorded or finished, so nothing new appears while the process ends.
     // For the end of the process only. Once a commit has begun it does nothing and returns
     // false: the program completes its commit and reports what it did.
