@@ -53,6 +53,8 @@ void bindField(py::module_& module);
 void bindSweep(py::module_& module);
 // The tables' declarations as the package reads them.
 void bindTables(py::module_& module);
+// study_tables(): what kristall-report computes of a study's tables.
+void bindStudy(py::module_& module);
 
 // The columns as a dict from each column's name to its values, in the table's order: a NumPy
 // array of int64, float64 or bool (a yes-or-no column), or for a column of words a tuple of the

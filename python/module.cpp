@@ -8,4 +8,5 @@ PYBIND11_MODULE(_kristall, module) {
     kristall::python::bindTables(module);
     kristall::python::bindField(module);
     kristall::python::bindSweep(module);
+    kristall::python::bindStudy(module);
 }

@@ -28,6 +28,12 @@ SIDE
     The field's side, 500 cells.
 TABLE_NAMES
     The tables a sweep can return: runs, steps, crystals, boundaries.
+study
+    What kristall-report computes of a study's tables (the summary and the figure data), as a
+    Study of DataFrames.
+figure, figure_and_caption, save_figure
+    The study's figure, drawn with matplotlib, for a journal's one or two columns; with its
+    caption; written as PDF, SVG or PNG, the same bytes every time.
 
 Arguments are checked as kristall-run checks its options of the same names: a value it refuses
 raises ValueError in its words ('--speed accepts a whole number from 1 to 20 ..., not "25"'), a
@@ -36,6 +42,9 @@ value of the wrong kind raises TypeError.
 
 from ._kristall import SIDE, TABLE_NAMES, RunResult
 from ._field import Field
+from ._figure import figure, figure_and_caption, save_figure
+from ._study import Study, study
 from ._sweep import sweep
 
-__all__ = ["Field", "RunResult", "SIDE", "TABLE_NAMES", "sweep"]
+__all__ = ["Field", "RunResult", "SIDE", "Study", "TABLE_NAMES", "figure", "figure_and_caption",
+           "save_figure", "study", "sweep"]

@@ -1,0 +1,162 @@
+"""The study figure's caption: what each panel shows and what its bands, bars and lines are, the
+runs and grains counted, the points left out, and which settings are shown and why. Written
+from the same FigureContent the figure is drawn from."""
+
+import numpy
+
+from . import _figure_content, _figure_layout, _figure_words
+from ._figure_content import MIN_COUNT, SPREADS
+
+# kristall-report fits each run's Avrami exponent, and draws the mean curve's Avrami points,
+# over the steps whose transformed fraction lies in this window.
+FIT_WINDOW = (0.05, 0.95)
+
+
+def caption(content):
+    """The caption of the figure drawn from content, one paragraph."""
+    panels = [f"({_figure_layout.panel_letter(index)}) {_PANEL_WORDS[name](content)}"
+              for index, name in enumerate(content.panels)]
+    sentences = [*panels, _exponent_legend(content), _counts(content), _left_out(content),
+                 _settings_shown(content)]
+    return " ".join(sentence for sentence in sentences if sentence)
+
+
+def _window():
+    low, high = FIT_WINDOW
+    return f"{low} \u2264 X \u2264 {high}"
+
+
+def _spread(content):
+    return f"\u00b1 the {SPREADS[content.spread]}"
+
+
+def _theory():
+    return "grey lines: theory, n = 2 (dashed) and n = 3 (dotted)"
+
+
+def _fraction(content):
+    return (f"Mean transformed fraction X over the runs against step t; bands: "
+            f"{_spread(content)}.")
+
+
+def _avrami(content):
+    return (f"The mean curve in Avrami's coordinates at the steps of the fit window, "
+            f"{_window()}; lines: slope n, the mean of the runs' fitted exponents, through the "
+            f"centroid of the points; {_theory()}, through the centre of all points.")
+
+
+def _exponent(content):
+    return (f"Avrami exponent n, the mean of the runs' fits of X = 1 \u2212 exp(\u2212k t\u207f) "
+            f"over {_window()}, against the {_figure_words.axis_title(content.exponent_column)}; "
+            f"bars: 95 % confidence interval over the runs (Student's t); {_theory()}.")
+
+
+def _sizes(content):
+    return (f"Share of grains per logarithmic bin of area / mean area "
+            f"({_bins_per_decade(content)} bins per decade; a run's mean area), "
+            f"{_which_grains(content)}; lines: the fitted log-normal's share per bin.")
+
+
+def _neighbours(content):
+    return "Share of inside grains (those not touching the field's edge) with n neighbours."
+
+
+def _lewis(content):
+    return (f"Lewis' law: area / mean area of the inside grains with n neighbours; bars: "
+            f"{_spread(content)}; lines: the fit A/\u0100 = s n + c.")
+
+
+def _aboav(content):
+    return (f"Aboav\u2013Weaire law: n \u00b7 m(n), m the mean neighbour count of an inside "
+            f"grain's neighbours; bars: {_spread(content)}; lines: the fit "
+            f"n \u00b7 m = (6 \u2212 a) n + 6a + \u03bc\u2082.")
+
+
+_PANEL_WORDS = {
+    "fraction": _fraction,
+    "avrami": _avrami,
+    "exponent": _exponent,
+    "sizes": _sizes,
+    "neighbours": _neighbours,
+    "lewis": _lewis,
+    "aboav": _aboav,
+}
+
+
+def _bins_per_decade(content):
+    rows = content.panel_rows["sizes"].rows
+    decades = numpy.log10(rows["ratio_high"].to_numpy(float) / rows["ratio_low"].to_numpy(float))
+    return round(1 / float(numpy.median(decades)))
+
+
+def _which_grains(content):
+    if content.grains == _figure_content.INSIDE:
+        return "inside grains only (those touching the field's edge left out)"
+    if (content.study.grain_sizes["grains"] == _figure_content.INSIDE).any():
+        return "all grains, those touching the field's edge included"
+    return "all grains (the tables hold no topology to tell those touching the field's edge)"
+
+
+def _exponent_legend(content):
+    if not any(setting.exponent for setting in content.settings):
+        return ""
+    return ("Legend: n is the mean Avrami exponent with its 95 % confidence interval over the "
+            "runs (Student's t).")
+
+
+def _per_setting(counts, noun):
+    """"8 runs per setting (80 in all)", "5 to 8 runs per setting (52 in all)"."""
+    low, high = min(counts), max(counts)
+    each = f"{low:,}" if low == high else f"{low:,} to {high:,}"
+    return f"{each} {noun} per setting ({sum(counts):,} in all)"
+
+
+def _counts(content):
+    runs = [int(setting.summary["runs"]) for setting in content.settings]
+    words = f"Counted: {_per_setting(runs, 'runs')}"
+    grains = content.grains_counted()
+    if any(grains):
+        kind = "inside grains" if content.grains == _figure_content.INSIDE else "grains"
+        words += f"; {_per_setting(grains, kind)}"
+    return words + "."
+
+
+def _left_out(content):
+    left_out = [f"{rows.left_out} in ({_figure_layout.panel_letter(index)})"
+                for index, rows in enumerate(content.panel_rows[name]
+                                             for name in content.panels) if rows.left_out]
+    if not left_out:
+        return ""
+    return (f"Points from fewer than {MIN_COUNT} runs or grains are left out: "
+            f"{_figure_words.listed(left_out)}.")
+
+
+def _settings_shown(content):
+    choice = content.choice
+    shown = len(choice.keys)
+    if choice.chosen:
+        how = f", chosen by {_values_words(choice.chosen)}"
+    elif choice.kept:
+        how = (f", those with {_values_words(choice.kept, choice.values)}: an even spread of "
+               f"each column's values from its first to its last, so that every value shown is "
+               f"shown at the same values of the other columns")
+    else:
+        how = ""
+    count = f"all {shown}" if shown == choice.total else f"{shown} of {choice.total}"
+    fixed = [column for column in content.columns if column not in choice.varying]
+    first = content.settings[0].summary
+    same = (f"; each at {_figure_words.setting_words(fixed, [first[column] for column in fixed])}"
+            if fixed else "")
+    return f"Settings shown: {count}{how}{same}."
+
+
+def _values_words(values, of=None):
+    """"speed 5 and 10; update next-step", with "(2 of its 20 values)" after a column's values
+    where of gives all its values."""
+    clauses = []
+    for column, kept in values.items():
+        words = _figure_words.listed([_figure_words.value_text(value) for value in kept])
+        if of is not None:
+            words += f" ({len(kept)} of its {len(of[column])} values)"
+        clauses.append(f"{column} {words}")
+    return "; ".join(clauses)

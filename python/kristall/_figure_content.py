@@ -1,0 +1,194 @@
+"""What the study figure shows, before anything is drawn: the settings shown, each with its words,
+colour and marker, and per panel the rows drawn, those counted from fewer than MIN_COUNT runs or
+grains left out. The drawing and the caption both read it, so they cannot disagree."""
+
+import dataclasses
+import math
+
+import numpy
+import pandas
+
+from . import _figure_style, _figure_words, _setting_choice
+
+# A point from fewer runs or grains than this says too little to be drawn.
+MIN_COUNT = 5
+
+# The panels, in the order they are drawn.
+PANEL_NAMES = ("fraction", "avrami", "exponent", "sizes", "neighbours", "lewis", "aboav")
+
+# The spreads a band or bar may show, by the suffix of their columns.
+SPREADS = {"sd": "standard deviation (sd)", "sem": "standard error of the mean (sem)"}
+
+# Per panel: the table it draws, the column that counts the runs or grains behind a row, the
+# value it draws.
+_PANEL_SOURCES = {
+    "fraction": ("curves", "runs", "x_mean"),
+    "avrami": ("avrami", "runs", "avrami_y"),
+    "exponent": ("summary", "avrami_fits", "avrami_n_mean"),
+    "sizes": ("grain_sizes", "count", "share"),
+    "neighbours": ("neighbours", "grains", "share"),
+    "lewis": ("neighbours", "grains", "lewis_mean"),
+    "aboav": ("neighbours", "aboav_count", "aboav_nm_mean"),
+}
+
+# The column each panel's rows get: the place of their setting among those shown.
+SETTING = "shown_setting"
+
+INSIDE, ALL = "inside", "all"
+
+
+@dataclasses.dataclass(frozen=True)
+class ShownSetting:
+    """A setting shown: its words in the legend (the values that vary among those shown, then its
+    Avrami exponent where the summary has one), its colour and marker, its summary row."""
+
+    words: str
+    label: str
+    colour: str
+    marker: str
+    summary: pandas.Series
+    # The mean of the runs' Avrami exponents and its confidence interval, or None.
+    exponent: tuple | None
+
+
+@dataclasses.dataclass(frozen=True)
+class PanelRows:
+    """A panel's rows to draw (column SETTING added) and how many rows were left out."""
+
+    rows: pandas.DataFrame
+    left_out: int
+
+
+class FigureContent:
+    """What a figure of study shows; the arguments are those of kristall.figure."""
+
+    def __init__(self, study, panels=None, spread="sem", settings=None, edge_grains=False):
+        if spread not in SPREADS:
+            raise ValueError(f"spread is one of {', '.join(map(repr, SPREADS))}, not {spread!r}")
+        self.study = study
+        self.spread = spread
+        self.columns = study.setting_columns
+        self.choice = _setting_choice.choose_settings(study.summary, self.columns, settings)
+        self._places = {key: place for place, key in enumerate(self.choice.keys)}
+        self.settings = self._shown_settings()
+        inside = self._shown(study.grain_sizes)
+        self.grains = INSIDE if not edge_grains and (inside["grains"] == INSIDE).any() else ALL
+        self.panel_rows = {name: self._panel_rows(name) for name in PANEL_NAMES}
+        self.panels = self._checked_panels(panels)
+
+    def spread_column(self, prefix):
+        """The column of the spread chosen for values of the columns named prefix_mean."""
+        return f"{prefix}_{self.spread}"
+
+    @property
+    def exponent_column(self):
+        """The setting column along the exponent panel's x axis: of those that vary among the
+        settings shown, the one with the most values (the first of equals); with none varying,
+        the first."""
+        varying = self.choice.varying
+        if not varying:
+            return self.columns[0]
+        values = {column: {key[self.columns.index(column)] for key in self.choice.keys}
+                  for column in varying}
+        return max(varying, key=lambda column: len(values[column]))
+
+    def size_fit(self, place):
+        """(mu, sigma) of the log-normal fitted to the place-th setting's grains counted, or None
+        where the grains are too few or the fit is missing."""
+        fits = self._shown(self.study.size_fits)
+        fits = fits[(fits[SETTING] == place) & (fits["grains"] == self.grains)]
+        if fits.empty or fits["count"].iloc[0] < MIN_COUNT:
+            return None
+        mu, sigma = fits["lognormal_mu"].iloc[0], fits["lognormal_sigma"].iloc[0]
+        return (mu, sigma) if numpy.isfinite(mu) and numpy.isfinite(sigma) else None
+
+    def grains_counted(self):
+        """The grains counted in the size distribution, per setting shown (0 where none)."""
+        fits = self._shown(self.study.size_fits)
+        fits = fits[fits["grains"] == self.grains]
+        counts = dict(zip(fits[SETTING], fits["count"]))
+        return [int(counts.get(place, 0)) for place in range(len(self.settings))]
+
+    def _shown(self, frame):
+        """frame's rows of the settings shown, each with its place among them in SETTING."""
+        if frame.empty:
+            return frame.assign(**{SETTING: pandas.Series(dtype=int)})
+        places = [self._places.get(key, -1) for key in _setting_choice.keys_of(frame, self.columns)]
+        shown = frame.assign(**{SETTING: places})
+        return shown[shown[SETTING] >= 0].reset_index(drop=True)
+
+    def _shown_settings(self):
+        summary = self._shown(self.study.summary)
+        named = self.choice.varying or self.columns
+        shown = []
+        for place, (_, row) in enumerate(summary.iterrows()):
+            words = _figure_words.setting_words(named, [row[column] for column in named])
+            exponent = _exponent(row)
+            label = (words if exponent is None
+                     else f"{words}, {_figure_words.exponent_words(*exponent)}")
+            colour, marker = _figure_style.colour_and_marker(place)
+            shown.append(ShownSetting(words=words, label=label, colour=colour, marker=marker,
+                                      summary=row, exponent=exponent))
+        return shown
+
+    def _panel_rows(self, name):
+        table, count, value = _PANEL_SOURCES[name]
+        rows = self._shown(getattr(self.study, table))
+        if name == "avrami":
+            rows = self._with_curve_runs(rows)
+        if name == "sizes":
+            rows = rows[rows["grains"] == self.grains]
+        rows = rows[numpy.isfinite(rows[value].astype(float))]
+        counts = rows[count].astype(float)
+        enough = counts >= MIN_COUNT
+        # A row of nothing counted (an empty bin) is no point, and none left out either.
+        return PanelRows(rows=rows[enough].reset_index(drop=True),
+                         left_out=int(((counts > 0) & ~enough).sum()))
+
+    def _with_curve_runs(self, avrami):
+        """The Avrami points, each with the runs its step's mean fraction is over."""
+        curves = self._shown(self.study.curves)
+        runs = {(place, step): count for place, step, count
+                in zip(curves[SETTING], curves["step"], curves["runs"])}
+        return avrami.assign(runs=[runs.get((place, step), 0) for place, step
+                                   in zip(avrami[SETTING], avrami["step"])])
+
+    def _checked_panels(self, panels):
+        drawable = [name for name in PANEL_NAMES if not self.panel_rows[name].rows.empty]
+        if panels is None:
+            if not drawable:
+                raise ValueError("the study has nothing to draw: " + self._why_empty())
+            return drawable
+        if isinstance(panels, str):
+            panels = [panels]
+        panels = list(panels)
+        for name in panels:
+            if name not in PANEL_NAMES:
+                raise ValueError(f"no panel is named {name!r}; the panels are "
+                                 f"{', '.join(PANEL_NAMES)}")
+            if panels.count(name) > 1:
+                raise ValueError(f"the panel {name!r} is named more than once")
+            if name not in drawable:
+                raise ValueError(f"the study has nothing to draw in the panel {name!r}: "
+                                 + self._why_empty(name))
+        if not panels:
+            raise ValueError(f"no panel is named; the panels are {', '.join(PANEL_NAMES)}")
+        return panels
+
+    def _why_empty(self, name=None):
+        """Why the panel name (None: every panel) has nothing to draw."""
+        names = [name] if name else PANEL_NAMES
+        if any(self.panel_rows[each].left_out for each in names):
+            return f"every point comes from fewer than {MIN_COUNT} runs or grains, too few to draw"
+        return "the tables read hold no values for " + ("it" if name else "any panel")
+
+
+def _exponent(summary):
+    """(mean, low, high) of the Avrami exponent of a summary row, where enough runs had a fit."""
+    values = [summary[column] for column in ("avrami_n_mean", "avrami_n_ci_low",
+                                             "avrami_n_ci_high")]
+    values = [float(value) for value in values]
+    fits = float(summary["avrami_fits"])
+    if not (math.isfinite(fits) and fits >= MIN_COUNT and all(map(math.isfinite, values))):
+        return None
+    return tuple(values)

@@ -1,0 +1,54 @@
+"""The study figure's words for settings and numbers: a setting's values as a legend names them
+("speed 5, next-step"), a setting column as an axis names it, an exponent with its interval.
+Every such text of the figure and its caption is made here."""
+
+import numbers
+
+# An axis of a setting column's values, with its unit; a column not named here is titled by its
+# own name. A crystal's growth delays are drawn from 0 to speed - 1: larger is slower.
+SETTING_AXIS_TITLES = {
+    "speed": "speed S (growth delays 0 to S − 1 steps)",
+    "crystals": "crystals seeded",
+    "pause": "pause between seeds (steps)",
+    "update": "update rule",
+}
+
+EXPONENT_DECIMALS = 2
+
+
+def is_number(value):
+    return isinstance(value, numbers.Number) and not isinstance(value, bool)
+
+
+def value_text(value):
+    """A setting's value as the tables write it: "5", "0.25", "next-step"."""
+    if is_number(value):
+        value = float(value)
+        return str(int(value)) if value.is_integer() else f"{value:g}"
+    return str(value)
+
+
+def value_words(column, value):
+    """"speed 5" for a number, the word alone for a value that is one ("next-step")."""
+    return f"{column} {value_text(value)}" if is_number(value) else value_text(value)
+
+
+def setting_words(columns, values):
+    """The words of the values of columns, in order: "speed 5, next-step"."""
+    return ", ".join(value_words(column, value) for column, value in zip(columns, values))
+
+
+def axis_title(column):
+    return SETTING_AXIS_TITLES.get(column, column)
+
+
+def listed(texts):
+    """"5", "5 and 10", "5, 10 and 20"."""
+    texts = list(texts)
+    return texts[0] if len(texts) == 1 else ", ".join(texts[:-1]) + " and " + texts[-1]
+
+
+def exponent_words(mean, low, high):
+    """"n = 2.31 [2.25, 2.37]": the exponent with its confidence interval."""
+    places = EXPONENT_DECIMALS
+    return f"n = {mean:.{places}f} [{low:.{places}f}, {high:.{places}f}]"

@@ -1,0 +1,204 @@
+"""kristall-plot: a study's figure from kristall-run's tables, as PDF, SVG or PNG, with its caption
+in a text file beside it.
+
+Both files are written whole or not at all: each to a temporary file in its folder, renamed over
+its target once both are complete, so a failed or interrupted command leaves the old files as
+they were and no temporary file behind."""
+
+import argparse
+import errno
+import io
+import os
+import pathlib
+import sys
+import tempfile
+
+from . import _figure, _figure_content, _figure_layout, _study
+
+PROGRAM = "kristall-plot"
+CAPTION_SUFFIX = ".caption.txt"
+SMALLEST_DPI = 50
+LARGEST_DPI = 1200
+# A PNG is drawn whole in memory, four bytes a pixel: at most 400 MB.
+MOST_PNG_PIXELS = 100_000_000
+
+USAGE_STATUS = 2
+WRITE_STATUS = 1
+
+
+class _Refusal(Exception):
+    """Bad usage or input: said in one line, nothing written, status USAGE_STATUS."""
+
+
+class _WriteFailure(Exception):
+    def __init__(self, path, reason):
+        super().__init__(f"cannot write '{path}': {reason}")
+
+
+class _Parser(argparse.ArgumentParser):
+    def error(self, message):
+        raise _Refusal(message)
+
+
+class _Once(argparse.Action):
+    """An option's value that may be given once: a second would silently overrule the first."""
+
+    def __call__(self, parser, namespace, values, option_string=None):
+        given = namespace.__dict__.setdefault("_given", set())
+        if self.dest in given:
+            raise argparse.ArgumentError(self, "is given more than once")
+        given.add(self.dest)
+        setattr(namespace, self.dest, values)
+
+
+def _ranged(convert, accepted, words):
+    def value(text):
+        try:
+            number = convert(text)
+        except ValueError:
+            number = None
+        if number is None or not accepted(number):
+            raise argparse.ArgumentTypeError(f"accepts {words}, not {text!r}")
+        return number
+
+    return value
+
+
+def _panels(text):
+    return text.split(",")
+
+
+def _setting_values(text):
+    column, equals, values = text.partition("=")
+    if not column or not equals or not values:
+        raise argparse.ArgumentTypeError(f"accepts COLUMN=VALUE[,VALUE...] (such as "
+                                         f"speed=5,10), not {text!r}")
+    return column, values.split(",")
+
+
+def _parser():
+    parser = _Parser(prog=PROGRAM, description="Draw the figure of kristall-run's tables (any "
+                     "kinds, any number, as kristall-report reads them) and write its caption "
+                     f"beside it, as FILE{CAPTION_SUFFIX}.")
+    parser.add_argument("tables", nargs="+", metavar="TABLE")
+    parser.add_argument("-o", "--output", required=True, action=_Once, metavar="FILE",
+                        help="the figure: FILE.pdf, FILE.svg or FILE.png")
+    parser.add_argument("--panels", type=_panels, action=_Once, metavar="NAME[,NAME...]",
+                        help=f"of {', '.join(_figure_content.PANEL_NAMES)} (default: each the "
+                        "tables have points for)")
+    parser.add_argument("--width-mm", type=_ranged(float, _figure_layout.side_accepted,
+                                                   _figure_layout.SIDE_WORDS),
+                        default=_figure.DEFAULT_WIDTH_MM, metavar="W", action=_Once,
+                        help=f"printed width in millimetres (default {_figure.DEFAULT_WIDTH_MM}; "
+                        "85 to 89 gives two panel columns, 170 to 183 three)")
+    parser.add_argument("--height-mm", type=_ranged(float, _figure_layout.side_accepted,
+                                                    _figure_layout.SIDE_WORDS),
+                        metavar="H", action=_Once, help="printed height in millimetres "
+                        "(default: as the panels need, at most "
+                        f"{_figure_layout.TALLEST_MM} mm)")
+    parser.add_argument("--font-size", type=_ranged(float, _figure_layout.font_accepted,
+                                                    _figure_layout.FONT_WORDS),
+                        default=_figure.DEFAULT_FONT_POINTS, metavar="PT", action=_Once,
+                        help=f"size of every text (default {_figure.DEFAULT_FONT_POINTS})")
+    parser.add_argument("--spread", choices=tuple(_figure_content.SPREADS), default="sem",
+                        action=_Once, help="what the bands and bars around means show: "
+                        "standard deviation or standard error of the mean (default sem)")
+    parser.add_argument("--dpi", type=_ranged(int, lambda dpi: SMALLEST_DPI <= dpi <= LARGEST_DPI,
+                                              f"dots per inch from {SMALLEST_DPI} to "
+                                              f"{LARGEST_DPI}"),
+                        default=_figure.DEFAULT_DPI, metavar="N", action=_Once,
+                        help=f"resolution of a PNG (default {_figure.DEFAULT_DPI})")
+    parser.add_argument("--settings", type=_setting_values, action="append",
+                        metavar="COLUMN=V1,V2", help="show only the settings with these values "
+                        "(repeatable, one column each)")
+    parser.add_argument("--edge-grains", action="store_true",
+                        help="count the grains touching the field's edge in the sizes too")
+    return parser
+
+
+def main(argv=None):
+    """Run kristall-plot with argv (default: the command line's); return its exit status."""
+    try:
+        _plot(_parser().parse_args(argv))
+    except _Refusal as refusal:
+        return _said(refusal, USAGE_STATUS)
+    except _WriteFailure as failure:
+        return _said(failure, WRITE_STATUS)
+    return 0
+
+
+def _said(message, status):
+    print(f"{PROGRAM}: {message}", file=sys.stderr)
+    return status
+
+
+def _plot(arguments):
+    output = arguments.output
+    file_format = pathlib.PurePath(output).suffix[1:].lower()
+    if file_format not in _figure.FORMATS:
+        raise _Refusal(f"-o names a file ending in "
+                       f"{', '.join('.' + known for known in _figure.FORMATS)}, not {output!r}")
+    settings = {}
+    for column, values in arguments.settings or []:
+        if column in settings:
+            raise _Refusal(f"--settings names {column} more than once")
+        settings[column] = values
+    try:
+        study = _study.study(arguments.tables)
+        drawn, caption = _figure.figure_and_caption(
+            study, arguments.panels, arguments.width_mm, arguments.height_mm,
+            arguments.font_size, arguments.spread, settings or None, arguments.edge_grains)
+    except (ValueError, OSError) as error:
+        raise _Refusal(error) from error
+    if file_format == "png":
+        width, height = drawn.get_size_inches() * arguments.dpi
+        if width * height > MOST_PNG_PIXELS:
+            raise _Refusal(f"--dpi {arguments.dpi} makes the PNG {round(width)} x "
+                           f"{round(height)} pixels, more than the "
+                           f"{MOST_PNG_PIXELS // 1_000_000} million it may have")
+    picture = io.BytesIO()
+    _figure.save_figure(drawn, picture, file_format, arguments.dpi)
+    _write_together({output: picture.getvalue(),
+                     output + CAPTION_SUFFIX: (caption + "\n").encode()})
+
+
+def _write_together(contents):
+    """Write each path's bytes: all to temporary files beside their targets first, then renamed
+    over them, so that a failure before the renames leaves every target as it was. A symbolic
+    link's target is replaced, never the link."""
+    umask = os.umask(0)
+    os.umask(umask)
+    temporaries = {}
+    try:
+        for path, data in contents.items():
+            target = os.path.realpath(path)
+            if os.path.isdir(target):
+                raise _WriteFailure(path, os.strerror(errno.EISDIR))
+            try:
+                handle, temporary = tempfile.mkstemp(
+                    dir=os.path.dirname(target), prefix=f".{os.path.basename(target)}.",
+                    suffix=".tmp")
+                temporaries[path] = (temporary, target)
+                with os.fdopen(handle, "wb") as file:
+                    file.write(data)
+                    file.flush()
+                    os.fsync(file.fileno())
+                os.chmod(temporary, 0o666 & ~umask)
+            except OSError as error:
+                raise _WriteFailure(path, error.strerror or error) from error
+        for path, (temporary, target) in list(temporaries.items()):
+            try:
+                os.replace(temporary, target)
+            except OSError as error:
+                raise _WriteFailure(path, error.strerror or error) from error
+            del temporaries[path]
+    finally:
+        for temporary, _ in temporaries.values():
+            try:
+                os.remove(temporary)
+            except FileNotFoundError:
+                pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,87 @@
+"""kristall.study: what kristall-report computes of a study's tables, as DataFrames.
+
+The tables are those ``kristall-report --figure-data DIR`` writes, computed by the same code;
+their columns are described in the README. Every table starts with the setting's columns
+(``Study.setting_columns``: speed, crystals, pause, and update when the tables name the rule),
+rows in field order.
+"""
+
+import dataclasses
+import io
+import pathlib
+
+import pandas
+
+from . import _kristall
+
+# The figure data's tables, in the order written.
+FIGURE_TABLES = ("tables", "summary", "curves", "avrami", "grain_sizes", "size_fits",
+                 "neighbours")
+
+
+@dataclasses.dataclass
+class Study:
+    """What a study's tables come to, each a pandas.DataFrame as ``pandas.read_csv`` reads the
+    file of the same name that ``kristall-report --figure-data`` writes.
+
+    summary
+        A row per setting: the runs, the Avrami exponent n with its 95 % confidence interval, the
+        per-run fits' R², the grain sizes' log-normal sigma, Lewis' and Aboav-Weaire's fits.
+    curves
+        Per setting and step: the mean transformed fraction over the runs and its spread.
+    avrami
+        Per setting: the Avrami points of the mean curve inside the fit window.
+    grain_sizes
+        Per setting, grains counted ("inside" or "all") and logarithmic bin of area / mean area.
+    size_fits
+        Per setting and grains counted: the log-normal fitted to the areas.
+    neighbours
+        Per setting and neighbour count n: the inside grains' share, Lewis' and Aboav-Weaire's
+        points.
+    tables
+        The kinds of table the study was read from (column ``table``): "runs", "steps",
+        "crystals", "boundaries", and "topology" when the crystals tables hold the grains'
+        topology.
+    """
+
+    tables: pandas.DataFrame
+    summary: pandas.DataFrame
+    curves: pandas.DataFrame
+    avrami: pandas.DataFrame
+    grain_sizes: pandas.DataFrame
+    size_fits: pandas.DataFrame
+    neighbours: pandas.DataFrame
+
+    @property
+    def setting_columns(self):
+        """The columns that name a setting, leading every table."""
+        columns = list(self.summary.columns)
+        return columns[:columns.index("fields")]
+
+    def given(self, kind):
+        """Whether the study was read from a table of kind (see ``tables``)."""
+        return kind in set(self.tables["table"])
+
+    @classmethod
+    def from_texts(cls, texts):
+        """The study from each table's CSV text, keyed by the names in FIGURE_TABLES."""
+        return cls(**{name: pandas.read_csv(io.StringIO(texts[name])) for name in FIGURE_TABLES})
+
+    @classmethod
+    def from_folder(cls, folder):
+        """The study from a folder that ``kristall-report --figure-data`` wrote."""
+        folder = pathlib.Path(folder)
+        return cls.from_texts({name: (folder / f"{name}.csv").read_text()
+                               for name in FIGURE_TABLES})
+
+
+def study(paths):
+    """Read kristall-run's tables (any number, any kinds, each told by its header; compressed as
+    kristall-run writes them) as kristall-report reads them, and return the Study: the same
+    numbers as ``kristall-report --figure-data``.
+
+    Raises ValueError with kristall-report's refusal for a table it refuses.
+    """
+    if isinstance(paths, (str, pathlib.Path)):
+        paths = [paths]
+    return Study.from_texts(_kristall.study_tables([str(path) for path in paths]))
