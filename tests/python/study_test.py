@@ -1,0 +1,69 @@
+"""kristall.study: what kristall-report computes of a study's tables, computed by the same code,
+so that each of its DataFrames is the table kristall-report --figure-data writes, as pandas reads
+it; and kristall-report's refusals, raised as ValueError in its words."""
+
+import os
+import subprocess
+
+import pandas
+import pytest
+
+import kristall
+from conftest import KRISTALL_RUN
+
+KRISTALL_REPORT = os.environ["KRISTALL_REPORT"]
+TABLES = ("runs", "steps", "crystals", "boundaries")
+
+
+def played(folder, options, suffix=".csv"):
+    """The four tables of a kristall-run command, in folder."""
+    paths = [folder / f"{table}{suffix}" for table in TABLES]
+    for table, path in zip(TABLES, paths):
+        options = [*options, f"--{table}-csv", str(path)]
+    subprocess.run([KRISTALL_RUN, *options], check=True, stdout=subprocess.DEVNULL)
+    return paths
+
+
+@pytest.mark.parametrize("options, suffix", [
+    (["--speed", "5..6", "--seed", "1..4", "--update", "in-place,next-step"], ".csv"),
+    (["--crystals", "3,30", "--pause", "1..2", "--seed", "0..2", "--runs", "2",
+      "--stop-after", "120"], ".csv.zst"),
+], ids=["both rules", "cut runs, compressed"])
+def test_the_study_is_the_figure_data_that_kristall_report_writes(tmp_path, options, suffix):
+    paths = played(tmp_path, options, suffix)
+    folder = tmp_path / "figure"
+    subprocess.run([KRISTALL_REPORT, "--figure-data", str(folder), *map(str, paths)], check=True)
+    study = kristall.study(paths)
+    for name in kristall._study.FIGURE_TABLES:
+        pandas.testing.assert_frame_equal(getattr(study, name),
+                                          pandas.read_csv(folder / f"{name}.csv"), obj=name)
+    assert len(study.curves) > 0 and len(study.neighbours) > 0
+    assert study.given("topology")
+    assert study.setting_columns == (["speed", "crystals", "pause", "update"]
+                                     if "--update" in options else ["speed", "crystals", "pause"])
+
+
+def test_one_table_alone_and_tables_not_given(tmp_path):
+    (runs, *_) = played(tmp_path, ["--seed", "1..3"])
+    study = kristall.study(runs)
+    assert list(study.tables["table"]) == ["runs"]
+    assert len(study.summary) == 1
+    # What needs another table has its columns and no rows.
+    assert study.curves.empty and list(study.curves.columns)[-3:] == ["x_mean", "x_sd", "x_sem"]
+    assert study.summary["avrami_r2_median"].isna().all()
+
+
+def test_a_refused_table_raises_kristall_report_s_refusal(tmp_path):
+    runs, steps, *_ = played(tmp_path, ["--seed", "1..2"])
+    lines = steps.read_text().splitlines()
+    steps.write_text("\n".join(lines[:-1]) + "\n")  # the last run lacks its last step
+    refused = subprocess.run([KRISTALL_REPORT, str(runs), str(steps)], stderr=subprocess.PIPE,
+                             text=True)
+    assert refused.returncode == 2
+    with pytest.raises(ValueError) as raised:
+        kristall.study([runs, steps])
+    assert "kristall-report: " + str(raised.value) + "\n" == refused.stderr
+    with pytest.raises(ValueError, match="no table given"):
+        kristall.study([])
+    with pytest.raises(ValueError, match="is given twice"):
+        kristall.study([runs, runs])
