@@ -42,9 +42,19 @@ value of the wrong kind raises TypeError.
 
 from ._kristall import SIDE, TABLE_NAMES, RunResult
 from ._field import Field
-from ._figure import figure, figure_and_caption, save_figure
 from ._study import Study, study
 from ._sweep import sweep
+
+# The figure's names, whose module imports matplotlib: only when one is first used, so that
+# playing fields needs no plotting library.
+_FIGURE_NAMES = ("figure", "figure_and_caption", "save_figure")
+
+
+def __getattr__(name):
+    if name in _FIGURE_NAMES:
+        from . import _figure
+        return getattr(_figure, name)
+    raise AttributeError(f"module 'kristall' has no attribute {name!r}")
 
 __all__ = ["Field", "RunResult", "SIDE", "Study", "TABLE_NAMES", "figure", "figure_and_caption",
            "save_figure", "study", "sweep"]

@@ -10,6 +10,7 @@ import errno
 import io
 import os
 import pathlib
+import signal
 import sys
 import tempfile
 
@@ -33,6 +34,24 @@ class _Refusal(Exception):
 class _WriteFailure(Exception):
     def __init__(self, path, reason):
         super().__init__(f"cannot write '{path}': {reason}")
+
+
+class _Interrupted(BaseException):
+    """A signal that ends the command: raised where the command is, so that its temporary files
+    go, then the command ends by the signal itself."""
+
+    def __init__(self, number):
+        super().__init__(number)
+        self.number = number
+
+
+# The signals that end the command as they end the other programs; one the caller ignores
+# (nohup) stays ignored.
+_ENDING_SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
+
+
+def _raise_interrupted(number, _frame):
+    raise _Interrupted(number)
 
 
 class _Parser(argparse.ArgumentParser):
@@ -117,14 +136,28 @@ def _parser():
 
 
 def main(argv=None):
-    """Run kristall-plot with argv (default: the command line's); return its exit status."""
+    """Run kristall-plot with argv (default: the command line's); return its exit status. Ctrl+C
+    and the signals that end a program end it by that signal, after removing its temporary
+    files, and print nothing."""
+    for number in _ENDING_SIGNALS:
+        if signal.getsignal(number) is not signal.SIG_IGN:
+            signal.signal(number, _raise_interrupted)
     try:
         _plot(_parser().parse_args(argv))
     except _Refusal as refusal:
         return _said(refusal, USAGE_STATUS)
     except _WriteFailure as failure:
         return _said(failure, WRITE_STATUS)
+    except KeyboardInterrupt:
+        _end_by(signal.SIGINT)
+    except _Interrupted as interrupted:
+        _end_by(interrupted.number)
     return 0
+
+
+def _end_by(number):
+    signal.signal(number, signal.SIG_DFL)
+    os.kill(os.getpid(), number)
 
 
 def _said(message, status):

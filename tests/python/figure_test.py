@@ -8,6 +8,7 @@ import io
 import os
 import re
 import resource
+import signal
 import subprocess
 import sys
 
@@ -683,3 +684,25 @@ def test_the_command_on_real_tables(tmp_path, played_tables):
     done = kristall_plot([not_a_table, "-o", tmp_path / "other.pdf"])
     assert done.returncode == 2 and done.stderr.startswith("kristall-plot: ")
     assert not (tmp_path / "other.pdf").exists()
+
+
+@pytest.mark.parametrize("number", [signal.SIGTERM, signal.SIGINT, signal.SIGHUP])
+def test_a_signal_ends_the_command_by_itself_leaving_the_old_files(tmp_path, number):
+    figure_file = tmp_path / "figure.svg"
+    caption_file = tmp_path / "figure.svg.caption.txt"
+    figure_file.write_text("old figure")
+    caption_file.write_text("old caption")
+    table = tmp_path / "runs.csv"
+    os.mkfifo(table)
+    process = subprocess.Popen([sys.executable, "-m", "kristall._plot", str(table), "-o",
+                                str(figure_file)], stderr=subprocess.PIPE, text=True)
+    # The pipe opens once the command reads its tables, at work: the signal comes then, and the
+    # table ends empty after it.
+    with open(table, "w"):
+        process.send_signal(number)
+    _, errors = process.communicate()
+    assert process.returncode == -number
+    assert errors == ""
+    assert (figure_file.read_text(), caption_file.read_text()) == ("old figure", "old caption")
+    assert sorted(path.name for path in tmp_path.iterdir()) == [
+        "figure.svg", "figure.svg.caption.txt", "runs.csv"]
