@@ -391,13 +391,16 @@ TEST(FigureData, TablesHoldTheCurvesPointsSizesAndNeighbours) {
     const auto sizes = cellsOf(texts[4]);
     const std::size_t bins = GrainSizes::BIN_COUNT;
     ASSERT_EQ(sizes.size(), 1 + 3 * 2 * bins);
+    const std::vector<std::string> grains = column(sizes, "grains");
+    const std::vector<std::string> lognormalShares = column(sizes, "lognormal_share");
+    const std::vector<std::string> counts = column(sizes, "count");
     double lognormal = 0;
     std::int64_t counted = 0;
     for (std::size_t b = 0; b < bins; ++b) {
-        EXPECT_EQ(sizes[1 + b][3], "inside");
-        EXPECT_EQ(sizes[1 + bins + b][3], "all");
-        lognormal += std::stod(sizes[1 + b][10]);
-        counted += std::stoll(sizes[1 + b][7]);
+        EXPECT_EQ(grains[b], "inside");
+        EXPECT_EQ(grains[bins + b], "all");
+        lognormal += std::stod(lognormalShares[b]);
+        counted += std::stoll(counts[b]);
     }
     EXPECT_NEAR(lognormal, 1.0, 1e-3);
     const GrainHistogram& inside = study.grains.insideHistograms().front();
