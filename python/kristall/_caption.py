@@ -2,6 +2,8 @@
 runs and grains counted, the points left out, and which settings are shown and why. Written
 from the same FigureContent the figure is drawn from."""
 
+import math
+
 import numpy
 
 from . import _figure_content, _figure_layout, _figure_words
@@ -112,13 +114,15 @@ def _per_setting(counts, noun):
 
 
 def _counts(content):
-    runs = [int(setting.summary["runs"]) for setting in content.settings]
-    words = f"Counted: {_per_setting(runs, 'runs')}"
+    counted = []
+    runs = [float(setting.summary["runs"]) for setting in content.settings]
+    if all(map(math.isfinite, runs)):
+        counted.append(_per_setting([int(count) for count in runs], "runs"))
     grains = content.grains_counted()
     if any(grains):
         kind = "inside grains" if content.grains == _figure_content.INSIDE else "grains"
-        words += f"; {_per_setting(grains, kind)}"
-    return words + "."
+        counted.append(_per_setting(grains, kind))
+    return f"Counted: {'; '.join(counted)}." if counted else ""
 
 
 def _left_out(content):

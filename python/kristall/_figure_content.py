@@ -68,7 +68,8 @@ class FigureContent:
         self.study = study
         self.spread = spread
         self.columns = study.setting_columns
-        self.choice = _setting_choice.choose_settings(study.summary, self.columns, settings)
+        self.summary = _settings_summary(study)
+        self.choice = _setting_choice.choose_settings(self.summary, self.columns, settings)
         self._places = {key: place for place, key in enumerate(self.choice.keys)}
         self.settings = self._shown_settings()
         inside = self._shown(study.grain_sizes)
@@ -118,7 +119,7 @@ class FigureContent:
         return shown[shown[SETTING] >= 0].reset_index(drop=True)
 
     def _shown_settings(self):
-        summary = self._shown(self.study.summary)
+        summary = self._shown(self.summary)
         named = self.choice.varying or self.columns
         shown = []
         for place, (_, row) in enumerate(summary.iterrows()):
@@ -181,6 +182,28 @@ class FigureContent:
         if any(self.panel_rows[each].left_out for each in names):
             return f"every point comes from fewer than {MIN_COUNT} runs or grains, too few to draw"
         return "the tables read hold no values for " + ("it" if name else "any panel")
+
+
+def _settings_summary(study):
+    """The summary's rows, one per setting in field order. Without a runs table, the settings
+    the other tables hold, in the summary's columns: empty but for the runs that the curves
+    count."""
+    if not study.summary.empty:
+        return study.summary
+    columns = study.setting_columns
+    tables = [table for table in (study.curves, study.grain_sizes, study.neighbours)
+              if not table.empty]
+    if not tables:
+        return study.summary
+    settings = pandas.concat([table[columns] for table in tables]).drop_duplicates(
+        ignore_index=True)
+    summary = pandas.DataFrame({column: settings[column] if column in columns else numpy.nan
+                                for column in study.summary.columns})
+    if not study.curves.empty:
+        runs = study.curves.groupby(columns, sort=False, observed=True)["runs"].max()
+        summary["runs"] = [runs.get(tuple(row) if len(columns) > 1 else row[0], numpy.nan)
+                           for row in settings.itertuples(index=False)]
+    return summary
 
 
 def _exponent(summary):

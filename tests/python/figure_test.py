@@ -633,6 +633,9 @@ def test_a_link_s_target_is_replaced_not_the_link(outputs, plot):
 # Through kristall-run's tables and kristall.study, as a study is drawn for real.
 
 TABLES = ("runs", "steps", "crystals", "boundaries")
+# The played tables' settings as the legend names them without an exponent.
+WORDS_OF_PLAYED = ["speed 5, in-place", "speed 5, next-step", "speed 6, in-place",
+                   "speed 6, next-step"]
 
 
 @pytest.fixture
@@ -706,3 +709,19 @@ def test_a_signal_ends_the_command_by_itself_leaving_the_old_files(tmp_path, num
     assert (figure_file.read_text(), caption_file.read_text()) == ("old figure", "old caption")
     assert sorted(path.name for path in tmp_path.iterdir()) == [
         "figure.svg", "figure.svg.caption.txt", "runs.csv"]
+
+
+@pytest.mark.parametrize("kinds, panels", [
+    (("steps",), ["fraction", "avrami"]),
+    (("crystals",), ["sizes"]),
+    (("crystals", "boundaries"), ["sizes", "neighbours", "lewis", "aboav"]),
+], ids=["steps", "crystals", "crystals and boundaries"])
+def test_a_study_without_a_runs_table_draws_what_its_tables_give(played_tables, kinds, panels):
+    study = kristall.study([path for path in played_tables if path.stem in kinds])
+    drawn, caption = figure_and_caption(study)
+    assert [axes.get_title(loc="left") for axes in drawn.axes] == list(LETTERS[:len(panels)])
+    content = kristall._figure_content.FigureContent(study)
+    assert content.panels == panels
+    assert [setting.label for setting in content.settings] == WORDS_OF_PLAYED
+    assert "Settings shown: all 4" in caption
+    assert ("6 runs per setting" in caption) == ("steps" in kinds)
