@@ -1,6 +1,5 @@
 #include "output/cleanup.h"
 
-#include <csignal>
 #include <dirent.h>
 #include <map>
 #include <unistd.h>

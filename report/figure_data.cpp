@@ -2,10 +2,10 @@
 
 #include "report/setting_cells.h"
 #include "report/statistics.h"
+#include "study/run_statistics.h"
 #include "tables/cell_text.h"
 
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace kristall::report {

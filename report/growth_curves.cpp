@@ -29,14 +29,6 @@ void GrowthCurves::addStep(const Row& row) {
     sums.cellChanges[at] += cells - previousCells_;
     sums.squareChanges[at] += WideSum{cells} * cells - WideSum{previousCells_} * previousCells_;
     previousCells_ = cells;
-    if (sums.fit.addStep(step, static_cast<std::int32_t>(cells))) {
-        if (sums.firstFittedStep < 0 || step < sums.firstFittedStep) {
-            sums.firstFittedStep = step;
-        }
-        if (step > sums.lastFittedStep) {
-            sums.lastFittedStep = step;
-        }
-    }
 }
 
 std::vector<Setting> GrowthCurves::settings() const {
@@ -72,9 +64,6 @@ GrowthCurve GrowthCurves::curve(std::size_t index) const {
                 : std::sqrt(static_cast<double>(spread) / static_cast<double>(runs * (runs - 1))) /
                       FIELD_CELLS;
     }
-    curve.fit = sums.fit.avrami();
-    curve.firstFittedStep = sums.firstFittedStep;
-    curve.lastFittedStep = sums.lastFittedStep;
     return curve;
 }
 

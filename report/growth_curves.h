@@ -1,13 +1,11 @@
 #pragma once
 
 // The transformed fraction X(t) of each setting over its runs, gathered from the steps table row
-// by row: its mean and spread at every step, and the Avrami law fitted to all its runs' steps.
+// by row: its mean and spread at every step.
 
 #include "report/table_row.h"
-#include "study/run_statistics.h"
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace kristall::report {
@@ -23,11 +21,6 @@ struct GrowthCurve {
     // (0 for a single run) of X over the runs, a run that has ended counting with its last value.
     std::vector<double> mean;
     std::vector<double> sd;
-    // The Avrami law fitted to every run's points at once, as study::fitAvrami over all the
-    // setting's runs fits it, and the first and last step that took part.
-    std::optional<study::AvramiFit> fit;
-    std::int64_t firstFittedStep = 0;
-    std::int64_t lastFittedStep = 0;
 };
 
 // Keeps per setting and step two exact sums, of how much each run's cells and squared cells
@@ -48,9 +41,6 @@ private:
         std::int64_t runs = 0;
         std::vector<std::int64_t> cellChanges;
         std::vector<WideSum> squareChanges;
-        study::LineFit fit;
-        std::int64_t firstFittedStep = -1;
-        std::int64_t lastFittedStep = -1;
     };
 
     std::vector<Sums> settings_;

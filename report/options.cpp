@@ -2,7 +2,6 @@
 
 #include "cli/command_line.h"
 
-#include <array>
 #include <variant>
 
 namespace kristall::report {

@@ -39,18 +39,6 @@ std::optional<RunKey> StudyReader::nextRun() const {
     return next;
 }
 
-void StudyReader::count(const RunKey& run) {
-    const Setting setting = run.setting();
-    if (settings_.empty() || settings_.back() != setting) {
-        settings_.push_back(setting);
-        ++fields_;
-    } else if (lastRun_->values[tables::SEED_COLUMN] != run.values[tables::SEED_COLUMN]) {
-        ++fields_;
-    }
-    ++runs_;
-    lastRun_ = run;
-}
-
 // Every run of a table is in each given table that its rows belong to: the runs table for all,
 // and the crystals table, too, for the pairs of touching crystals.
 std::string StudyReader::missingRun(const RunKey& run) const {
@@ -103,7 +91,6 @@ std::string StudyReader::read(RowSink& sink, const std::function<void()>& afterR
         if (std::string refusal = incompleteRun(*run, rows); !refusal.empty()) {
             return refusal;
         }
-        count(*run);
         afterRun();
     }
     return {};

@@ -42,16 +42,10 @@ public:
     // also empty when the sink stopped the reading.
     [[nodiscard]] std::string read(RowSink& sink, const std::function<void()>& afterRun);
 
-    // The settings met in any table, in field order, and how many fields and runs.
-    const std::vector<Setting>& settings() const { return settings_; }
-    std::int64_t fieldCount() const { return fields_; }
-    std::int64_t runCount() const { return runs_; }
-
 private:
     static std::size_t index(TableKind kind) { return static_cast<std::size_t>(kind); }
     // The run next in field order over all kinds; nullopt when every table is read.
     std::optional<RunKey> nextRun() const;
-    void count(const RunKey& run);
     // The refusal of a run that a table holds and a table it belongs to lacks, or an empty text.
     [[nodiscard]] std::string missingRun(const RunKey& run) const;
 
@@ -71,10 +65,6 @@ private:
     std::array<std::optional<MergedTable>, tables::TABLE_KIND_COUNT> tables_;
     std::array<tables::TableForm, tables::TABLE_KIND_COUNT> forms_{};
     bool namesUpdateRule_ = false;
-    std::vector<Setting> settings_;
-    std::int64_t fields_ = 0;
-    std::int64_t runs_ = 0;
-    std::optional<RunKey> lastRun_;
 };
 
 } // namespace kristall::report

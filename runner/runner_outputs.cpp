@@ -1,6 +1,5 @@
 #include "runner/runner_outputs.h"
 
-#include <algorithm>
 #include <array>
 
 namespace kristall::runner {

@@ -18,7 +18,6 @@
 
 #include <cmath>
 #include <optional>
-#include <span>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -185,27 +184,6 @@ TEST(GrowthCurves, AnEndedRunCountsWithItsLastValueAndTheSpreadIsTheSampleOne) {
         // The sample standard deviation of two values is their distance over sqrt(2).
         EXPECT_NEAR(curve.sd[t], std::abs(first[t] - second[t]) / std::sqrt(2.0), 1e-15) << t;
     }
-}
-
-TEST(GrowthCurves, ThePooledFitIsTheStudysFitOverAllRuns) {
-    const std::vector<std::vector<std::int32_t>> runs{
-        {0, 5000, 20000, 60000, 120000, 200000, 240000, CELL_COUNT},
-        {0, 1000, 15000, 40000, 90000, 150000, 210000, 245000, CELL_COUNT},
-        {0, 30000, 100000, 230000, CELL_COUNT},
-    };
-    GrowthCurves curves;
-    std::vector<std::span<const std::int32_t>> spans;
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        addRun(curves, static_cast<int>(r), runs[r]);
-        spans.emplace_back(runs[r]);
-    }
-    const GrowthCurve curve = curves.curve(0);
-    const std::optional<study::AvramiFit> expected = study::fitAvrami(spans);
-    ASSERT_TRUE(expected && curve.fit);
-    EXPECT_EQ(curve.fit->n, expected->n);
-    EXPECT_EQ(curve.fit->k, expected->k);
-    EXPECT_EQ(curve.firstFittedStep, 1);
-    EXPECT_EQ(curve.lastFittedStep, 6); // X = 0.84; step 7 of the second run has X = 0.98
 }
 
 TEST(GrowthCurves, EachSettingHasItsOwnCurve) {
