@@ -11,6 +11,7 @@ import io
 import os
 import pathlib
 import signal
+import stat
 import sys
 import tempfile
 
@@ -198,15 +199,20 @@ def _plot(arguments):
 def _write_together(contents):
     """Write each path's bytes: all to temporary files beside their targets first, then renamed
     over them, so that a failure before the renames leaves every target as it was. A symbolic
-    link's target is replaced, never the link."""
+    link's target is replaced, never the link; a FIFO or a device is written in place, never
+    replaced by a file."""
     umask = os.umask(0)
     os.umask(umask)
     temporaries = {}
+    in_place = {}
     try:
         for path, data in contents.items():
             target = os.path.realpath(path)
             if os.path.isdir(target):
                 raise _WriteFailure(path, os.strerror(errno.EISDIR))
+            if os.path.exists(target) and not stat.S_ISREG(os.stat(target).st_mode):
+                in_place[path] = (data, target)
+                continue
             try:
                 handle, temporary = tempfile.mkstemp(
                     dir=os.path.dirname(target), prefix=f".{os.path.basename(target)}.",
@@ -217,6 +223,12 @@ def _write_together(contents):
                     file.flush()
                     os.fsync(file.fileno())
                 os.chmod(temporary, 0o666 & ~umask)
+            except OSError as error:
+                raise _WriteFailure(path, error.strerror or error) from error
+        for path, (data, target) in in_place.items():
+            try:
+                with open(target, "wb") as file:
+                    file.write(data)
             except OSError as error:
                 raise _WriteFailure(path, error.strerror or error) from error
         for path, (temporary, target) in list(temporaries.items()):

@@ -9,8 +9,10 @@ import os
 import re
 import resource
 import signal
+import stat
 import subprocess
 import sys
+import threading
 
 import matplotlib.colors
 import matplotlib.text
@@ -628,6 +630,25 @@ def test_a_link_s_target_is_replaced_not_the_link(outputs, plot):
     assert plot(["-o", outputs / "figure.pdf"])[0] == 0
     assert (outputs / "figure.pdf").is_symlink()
     assert (outputs / "real.pdf").read_bytes().startswith(b"%PDF")
+
+
+def test_a_fifo_is_written_in_place_not_replaced(outputs, plot):
+    fifo = outputs / "figure.svg"
+    os.mkfifo(fifo)
+    # A writer of the test's own keeps the pipe open until the command is done, so that the
+    # reader ends, with what came, whatever the command did with the pipe.
+    keeper = os.open(fifo, os.O_RDWR)
+    read = []
+    reader = threading.Thread(target=lambda: read.append(fifo.read_bytes()))
+    reader.start()
+    try:
+        assert plot(["-o", fifo])[0] == 0
+    finally:
+        os.close(keeper)
+        reader.join()
+    assert stat.S_ISFIFO(fifo.lstat().st_mode)
+    assert read[0].startswith(b"<?xml")
+    assert (outputs / "figure.svg.caption.txt").read_text().startswith("(a)")
 
 
 # Through kristall-run's tables and kristall.study, as a study is drawn for real.
