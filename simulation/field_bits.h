@@ -2,32 +2,45 @@
 
 // A set of the field's cells, one bit each, walked line by line.
 
-#include "field.h"
+#include "field_memory.h"
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace kristall {
 
-// A cell is named by its line and its position in the line, both 0 to GROESSE - 1. Whether a
-// line is a column or a row of the field is the user's choice; a walk goes line by line, each
-// line in the order of its positions.
+// A cell is named by its line and its position in the line. Whether a line is a column or a row
+// of the field is the user's choice; a walk goes line by line, each line in the order of its
+// positions.
 //
-// Layout: each line owns WORDS_PER_LINE 64-bit words, bit p % 64 of word p / 64 standing for
+// Layout: each line owns a power of two of 64-bit words, bit p % 64 of word p / 64 standing for
 // position p; word order is line order, so walking the words in order is the walk. One summary
 // bit per word says whether the word holds any cell, so a walk over a sparse set costs what the
-// set holds rather than the field's size.
+// set holds rather than the field's size. A line's words being a power of two, finding a word's
+// line is a shift.
 class FieldBits {
 public:
+    // A set of lines x positions cells, empty. Allocates only when the words needed change.
+    void reshape(std::int32_t lines, std::int32_t positions) {
+        const auto wordsPerLine =
+            std::bit_ceil((static_cast<std::size_t>(positions) + WORD_BITS - 1) / WORD_BITS);
+        lineShift_ = std::countr_zero(wordsPerLine);
+        const std::size_t wordCount = static_cast<std::size_t>(lines) << lineShift_;
+        const std::size_t summaryWords = (wordCount + WORD_BITS - 1) / WORD_BITS;
+        words_.assign(wordCount, 0);
+        held_.assign(wordCount, 0);
+        summary_.assign(summaryWords, 0);
+        heldSummary_.assign(summaryWords, 0);
+        heldFromGroup_ = NO_WALK;
+    }
+
     void clear() {
-        words_.fill(0);
-        summary_.fill(0);
-        held_.fill(0);
-        heldWords_ = 0;
-        heldLine_ = NO_WALK;
+        clearWords(words_, summary_);
+        clearWords(held_, heldSummary_);
+        heldFromGroup_ = NO_WALK;
     }
     // Adding a cell that is in the set already changes nothing.
     void add(std::int32_t line, std::int32_t position) {
@@ -44,14 +57,16 @@ public:
         }
     }
     bool contains(std::int32_t line, std::int32_t position) const {
-        return (words_[wordOf(line, position)] & bitOf(position)) != 0;
+        const std::size_t word = wordOf(line, position);
+        return ((words_[word] | held_[word]) & bitOf(position)) != 0;
     }
 
     // Calls visit(line, position) for every cell in the set, in walking order. Cells that visit
     // adds ahead of the one in hand are visited in the same walk, cells it adds behind are not.
     // visit may remove the cell in hand.
     template <class Visit> void forEach(Visit&& visit) {
-        for (std::size_t group = 0; group < SUMMARY_WORDS; ++group) {
+        const std::size_t groups = summary_.size();
+        for (std::size_t group = 0; group < groups; ++group) {
             std::uint64_t pendingWords = summary_[group];
             while (pendingWords != 0) {
                 const int wordBit = std::countr_zero(pendingWords);
@@ -72,55 +87,57 @@ public:
     }
 
     // Calls visit(line, position) for exactly the cells in the set when the walk begins, in
-    // walking order. visit may remove the cell in hand, and may add cells with addDuringWalk;
-    // the walk visits none of those, and they are in the set when it ends.
+    // walking order. visit may remove the cell in hand, and may add cells anywhere with
+    // addDuringWalk; the walk visits none of those, and they are in the set when it ends.
     //
-    // The walk reads the words of one summary word's lines at a time, when it reaches them, and
-    // walks that copy, so cells added to those lines or to earlier ones go straight into the
-    // set. Only a cell added to the first line after them, which the walk has yet to read, is
-    // held back until it has.
+    // The walk copies the words of one summary word's group at a time, when it reaches them, and
+    // walks that copy, so cells added to that group or to earlier ones go straight into the set.
+    // A cell added to a later group, which the walk has yet to copy, is held back in a second set
+    // of words until the walk has copied that group.
     template <class Visit> void forEachPresentAtStart(Visit&& visit) {
-        std::array<std::uint64_t, WORD_BITS> present;
-        for (std::size_t group = 0; group < SUMMARY_WORDS; ++group) {
+        const std::size_t groups = summary_.size();
+        for (std::size_t group = 0; group < groups; ++group) {
             const std::uint64_t occupied = summary_[group];
             const std::size_t firstWord = group * WORD_BITS;
             for (std::uint64_t words = occupied; words != 0; words &= words - 1) {
                 const auto w = static_cast<std::size_t>(std::countr_zero(words));
-                present[w] = words_[firstWord + w];
+                present_[w] = words_[firstWord + w];
             }
-            if (heldWords_ != 0) {
-                releaseHeld();
+            if (heldSummary_[group] != 0) {
+                releaseHeld(group);
             }
-            heldLine_ = static_cast<std::int32_t>((group + 1) * LINES_PER_SUMMARY_WORD);
+            heldFromGroup_ = group + 1;
             for (std::uint64_t words = occupied; words != 0; words &= words - 1) {
                 const auto w = static_cast<std::size_t>(std::countr_zero(words));
                 const std::int32_t line = lineOf(firstWord + w);
                 const std::int32_t firstPosition = firstPositionOf(firstWord + w);
-                for (std::uint64_t pending = present[w]; pending != 0; pending &= pending - 1) {
+                for (std::uint64_t pending = present_[w]; pending != 0; pending &= pending - 1) {
                     visit(line, firstPosition + std::countr_zero(pending));
                 }
             }
         }
-        // Nothing is held now: the line after the last summary word's lines lies outside.
-        heldLine_ = NO_WALK;
+        // Nothing is held now: the walk has released every group.
+        heldFromGroup_ = NO_WALK;
     }
-    // Adds a cell that is not in the set yet. During forEachPresentAtStart the cell must lie in
-    // the line in hand or a line next to it, and the walk does not visit it; outside a walk
-    // this is add.
+    // Adds a cell that is not in the set yet. During forEachPresentAtStart the walk does not
+    // visit it; outside a walk this is add.
     void addDuringWalk(std::int32_t line, std::int32_t position) {
-        if (line == heldLine_) {
-            const std::size_t w = static_cast<std::size_t>(position) / WORD_BITS;
-            held_[w] |= bitOf(position);
-            heldWords_ |= std::uint64_t{1} << w;
+        const std::size_t word = wordOf(line, position);
+        const std::size_t group = word / WORD_BITS;
+        if (group >= heldFromGroup_) {
+            held_[word] |= bitOf(position);
+            heldSummary_[group] |= std::uint64_t{1} << (word % WORD_BITS);
         } else {
-            add(line, position);
+            words_[word] |= bitOf(position);
+            summary_[group] |= std::uint64_t{1} << (word % WORD_BITS);
         }
     }
 
     // Calls visit(line, position) for every cell in the set, in walking order, and leaves the
     // set empty. visit must not change the set.
     template <class Visit> void takeEach(Visit&& visit) {
-        for (std::size_t group = 0; group < SUMMARY_WORDS; ++group) {
+        const std::size_t groups = summary_.size();
+        for (std::size_t group = 0; group < groups; ++group) {
             std::uint64_t pendingWords = std::exchange(summary_[group], 0);
             while (pendingWords != 0) {
                 const auto word =
@@ -139,46 +156,54 @@ public:
 
 private:
     static constexpr std::size_t WORD_BITS = 64;
-    static constexpr std::size_t WORDS_PER_LINE = (GROESSE + WORD_BITS - 1) / WORD_BITS;
-    static constexpr std::size_t WORD_COUNT = WORDS_PER_LINE * GROESSE;
-    static constexpr std::size_t SUMMARY_WORDS = (WORD_COUNT + WORD_BITS - 1) / WORD_BITS;
-    // A summary word covers whole lines, one group of WORDS_PER_LINE bits per line.
-    static constexpr std::size_t LINES_PER_SUMMARY_WORD = WORD_BITS / WORDS_PER_LINE;
-    static_assert(WORD_BITS % WORDS_PER_LINE == 0, "no line straddles two summary words");
-    // heldLine_ outside a walk: no line is held back.
-    static constexpr std::int32_t NO_WALK = -1;
+    // heldFromGroup_ outside a walk: no group is held back.
+    static constexpr std::size_t NO_WALK = std::numeric_limits<std::size_t>::max();
 
-    static std::size_t wordOf(std::int32_t line, std::int32_t position) {
-        return static_cast<std::size_t>(line) * WORDS_PER_LINE +
+    std::size_t wordOf(std::int32_t line, std::int32_t position) const {
+        return (static_cast<std::size_t>(line) << lineShift_) +
                static_cast<std::size_t>(position) / WORD_BITS;
     }
     static std::uint64_t bitOf(std::int32_t position) {
         return std::uint64_t{1} << (static_cast<std::size_t>(position) % WORD_BITS);
     }
-    static std::int32_t lineOf(std::size_t word) {
-        return static_cast<std::int32_t>(word / WORDS_PER_LINE);
+    std::int32_t lineOf(std::size_t word) const {
+        return static_cast<std::int32_t>(word >> lineShift_);
     }
-    static std::int32_t firstPositionOf(std::size_t word) {
-        return static_cast<std::int32_t>((word % WORDS_PER_LINE) * WORD_BITS);
+    std::int32_t firstPositionOf(std::size_t word) const {
+        return static_cast<std::int32_t>((word & ((std::size_t{1} << lineShift_) - 1)) * WORD_BITS);
     }
 
-    // Puts the cells held back for heldLine_ into the set.
-    void releaseHeld() {
-        const std::size_t first = wordOf(heldLine_, 0);
-        for (; heldWords_ != 0; heldWords_ &= heldWords_ - 1) {
-            const auto w = static_cast<std::size_t>(std::countr_zero(heldWords_));
-            words_[first + w] |= std::exchange(held_[w], 0);
-            summary_[(first + w) / WORD_BITS] |= std::uint64_t{1} << ((first + w) % WORD_BITS);
+    // Empties a set of words, reading the summary to touch only the words that hold cells.
+    static void clearWords(FieldVector<std::uint64_t>& words, FieldVector<std::uint64_t>& summary) {
+        for (std::size_t group = 0; group < summary.size(); ++group) {
+            for (std::uint64_t pending = std::exchange(summary[group], 0); pending != 0;
+                 pending &= pending - 1) {
+                words[group * WORD_BITS + static_cast<std::size_t>(std::countr_zero(pending))] = 0;
+            }
         }
     }
 
-    std::array<std::uint64_t, WORD_COUNT> words_{};
-    std::array<std::uint64_t, SUMMARY_WORDS> summary_{};
-    // During forEachPresentAtStart: the first line the walk has yet to read, and the cells added
-    // to it meanwhile.
-    std::int32_t heldLine_ = NO_WALK;
-    std::array<std::uint64_t, WORDS_PER_LINE> held_{};
-    std::uint64_t heldWords_ = 0; // bit w: held_[w] holds a cell
+    // Puts the cells held back in group into the set.
+    void releaseHeld(std::size_t group) {
+        const std::size_t firstWord = group * WORD_BITS;
+        for (std::uint64_t pending = std::exchange(heldSummary_[group], 0); pending != 0;
+             pending &= pending - 1) {
+            const auto w = static_cast<std::size_t>(std::countr_zero(pending));
+            words_[firstWord + w] |= std::exchange(held_[firstWord + w], 0);
+            summary_[group] |= std::uint64_t{1} << w;
+        }
+    }
+
+    int lineShift_ = 0; // log2 of the words per line
+    FieldVector<std::uint64_t> words_;
+    FieldVector<std::uint64_t> summary_;
+    // During forEachPresentAtStart: the cells added to groups the walk has yet to copy, and the
+    // first such group.
+    FieldVector<std::uint64_t> held_;
+    FieldVector<std::uint64_t> heldSummary_;
+    std::size_t heldFromGroup_ = NO_WALK;
+    // The walk's copy of the group in hand.
+    std::uint64_t present_[WORD_BITS]{};
 };
 
 } // namespace kristall

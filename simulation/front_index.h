@@ -9,12 +9,16 @@
 
 namespace kristall {
 
-// Mirrors the NEU flags of the field: whoever sets or clears a cell's NEU adds or removes it
-// here. With it the sweep jumps from one front cell to the next instead of testing every cell.
-// Its lines are the field's columns, so its walk is storage order: column by column, row
-// fastest.
+// The growth front (the cells that are NEU): a cell is on the front exactly while it is here. The sweep
+// jumps from one front cell to the next instead of testing every cell. Its lines are the
+// field's columns, so its walk is storage order: column by column, row fastest.
 class FrontIndex {
 public:
+    // An empty index for a field of width x height cells.
+    void reshape(std::int32_t width, std::int32_t height) {
+        cells_.reshape(width, height);
+        count_ = 0;
+    }
     void clear() {
         cells_.clear();
         count_ = 0;
@@ -25,8 +29,8 @@ public:
         cells_.add(X, Y);
     }
     // (X, Y) must not be in the index yet. Outside forEachPresentInSweepOrder this is add. During
-    // it, X must be the column of the cell in hand or a column next to it: the cell counts and is
-    // in the index at once, but the pass does not visit it, wherever it lies.
+    // it, the cell counts and is in the index at once, but the pass does not visit it, wherever
+    // it lies.
     void join(std::int32_t X, std::int32_t Y) {
         ++count_;
         cells_.addDuringWalk(X, Y);

@@ -10,8 +10,6 @@ namespace kristall {
 
 namespace {
 
-constexpr std::int32_t LAST = GROESSE - 1;
-
 // The four countdowns V1..V4 of a cell, read as one 32-bit word: V1 in the lowest byte, as they
 // lie in memory.
 using Countdowns = std::uint32_t;
@@ -41,17 +39,24 @@ constexpr std::int8_t countdown(Countdowns w, int direction) {
 // The whole growth sweep of one step, in storage order over the front cells only. Kept in one
 // object so that the field, the speed table and the picture stay in registers; ANZAHL and the
 // changed rectangle are counted here and stored once at the end. A sweep of its own for a
-// picture that notes its painted pixels keeps the noting out of the sweep that needs none, and
-// one of its own per update rule keeps the in-place sweep exactly as it is without the other.
+// picture that notes its painted pixels keeps the noting out of the sweep that needs none, one
+// of its own per update rule keeps the in-place sweep exactly as it is without the other, and one
+// per kind of edges keeps the closed field's tests free of the wrapping.
 enum class Painted { Unnoted, Noted };
-template <Painted painted, UpdateRule rule> class Sweep {
+template <Painted painted, UpdateRule rule, Edges edges> class Sweep {
 public:
     Sweep(SimulationState& state, Picture& picture)
         : state_(state)
-        , cells_(&state.KFELD[0][0])
+        , cells_(state.KFELD.data())
         , pixels_(picture.data())
         , painted_(picture.painted())
-        , claimed_(state.ANZAHL) {}
+        , claimed_(state.ANZAHL)
+        , width_(state.KFELD.width())
+        , height_(state.KFELD.height())
+        , lastX_(state.KFELD.width() - 1)
+        , lastY_(state.KFELD.height() - 1)
+        , minX_(state.KFELD.width())
+        , minY_(state.KFELD.height()) {}
 
     void run(Picture& picture) {
         if constexpr (rule == UpdateRule::InPlace) {
@@ -69,19 +74,20 @@ public:
 
 private:
     // One processing of a front cell: each direction whose countdown reads exactly 0 claims its
-    // neighbour if that lies inside the field and is free (up, right, down, left, in this
-    // order); then all four countdowns fall by 1, and the cell leaves the front once all are
-    // negative. Claims write other cells only, so the countdowns read at the start stay valid.
+    // neighbour if that is there and free (up, right, down, left, in this order); then all four
+    // countdowns fall by 1, and the cell leaves the front once all are negative. Claims write
+    // other cells only, so the countdowns read at the start stay valid. (On a periodic field one
+    // column or row wide, a cell is its own neighbour across the wrap: taken, so never claimed.)
     void processFrontCell(std::int32_t X, std::int32_t Y) {
-        const std::int32_t index = cellIndex(X, Y);
+        const std::int32_t index = X * height_ + Y;
         // Under next-step no cell arrives freshly written by its own claim, as cells ahead do in
         // place; the cell to the right is often on the front and is tried by the claims of this
         // cell either way. Fetching its line a column early took the cost per processed cell
         // of a default run from 1.17 to 1.10 times in-place's (kristall_bench,
         // BM_UpdateRulesPerProcessedCell).
         if constexpr (rule == UpdateRule::NextStep) {
-            if (X < LAST) {
-                __builtin_prefetch(&cells_[index + GROESSE]);
+            if (X < lastX_) {
+                __builtin_prefetch(&cells_[index + height_]);
             }
         }
         TFELD& cell = cells_[index];
@@ -98,45 +104,66 @@ private:
             return;
         }
 
-        const TFELD claimer = cell;
-        if (Y > 0 && countdown(countdowns, 0) == 0) {
-            claimIfFree(claimer, X, Y - 1, index - 1);
+        const Claimer claimer{cell.NR, state_.VK[cell.NR], greyPixel(state_.GRAU[cell.NR])};
+        const std::int32_t columnStep = height_;
+        if (countdown(countdowns, 0) == 0) {
+            if (Y > 0) {
+                claimIfFree(claimer, X, Y - 1, index - 1);
+            } else if constexpr (edges == Edges::Periodic) {
+                claimIfFree(claimer, X, lastY_, index + lastY_);
+            }
         }
-        if (X < LAST && countdown(countdowns, 1) == 0) {
-            claimIfFree(claimer, X + 1, Y, index + GROESSE);
+        if (countdown(countdowns, 1) == 0) {
+            if (X < lastX_) {
+                claimIfFree(claimer, X + 1, Y, index + columnStep);
+            } else if constexpr (edges == Edges::Periodic) {
+                claimIfFree(claimer, 0, Y, Y);
+            }
         }
-        if (Y < LAST && countdown(countdowns, 2) == 0) {
-            claimIfFree(claimer, X, Y + 1, index + 1);
+        if (countdown(countdowns, 2) == 0) {
+            if (Y < lastY_) {
+                claimIfFree(claimer, X, Y + 1, index + 1);
+            } else if constexpr (edges == Edges::Periodic) {
+                claimIfFree(claimer, X, 0, index - lastY_);
+            }
         }
-        if (X > 0 && countdown(countdowns, 3) == 0) {
-            claimIfFree(claimer, X - 1, Y, index - GROESSE);
+        if (countdown(countdowns, 3) == 0) {
+            if (X > 0) {
+                claimIfFree(claimer, X - 1, Y, index - columnStep);
+            } else if constexpr (edges == Edges::Periodic) {
+                claimIfFree(claimer, lastX_, Y, lastX_ * columnStep + Y);
+            }
         }
 
         countdowns = eachLowered(countdowns);
         std::memcpy(&cell.V1, &countdowns, sizeof countdowns);
         if ((countdowns & SIGNS) == SIGNS) {
-            cell.NEU = false;
             state_.front.remove(X, Y);
         }
     }
 
-    // The claimed cell is written in one store: KRISTALL and NEU set, GRAU and NR of the
-    // claimer, the countdowns at the full speeds of its crystal. In place it enters the front at
-    // once, so the sweep reaches it if it lies ahead; under NextStep it joins the front, which
-    // this sweep does not visit, while KRISTALL already turns away later claims on it. Inlined by
-    // force: left to itself the compiler calls it from the sweep that notes painted pixels, and
-    // noting then cost 8 % of a default run instead of 5 % (kristall_bench,
-    // BM_EngineNotingPaintedPixels).
-    [[gnu::always_inline]] void claimIfFree(const TFELD& claimer, std::int32_t X, std::int32_t Y,
+    // What a claim writes, read once per claiming cell: its crystal, that crystal's speeds and
+    // the pixel of its grey.
+    struct Claimer {
+        CrystalNumber crystal;
+        TV speeds;
+        Pixel pixel;
+    };
+
+    // The claimed cell is written in one store: the claimer's crystal and the countdowns at the
+    // full speeds of that crystal. In place it enters the front at once, so the sweep reaches it
+    // if it lies ahead; under NextStep it joins the front, which this sweep does not visit, while
+    // its crystal already turns away later claims on it. Inlined by force: left to itself the
+    // compiler calls it from the sweep that notes painted pixels, and noting then cost 8 % of a
+    // default run instead of 5 % (kristall_bench, BM_EngineNotingPaintedPixels).
+    [[gnu::always_inline]] void claimIfFree(const Claimer& claimer, std::int32_t X, std::int32_t Y,
                                             std::int32_t index) {
         TFELD& cell = cells_[index];
-        if (cell.KRISTALL) {
+        if (isCrystallised(cell)) {
             return;
         }
-        TFELD claimed = claimer;
-        claimed.KRISTALL = true;
-        claimed.NEU = true;
-        startCountdowns(claimed, state_.VK[claimer.NR]);
+        TFELD claimed{claimer.crystal, 0, 0, 0, 0};
+        startCountdowns(claimed, claimer.speeds);
         cell = claimed;
         ++claimed_;
         if constexpr (rule == UpdateRule::InPlace) {
@@ -144,7 +171,7 @@ private:
         } else {
             state_.front.join(X, Y);
         }
-        pixels_[Picture::offset(X, Y)] = greyPixel(claimer.GRAU);
+        pixels_[static_cast<std::size_t>(width_) * static_cast<std::size_t>(Y) + static_cast<std::size_t>(X)] = claimer.pixel;
         if constexpr (painted == Painted::Noted) {
             painted_.add(X, Y);
         }
@@ -159,9 +186,13 @@ private:
     Pixel* pixels_;
     PaintedPixels& painted_;
     std::int32_t claimed_;
-    std::int32_t minX_ = GROESSE;
+    std::int32_t width_;  // the field's, the pixels from one picture row to the next
+    std::int32_t height_; // the field's, the cells from one column to the next
+    std::int32_t lastX_;
+    std::int32_t lastY_;
+    std::int32_t minX_;
     std::int32_t maxX_ = -1;
-    std::int32_t minY_ = GROESSE;
+    std::int32_t minY_;
     std::int32_t maxY_ = -1;
 };
 
@@ -170,13 +201,13 @@ private:
 // it did when there was no other rule: with both sweeps inlined side by side in one function,
 // its register allocation changed and a default in-place run took 3.6 % more instructions
 // (cachegrind).
-template <UpdateRule rule>
+template <UpdateRule rule, Edges edges>
 [[gnu::noinline]] void stepUnder(SimulationState& state, Surroundings& surroundings) {
     Picture& picture = surroundings.picture();
     ++state.SCHRITT;
 
     if (state.SCHRITT % state.PAUSE == 0 && state.KNR < state.KANZ) {
-        SETZEN(state, picture, static_cast<std::uint8_t>(state.KNR + 1));
+        SETZEN(state, picture, state.KNR + 1);
     }
 
     // In place, the sweep works in storage order: a cell claimed below or to the right of the
@@ -185,9 +216,9 @@ template <UpdateRule rule>
     // Visiting only the front cells, in the same order, gives the same result as testing every
     // cell of the field.
     if (picture.notesPaintedPixels()) {
-        Sweep<Painted::Noted, rule>(state, picture).run(picture);
+        Sweep<Painted::Noted, rule, edges>(state, picture).run(picture);
     } else {
-        Sweep<Painted::Unnoted, rule>(state, picture).run(picture);
+        Sweep<Painted::Unnoted, rule, edges>(state, picture).run(picture);
     }
 
     std::array<char, 12> digits{};
@@ -203,10 +234,17 @@ template <UpdateRule rule>
 
 void growthStep(SimulationState& state, Surroundings& surroundings) {
     assert(state.PAUSE >= 1 && "growthStep before the first startRun");
+    const bool periodic = state.KFELD.edges() == Edges::Periodic;
     if (state.update == UpdateRule::InPlace) {
-        stepUnder<UpdateRule::InPlace>(state, surroundings);
+        if (periodic) {
+            stepUnder<UpdateRule::InPlace, Edges::Periodic>(state, surroundings);
+        } else {
+            stepUnder<UpdateRule::InPlace, Edges::Closed>(state, surroundings);
+        }
+    } else if (periodic) {
+        stepUnder<UpdateRule::NextStep, Edges::Periodic>(state, surroundings);
     } else {
-        stepUnder<UpdateRule::NextStep>(state, surroundings);
+        stepUnder<UpdateRule::NextStep, Edges::Closed>(state, surroundings);
     }
 }
 

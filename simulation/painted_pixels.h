@@ -14,6 +14,11 @@ namespace kristall {
 // row, the order the picture stores them in.
 class PaintedPixels {
 public:
+    // An empty set for a picture of width x height pixels.
+    void reshape(std::int32_t width, std::int32_t height) {
+        rows_.reshape(height, width);
+        all_ = false;
+    }
     // Adding a pixel twice counts it once.
     void add(std::int32_t x, std::int32_t y) { rows_.add(y, x); }
     // Every pixel counts as painted until the set is cleared.

@@ -3,7 +3,8 @@
 // The picture of the field: one block of pixels that the engine paints and every view reads.
 
 #include "colour.h"
-#include "field.h"
+#include "field_memory.h"
+#include "field_shape.h"
 #include "painted_pixels.h"
 
 #include <algorithm>
@@ -56,9 +57,10 @@ struct PixelRect {
     constexpr bool operator==(const PixelRect&) const = default;
 };
 
-// GROESSE x GROESSE pixels, row by row from the top, each row from the left, with no gap between
+// Width x height pixels, row by row from the top, each row from the left, with no gap between
 // rows: the memory layout of a QImage::Format_RGB32 image of that size, so a view can wrap
-// data() without copying. A new picture is all 0 (transparent black) until its first reset.
+// data() without copying. A new picture is GROESSE x GROESSE pixels, all 0 (transparent black),
+// until its first reset.
 //
 // The picture also knows which rectangle has changed since a view last took it (takeChanged), so
 // that a view redraws or encodes only that part; and, while asked to, exactly which pixels were
@@ -66,12 +68,18 @@ struct PixelRect {
 // while painted pixels are noted, each pixel it wrote in painted().
 class Picture {
 public:
-    static constexpr std::int32_t SIDE = GROESSE;
-    static constexpr std::size_t BYTES_PER_LINE = std::size_t{SIDE} * sizeof(Pixel);
+    Picture() { resize(GROESSE, GROESSE); }
 
-    // A black one-pixel frame on the outermost columns and rows around a white inside; the whole
-    // picture counts as changed and, while painted pixels are noted, as painted.
-    void reset();
+    // Makes the picture width x height pixels with a black one-pixel frame on the outermost
+    // columns and rows around a white inside; the whole picture counts as changed and, while
+    // painted pixels are noted, as painted. Allocates only when the picture grows beyond what it
+    // ever was.
+    void reset(std::int32_t width, std::int32_t height);
+    void reset() { reset(width_, height_); }
+
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    std::size_t bytesPerLine() const { return static_cast<std::size_t>(width_) * sizeof(Pixel); }
 
     void set(std::int32_t x, std::int32_t y, Pixel pixel) {
         pixels_[offset(x, y)] = pixel;
@@ -84,8 +92,9 @@ public:
 
     Pixel* data() { return pixels_.data(); }
     const Pixel* data() const { return pixels_.data(); }
-    static constexpr std::size_t offset(std::int32_t x, std::int32_t y) {
-        return static_cast<std::size_t>(y) * SIDE + static_cast<std::size_t>(x);
+    std::size_t offset(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(x);
     }
 
     void markChanged(const PixelRect& rect) { changed_ = changed_.united(rect); }
@@ -101,11 +110,17 @@ public:
     // The pixels painted since the reader last took them.
     PaintedPixels& painted() { return painted_; }
 
-    // Same pixels; what counts as changed does not matter.
-    bool operator==(const Picture& other) const { return pixels_ == other.pixels_; }
+    // Same size and pixels; what counts as changed does not matter.
+    bool operator==(const Picture& other) const {
+        return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;
+    }
 
 private:
-    std::array<Pixel, static_cast<std::size_t>(CELL_COUNT)> pixels_{};
+    void resize(std::int32_t width, std::int32_t height);
+
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    FieldVector<Pixel> pixels_;
     PixelRect changed_;
     PaintedPixels painted_;
     bool notesPainted_ = false;

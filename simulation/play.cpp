@@ -25,7 +25,8 @@ RunResult playRun(SimulationState& state, HeadlessSurroundings& surroundings,
         growthStep(state, surroundings);
         watcher.afterStep(state);
     }
-    const RunResult result{state.SCHRITT, state.KNR, state.ANZAHL, !surroundings.timerEnabled};
+    const RunResult result{state.SCHRITT, static_cast<std::int32_t>(state.KNR), state.ANZAHL,
+                           !surroundings.timerEnabled};
     watcher.runEnded(state, result);
     return result;
 }

@@ -1,6 +1,9 @@
 #include "simulation.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstddef>
+#include <vector>
 
 namespace kristall {
 
@@ -20,61 +23,75 @@ void MARKIEREN(Picture& picture, std::int32_t X, std::int32_t Y, std::uint8_t GR
     picture.set(X, Y, pixelOf(greyColour(GRAU)));
 }
 
-void SETZEN(SimulationState& state, Picture& picture, std::uint8_t NR) {
-    assert(NR >= 1 && NR <= MAXSTART);
-    const std::int32_t X = state.random.draw(GROESSE);
-    const std::int32_t Y = state.random.draw(GROESSE);
+void SETZEN(SimulationState& state, Picture& picture, CrystalNumber NR) {
+    assert(NR == state.KNR + 1 && NR <= state.KANZ);
+    const std::int32_t X = state.random.draw(state.KFELD.width());
+    const std::int32_t Y = state.random.draw(state.KFELD.height());
     TFELD& cell = cellAt(state, X, Y);
-    if (cell.KRISTALL) {
+    if (isCrystallised(cell)) {
         return;
     }
     ++state.ANZAHL;
     ++state.KNR;
-    state.seeds[NR] = {X, Y, state.SCHRITT};
-    TV& speeds = state.VK[NR];
+    // Within the capacity the run start reserved: no allocation.
+    state.seeds.push_back({X, Y, state.SCHRITT});
+    TV& speeds = state.VK.emplace_back();
     for (std::int8_t& speed : speeds) {
         speed = static_cast<std::int8_t>(state.random.draw(state.SPEEDANZ));
     }
     cell.NR = NR;
-    cell.KRISTALL = true;
-    cell.NEU = true;
     state.front.add(X, Y);
-    cell.GRAU = static_cast<std::uint8_t>(state.random.draw(GREY_LEVEL_COUNT) + DARKEST_GREY);
-    MARKIEREN(picture, X, Y, cell.GRAU);
+    const auto grey = static_cast<std::uint8_t>(state.random.draw(GREY_LEVEL_COUNT) + DARKEST_GREY);
+    state.GRAU.push_back(grey);
+    MARKIEREN(picture, X, Y, grey);
     startCountdowns(cell, speeds);
 }
 
-void startRun(SimulationState& state, Surroundings& surroundings) {
-    state.ANZAHL = 0;
-    state.ALLE = CELL_COUNT;
+namespace {
 
+// Empties a per-crystal table to its unused entry 0 and makes room for entries 1 to crystals.
+template <class Entry> void prepareCrystalTable(std::vector<Entry>& table, std::size_t crystals) {
+    table.assign(1, Entry{});
+    table.reserve(crystals + 1);
+}
+
+} // namespace
+
+void startRun(SimulationState& state, Surroundings& surroundings) {
     const Settings settings = surroundings.readSettings();
     assert(SPEED_RANGE.contains(settings.speed));
-    assert(CRYSTAL_COUNT_RANGE.contains(settings.crystalCount));
+    assert(settings.crystalCount >= 1 && settings.crystalCount <= MAX_CRYSTALS);
     assert(PAUSE_RANGE.contains(settings.pause));
+    assert(state.shape.valid());
     state.SPEEDANZ = lowByte(settings.speed);
-    state.KANZ = lowByte(settings.crystalCount);
+    state.KANZ = static_cast<std::uint32_t>(settings.crystalCount);
     state.PAUSE = lowByte(settings.pause);
 
-    // A free cell's NR is left as it was: it is read only once the cell is seeded or claimed,
-    // and both write it first.
-    const auto countdown = static_cast<std::int8_t>(state.SPEEDANZ);
-    for (auto& column : state.KFELD) {
-        for (TFELD& cell : column) {
-            cell.KRISTALL = false;
-            cell.NEU = false;
-            cell.GRAU = 0;
-            startCountdowns(cell, TV{countdown, countdown, countdown, countdown});
-        }
+    if (state.KFELD.shape() != state.shape) {
+        state.KFELD.reshape(state.shape);
+        state.front.reshape(state.shape.width, state.shape.height);
     }
+    state.ANZAHL = 0;
+    state.ALLE = state.KFELD.cellCount();
+
+    // A run seeds at most one crystal per cell.
+    const auto seedable = std::min<std::size_t>(state.KANZ, static_cast<std::size_t>(state.ALLE));
+    prepareCrystalTable(state.VK, seedable);
+    prepareCrystalTable(state.GRAU, seedable);
+    prepareCrystalTable(state.seeds, seedable);
+
+    const auto countdown = static_cast<std::int8_t>(state.SPEEDANZ);
+    TFELD freeCell{NO_CRYSTAL, 0, 0, 0, 0};
+    startCountdowns(freeCell, TV{countdown, countdown, countdown, countdown});
+    std::fill(state.KFELD.begin(), state.KFELD.end(), freeCell);
     state.front.clear();
     state.KNR = 0;
 
     Picture& picture = surroundings.picture();
-    picture.reset();
+    picture.reset(state.shape.width, state.shape.height);
     // Before the first seed, which is recorded as a seed of step 0.
     state.SCHRITT = 0;
-    SETZEN(state, picture, static_cast<std::uint8_t>(state.KNR + 1));
+    SETZEN(state, picture, state.KNR + 1);
     surroundings.setTimerEnabled(true);
 }
 

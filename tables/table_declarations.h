@@ -70,7 +70,7 @@ struct TableDeclaration {
 // the seed fastest, then the run of the field).
 inline constexpr std::array<ColumnRule, 6> RUN_KEY{{
     wholeColumn("speed", SPEED_RANGE.minimum, SPEED_RANGE.maximum),
-    wholeColumn("crystals", CRYSTAL_COUNT_RANGE.minimum, CRYSTAL_COUNT_RANGE.maximum),
+    wholeColumn("crystals", 1, MAX_CRYSTALS),
     wholeColumn("pause", PAUSE_RANGE.minimum, PAUSE_RANGE.maximum),
     wordColumn("update", UPDATE_RULE_NAMES, Presence::UpdateRule),
     wholeColumn("seed", 0, std::numeric_limits<std::uint32_t>::max()),
@@ -116,6 +116,7 @@ inline constexpr std::int64_t LARGEST_GREY = 255;
 inline constexpr std::int64_t EMPTY_BOX_LOW = GROESSE;
 inline constexpr std::int64_t EMPTY_BOX_HIGH = -1;
 // Cell edges inside the field: between neighbouring columns and between neighbouring rows.
+inline constexpr std::int64_t MAX_CRYSTAL_NUMBER = MAX_CRYSTALS;
 inline constexpr std::int64_t INNER_EDGES = 2 * std::int64_t{GROESSE} * (GROESSE - 1);
 // Cell edges on the field's outer frame.
 inline constexpr std::int64_t FRAME_EDGES = 4 * std::int64_t{GROESSE};
@@ -125,7 +126,7 @@ inline constexpr TableDeclaration RUNS_TABLE =
     declareTable(TableKind::Runs, "runs", "run", TableKind::Runs, SubrowOrder::OnePerRun, 0,
                  {
                      wholeColumn("steps", 0, limits::INT32_LIMIT),
-                     wholeColumn("seeded", 0, MAXSTART),
+                     wholeColumn("seeded", 0, limits::MAX_CRYSTAL_NUMBER),
                      wholeColumn("cells", 0, CELL_COUNT),
                      truthColumn("finished"),
                      realColumn("mean_area", 0, CELL_COUNT),
@@ -139,14 +140,14 @@ inline constexpr TableDeclaration STEPS_TABLE =
                  {
                      wholeColumn("step", 0, limits::INT32_LIMIT),
                      wholeColumn("cells", 0, CELL_COUNT),
-                     wholeColumn("seeded", 0, MAXSTART),
+                     wholeColumn("seeded", 0, limits::MAX_CRYSTAL_NUMBER),
                      wholeColumn("front", 0, CELL_COUNT),
                  });
 
 inline constexpr TableDeclaration CRYSTALS_TABLE = declareTable(
     TableKind::Crystals, "crystals", "crystal", TableKind::Runs, SubrowOrder::CountFromOne, 1,
     {
-        wholeColumn("crystal", 1, MAXSTART),
+        wholeColumn("crystal", 1, limits::MAX_CRYSTAL_NUMBER),
         wholeColumn("grey", 0, limits::LARGEST_GREY),
         wholeColumn("up", 0, limits::LONGEST_DELAY),
         wholeColumn("right", 0, limits::LONGEST_DELAY),
@@ -160,7 +161,7 @@ inline constexpr TableDeclaration CRYSTALS_TABLE = declareTable(
         wholeColumn("min_y", 0, limits::EMPTY_BOX_LOW),
         wholeColumn("max_x", limits::EMPTY_BOX_HIGH, limits::LAST_INDEX),
         wholeColumn("max_y", limits::EMPTY_BOX_HIGH, limits::LAST_INDEX),
-        wholeColumn("neighbours", 0, MAXSTART - 1, Presence::Topology),
+        wholeColumn("neighbours", 0, limits::MAX_CRYSTAL_NUMBER - 1, Presence::Topology),
         wholeColumn("boundary", 0, limits::INNER_EDGES, Presence::Topology),
         wholeColumn("border", 0, limits::FRAME_EDGES, Presence::Topology),
     });
@@ -168,8 +169,8 @@ inline constexpr TableDeclaration CRYSTALS_TABLE = declareTable(
 inline constexpr TableDeclaration BOUNDARIES_TABLE = declareTable(
     TableKind::Boundaries, "boundaries", "pair", TableKind::Crystals, SubrowOrder::Ascending, 2,
     {
-        wholeColumn("crystal", 1, MAXSTART),
-        wholeColumn("neighbour", 1, MAXSTART),
+        wholeColumn("crystal", 1, limits::MAX_CRYSTAL_NUMBER),
+        wholeColumn("neighbour", 1, limits::MAX_CRYSTAL_NUMBER),
         wholeColumn("edges", 1, limits::INNER_EDGES),
     });
 

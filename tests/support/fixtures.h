@@ -32,14 +32,13 @@ void startRunWithSeedAt(SimulationState& state, HeadlessSurroundings& surroundin
 void stepUntilFinished(SimulationState& state, HeadlessSurroundings& surroundings,
                        std::int32_t maxSteps);
 
-// Gives a cell's crystal number in a hand-made field (0: free), or a free cell's stale NR.
-using CellNumbers = std::function<std::uint8_t(std::int32_t x, std::int32_t y)>;
+// Gives a cell's crystal number in a hand-made field (0: free).
+using CellNumbers = std::function<CrystalNumber(std::int32_t x, std::int32_t y)>;
 
-// Makes the field of state a hand-made field at a run's end: KNR is crystals, cell (x, y) is
-// crystallised with NR = crystalAt(x, y) where that is not 0 (it may exceed crystals) and free
-// elsewhere, with the NR staleAt(x, y) that an earlier run might have left (0 when not given).
-void paintField(SimulationState& state, std::uint8_t crystals, const CellNumbers& crystalAt,
-                const CellNumbers& staleAt = {});
+// Makes the field of state a hand-made field of state.shape at a run's end: KNR is crystals,
+// cell (x, y) is crystallised with NR = crystalAt(x, y) where that is not 0 (it may exceed
+// crystals) and free elsewhere.
+void paintField(SimulationState& state, CrystalNumber crystals, const CellNumbers& crystalAt);
 
 // Records in which step each cell was claimed (0: not claimed in this run; the cells a run
 // starts with also read 0).
@@ -47,14 +46,13 @@ class StepRecordingSurroundings : public HeadlessSurroundings {
 public:
     StepRecordingSurroundings(const SimulationState& state, Settings givenSettings)
         : HeadlessSurroundings(givenSettings)
-        , state_(state)
-        , claimedInStep_(static_cast<std::size_t>(CELL_COUNT), 0) {}
+        , state_(state) {}
 
     void setTimerEnabled(bool enabled) override;
     void showStepText(std::string_view text) override;
 
     std::int32_t claimedInStep(std::int32_t x, std::int32_t y) const {
-        return claimedInStep_[static_cast<std::size_t>(cellIndex(x, y))];
+        return claimedInStep_[static_cast<std::size_t>(state_.KFELD.indexOf(x, y))];
     }
 
 private:
