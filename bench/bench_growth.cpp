@@ -33,7 +33,7 @@ void BM_EngineAgainstReference(benchmark::State& bench) {
     const Settings settings = settingsOf(bench);
     auto state = std::make_unique<SimulationState>();
     auto surroundings = std::make_unique<HeadlessSurroundings>(settings);
-    reference::ReferenceModel model(*state, *surroundings);
+    reference::ReferenceModel model(*surroundings);
     double engineSeconds = 0;
     double referenceSeconds = 0;
     std::int64_t steps = 0;
@@ -43,7 +43,7 @@ void BM_EngineAgainstReference(benchmark::State& bench) {
         steps += playRun(*state, *surroundings).steps;
         const double engine = secondsSince(engineStart);
 
-        state->random = Random();
+        model.s.random = Random();
         const Clock::time_point referenceStart = Clock::now();
         model.WachsenButtonClick();
         while (surroundings->timerEnabled) {
@@ -99,11 +99,9 @@ void BM_EngineNotingPaintedPixels(benchmark::State& bench) {
 // step that claimed them included, and it is taken after the run: the engine counts nothing.
 std::int64_t processedFrontCells(const SimulationState& state) {
     std::int64_t processed = 0;
-    for (const auto& column : state.KFELD) {
-        for (const TFELD& cell : column) {
-            if (cell.KRISTALL) {
-                processed += state.VK[cell.NR][0] - cell.V1;
-            }
+    for (const TFELD& cell : state.KFELD) {
+        if (isCrystallised(cell)) {
+            processed += state.VK[cell.NR][0] - cell.V1;
         }
     }
     return processed;
@@ -120,9 +118,9 @@ bool processedCountsAgree(const Settings& settings) {
     std::int64_t processed = 0;
     while (surroundings->timerEnabled) {
         const std::int32_t front = state->front.count();
-        const std::uint8_t seeded = state->KNR;
+        const std::uint32_t seeded = state->KNR;
         growthStep(*state, *surroundings);
-        processed += front + (state->KNR - seeded);
+        processed += front + static_cast<std::int64_t>(state->KNR - seeded);
     }
     return processed == processedFrontCells(*state);
 }
@@ -181,6 +179,61 @@ void BM_UpdateRulesPerProcessedCell(benchmark::State& bench) {
     }
 }
 
+// A large periodic field against the default field, per processed front cell: the sweep's cost
+// per cell must not grow much with the field, whose cells then no longer fit the caches. Both
+// fields have the same crystals per cell (the window's initial 100 per 250,000 cells) and the
+// window's other initial settings; each iteration plays one run of each, side by side, and the
+// counters give the cost per processed cell of each and the large field's ratio to each of the
+// default field's two edges. The iteration time is the large field's.
+void BM_LargePeriodicFieldPerProcessedCell(benchmark::State& bench) {
+    const auto side = static_cast<std::int32_t>(bench.range(0));
+    const FieldShape large{side, side, Edges::Periodic};
+    constexpr std::int64_t CRYSTALS_PER_DEFAULT_FIELD = 100;
+    const auto largeCrystals =
+        static_cast<int>(CRYSTALS_PER_DEFAULT_FIELD * large.cells() / CELL_COUNT);
+    struct Field {
+        FieldShape shape;
+        int crystals;
+        double seconds = 0;
+        std::int64_t processed = 0;
+        std::int64_t seeded = 0;
+    };
+    std::array<Field, 3> fields{{{large, largeCrystals},
+                                 {FieldShape{GROESSE, GROESSE, Edges::Periodic}, 100},
+                                 {DEFAULT_SHAPE, 100}}};
+    auto state = std::make_unique<SimulationState>();
+    auto surroundings = std::make_unique<HeadlessSurroundings>();
+    for (auto _ : bench) {
+        for (Field& field : fields) {
+            state->shape = field.shape;
+            state->random = Random();
+            surroundings->settings = Settings{10, field.crystals, 1};
+            startRun(*state, *surroundings);
+            const Clock::time_point start = Clock::now();
+            while (surroundings->timerEnabled) {
+                growthStep(*state, *surroundings);
+            }
+            const double seconds = secondsSince(start);
+            field.seconds += seconds;
+            field.processed += processedFrontCells(*state);
+            field.seeded += state->KNR;
+            if (&field == &fields[0]) {
+                bench.SetIterationTime(seconds);
+            }
+        }
+    }
+    const auto nanosecondsPerCell = [](const Field& field) {
+        return 1e9 * field.seconds / static_cast<double>(field.processed);
+    };
+    const auto runs = static_cast<double>(bench.iterations());
+    bench.counters["large ns/cell"] = nanosecondsPerCell(fields[0]);
+    bench.counters["large crystals/run"] = static_cast<double>(fields[0].seeded) / runs;
+    bench.counters["500 periodic ns/cell"] = nanosecondsPerCell(fields[1]);
+    bench.counters["500 closed ns/cell"] = nanosecondsPerCell(fields[2]);
+    bench.counters["large/500 periodic"] = nanosecondsPerCell(fields[0]) / nanosecondsPerCell(fields[1]);
+    bench.counters["large/500 closed"] = nanosecondsPerCell(fields[0]) / nanosecondsPerCell(fields[2]);
+}
+
 // One whole run per iteration, on one continuing random sequence, as runs follow each other in
 // the window.
 void BM_EngineRun(benchmark::State& bench) {
@@ -217,6 +270,12 @@ BENCHMARK(BM_EngineNotingPaintedPixels)->Apply(settingsTable)->UseManualTime();
 BENCHMARK(BM_UpdateRulesPerProcessedCell)->Apply(settingsTable)->UseManualTime();
 BENCHMARK(BM_EngineRun)->Apply(settingsTable);
 BENCHMARK(BM_RunStart)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargePeriodicFieldPerProcessedCell)
+    ->ArgName("side")
+    ->Arg(4096)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

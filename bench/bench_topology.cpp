@@ -6,7 +6,6 @@
 #include "media/label_png.h"
 #include "media/png_encoder.h"
 #include "simulation/play.h"
-#include "study/huge_pages.h"
 #include "study/run_statistics.h"
 #include "study/topology.h"
 #include "thread_clock.h"
@@ -28,8 +27,8 @@ using kristall::bench::ThreadClock;
 
 // The state, surroundings and measures of one player, held as kristall-run holds them.
 struct Player {
-    OnHugePages<SimulationState> state = makeOnHugePages<SimulationState>();
-    OnHugePages<HeadlessSurroundings> surroundings = makeOnHugePages<HeadlessSurroundings>();
+    std::unique_ptr<SimulationState> state = std::make_unique<SimulationState>();
+    std::unique_ptr<HeadlessSurroundings> surroundings = std::make_unique<HeadlessSurroundings>();
     std::unique_ptr<CrystalTopology> topology = std::make_unique<CrystalTopology>();
     CrystalExtents extents{};
 

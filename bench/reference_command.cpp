@@ -23,16 +23,16 @@ int main(int argc, char* argv[]) {
     using namespace kristall;
     const Settings settings{std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])};
     const int runs = std::atoi(argv[4]);
-    auto state = std::make_unique<SimulationState>();
     auto surroundings = std::make_unique<HeadlessSurroundings>(settings);
-    reference::ReferenceModel model(*state, *surroundings);
+    reference::ReferenceModel model(*surroundings);
+    const reference::ReferenceState& state = model.s;
     for (int run = 1; run <= runs; ++run) {
         model.WachsenButtonClick();
         while (surroundings->timerEnabled) {
             model.KristallTimerTimer();
         }
-        std::printf("run %d: steps %d, crystals %d, cells %d, finished\n", run, state->SCHRITT,
-                    state->KNR, state->ANZAHL);
+        std::printf("run %d: steps %d, crystals %u, cells %d, finished\n", run, state.SCHRITT,
+                    state.KNR, state.ANZAHL);
     }
     return 0;
 }

@@ -8,19 +8,20 @@ namespace kristall::python {
 PlayedField::PlayedField(const study::Field& field, bool recordsSteps)
     : field_(field)
     , recordsSteps_(recordsSteps)
-    , state_(study::makeOnHugePages<SimulationState>())
-    , surroundings_(study::makeOnHugePages<HeadlessSurroundings>(field.settings))
+    , state_(std::make_unique<SimulationState>())
+    , surroundings_(std::make_unique<HeadlessSurroundings>(field.settings))
     , key_(study::runKey(field, 0))
-    , steps_(tables::STEPS_TABLE, tableForm())
-    , extents_(std::make_unique<study::CrystalExtents>())
-    , topology_(std::make_unique<study::CrystalTopology>()) {
+    , steps_(tables::STEPS_TABLE, tableForm()) {
     state_->random = Random(field.seed);
     state_->update = field.update;
+    state_->shape = field.shape;
 }
 
 tables::TableForm PlayedField::tableForm() const {
     tables::TableForm form;
     form.updateRule = field_.namesUpdateRule;
+    form.size = field_.namesSize;
+    form.edges = field_.namesEdges;
     return form;
 }
 
@@ -41,7 +42,8 @@ bool PlayedField::stepAtMost(std::int32_t count, std::int32_t stepLimit) {
 }
 
 RunResult PlayedField::result() const {
-    return {state_->SCHRITT, state_->KNR, state_->ANZAHL, run_ > 0 && !running()};
+    return {state_->SCHRITT, static_cast<std::int32_t>(state_->KNR), state_->ANZAHL,
+            run_ > 0 && !running()};
 }
 
 void PlayedField::recordStep() {
@@ -50,12 +52,12 @@ void PlayedField::recordStep() {
     }
 }
 
-void PlayedField::measure() { study::measureCrystals(*state_, *extents_, *topology_); }
+void PlayedField::measure() { study::measureCrystals(*state_, extents_, topology_); }
 
 TableColumns PlayedField::crystalRows() {
     measure();
     TableColumns rows(tables::CRYSTALS_TABLE, tableForm());
-    study::crystalRows(key_, *state_, *extents_, *topology_,
+    study::crystalRows(key_, *state_, extents_, topology_,
                        [&rows](const tables::TableRow& row) { rows.append(row); });
     return rows;
 }
@@ -63,7 +65,7 @@ TableColumns PlayedField::crystalRows() {
 TableColumns PlayedField::boundaryRows() {
     measure();
     TableColumns rows(tables::BOUNDARIES_TABLE, tableForm());
-    study::boundaryRows(key_, *topology_,
+    study::boundaryRows(key_, topology_,
                         [&rows](const tables::TableRow& row) { rows.append(row); });
     return rows;
 }

@@ -8,7 +8,6 @@
 #include "simulation/headless_surroundings.h"
 #include "simulation/play.h"
 #include "simulation/state.h"
-#include "study/huge_pages.h"
 #include "study/run_statistics.h"
 #include "study/sweep.h"
 #include "study/topology.h"
@@ -25,7 +24,8 @@ public:
     PlayedField(const study::Field& field, bool recordsSteps);
 
     const study::Field& field() const { return field_; }
-    // The columns the tables of this field hold: the update rule's only when the field names it.
+    // The columns the tables of this field hold: the update rule's, the size's and the edges'
+    // only when the field names them.
     tables::TableForm tableForm() const;
 
     // Starts the next run, as a click on "Wachsen!" does, also during a run.
@@ -59,13 +59,13 @@ private:
 
     study::Field field_;
     bool recordsSteps_;
-    study::OnHugePages<SimulationState> state_;
-    study::OnHugePages<HeadlessSurroundings> surroundings_;
+    std::unique_ptr<SimulationState> state_;
+    std::unique_ptr<HeadlessSurroundings> surroundings_;
     std::int32_t run_ = 0;
     tables::TableRow key_;
     TableColumns steps_;
-    std::unique_ptr<study::CrystalExtents> extents_;
-    std::unique_ptr<study::CrystalTopology> topology_; // about 160 kB: kept off the stack
+    study::CrystalExtents extents_;
+    study::CrystalTopology topology_;
 };
 
 } // namespace kristall::python

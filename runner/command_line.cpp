@@ -1,11 +1,14 @@
 #include "runner/command_line.h"
 
 #include "cli/command_line.h"
+#include "runner/field_outputs.h"
 #include "runner/option_rules.h"
 #include "runner/runner_outputs.h"
 #include "runner/whole_number.h"
 
 #include <optional>
+#include <span>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -16,7 +19,8 @@ namespace {
 using study::Setting;
 
 const char* const DESCRIPTION =
-    "Plays crystal growth runs on the 500 x 500 field without a window.\n\n"
+    "Plays crystal growth runs without a window, on the window's 500 x 500 field or on\n"
+    "fields of any size with closed or periodic edges.\n\n"
     "After each run one line is printed:\n"
     "  run R: steps S, crystals K, cells C, finished\n"
     "with 'stopped' in place of 'finished' when --stop-after cut the run. --speed,\n"
@@ -47,6 +51,20 @@ std::string refusalWords(const study::PlanRefusal& refused, const cli::CommandLi
     if (refused.setting == Setting::Part) {
         return cli::refusal(PART_ACCEPTS, *line.value(PART_NAME));
     }
+    if (refused.setting == Setting::Edges) {
+        return cli::refusal(EDGES_ACCEPTS, *line.value(EDGES_NAME));
+    }
+    if (refused.setting == Setting::Size) {
+        const std::string& text = *line.value(SIZE_NAME);
+        if (refused.reason == study::RefusalReason::Repeated) {
+            return "--size names \"" + study::listedNames(text)[refused.item] +
+                   "\" more than once in \"" + text + "\"; a series plays each size once";
+        }
+        return cli::refusal(SIZE_ACCEPTS, text);
+    }
+    if (refused.reason == study::RefusalReason::TooManyFields) {
+        return "the sweep has more fields than a 64-bit count holds; play it in smaller sweeps";
+    }
     const NumberOption& option = optionOf(refused.setting);
     const std::string& text = *line.value(option.name);
     if (refused.reason == study::RefusalReason::Repeated) {
@@ -54,6 +72,25 @@ std::string refusalWords(const study::PlanRefusal& refused, const cli::CommandLi
                " more than once in \"" + text + "\"; a series plays each value once";
     }
     return cli::refusal(option.accepts(), text);
+}
+
+// A PNG label image numbers at most MAX_PNG_LABEL crystals: a command whose fields may seed more
+// is refused before anything is written, and pointed to TIFF.
+std::string labelRefusal(const RunnerCommand& command) {
+    const std::span<const RunnerOutput> outputs = runnerOutputs();
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string& path = command.outputs[i];
+        if (outputs[i].makeFieldOutput != makeLabelsOutput || path.empty() || namesTiff(path)) {
+            continue;
+        }
+        const std::int64_t crystals = command.plan.sweep.crystals.maximum();
+        if (crystals > MAX_PNG_LABEL) {
+            return "--labels \"" + path + "\" is a 16-bit PNG, which numbers at most " +
+                   std::to_string(MAX_PNG_LABEL) + " crystals, and --crystals allows " +
+                   std::to_string(crystals) + "; name a .tif or .tiff file for 32-bit labels";
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -64,6 +101,8 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
         line.addOption(option.name, option.valueName, helpOf(option), option.accepts());
     }
     line.addOption(UPDATE_NAME, UPDATE_VALUE_NAME, UPDATE_DESCRIPTION, UPDATE_ACCEPTS);
+    line.addOption(SIZE_NAME, SIZE_VALUE_NAME, SIZE_DESCRIPTION, SIZE_ACCEPTS);
+    line.addOption(EDGES_NAME, EDGES_VALUE_NAME, EDGES_DESCRIPTION, EDGES_ACCEPTS);
     line.addOption(PART_NAME, PART_VALUE_NAME, PART_DESCRIPTION, PART_ACCEPTS);
     const std::vector<output::OutputDeclaration>& outputs = runnerOutputDeclarations();
     line.addOutputs(outputs);
@@ -97,6 +136,15 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
     if (const std::string* text = line.value(UPDATE_NAME)) {
         given.updateRules = study::listedNames(*text);
     }
+    if (const std::string* text = line.value(SIZE_NAME)) {
+        given.sizes = parseSizes(*text, given.namesFields);
+        if (!given.sizes) {
+            return cli::UsageError{cli::refusal(SIZE_ACCEPTS, *text)};
+        }
+    }
+    if (const std::string* text = line.value(EDGES_NAME)) {
+        given.edges = study::listedNames(*text);
+    }
     if (const std::string* text = line.value(PART_NAME)) {
         given.part = parsePart(*text);
         if (!given.part) {
@@ -123,6 +171,9 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
         return *error;
     }
     command.outputs = std::get<std::vector<std::string>>(std::move(paths));
+    if (std::string refusal = labelRefusal(command); !refusal.empty()) {
+        return cli::UsageError{std::move(refusal)};
+    }
     return command;
 }
 

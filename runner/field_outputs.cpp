@@ -2,12 +2,14 @@
 
 #include "media/gif_movie.h"
 #include "media/label_png.h"
+#include "media/label_tiff.h"
 #include "media/png_encoder.h"
 #include "output/checked_file.h"
 #include "output/messages.h"
 #include "runner/frame_names.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 namespace kristall::runner {
@@ -141,6 +143,16 @@ private:
 
 } // namespace
 
+bool namesTiff(std::string_view path) {
+    const auto endsIn = [path](std::string_view ending) {
+        return path.size() >= ending.size() &&
+               std::equal(ending.rbegin(), ending.rend(), path.rbegin(), [](char a, char b) {
+                   return a == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    return endsIn(".tif") || endsIn(".tiff");
+}
+
 std::unique_ptr<FieldOutput> makePictureOutput(const FieldOutputPlace& place) {
     return std::make_unique<EndOfFieldFile>(
         place,
@@ -149,6 +161,14 @@ std::unique_ptr<FieldOutput> makePictureOutput(const FieldOutputPlace& place) {
 }
 
 std::unique_ptr<FieldOutput> makeLabelsOutput(const FieldOutputPlace& place) {
+    if (namesTiff(place.path)) {
+        return std::make_unique<EndOfFieldFile>(
+            place,
+            [](const Picture&, const SimulationState& state) {
+                return media::encodeLabelTiff(state);
+            },
+            media::LABEL_TIFF_NOT_ENCODED);
+    }
     return std::make_unique<EndOfFieldFile>(
         place,
         [](const Picture&, const SimulationState& state) { return media::encodeLabelPng(state); },

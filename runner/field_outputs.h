@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kristall::runner {
@@ -55,10 +56,16 @@ protected:
 
 using FieldOutputMaker = std::unique_ptr<FieldOutput> (*)(const FieldOutputPlace& place);
 
-// The writers of the picture after the last run (PNG), of its crystals' label image (16-bit
-// PNG), of the movie (GIF) and of the frames (a PNG each).
+// The writers of the picture after the last run (PNG), of its crystals' label image (32-bit
+// TIFF for a name ending in .tif or .tiff, 16-bit PNG otherwise), of the movie (GIF) and of the
+// frames (a PNG each).
 std::unique_ptr<FieldOutput> makePictureOutput(const FieldOutputPlace& place);
 std::unique_ptr<FieldOutput> makeLabelsOutput(const FieldOutputPlace& place);
+
+// Whether a label image of this name is a TIFF: its name ends in .tif or .tiff, in any case.
+bool namesTiff(std::string_view path);
+// The most crystals a 16-bit PNG label image numbers.
+inline constexpr std::int64_t MAX_PNG_LABEL = 65535;
 std::unique_ptr<FieldOutput> makeMovieOutput(const FieldOutputPlace& place);
 std::unique_ptr<FieldOutput> makeFramesOutput(const FieldOutputPlace& place);
 

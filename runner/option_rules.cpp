@@ -84,6 +84,24 @@ const std::string UPDATE_DESCRIPTION =
 const std::string UPDATE_ACCEPTS =
     "--update accepts in-place or next-step, or both as in-place,next-step";
 
+const std::string SIZE_DESCRIPTION =
+    "The field's size in cells: N for N x N, or WxH for W columns and H rows, each from 1 to " +
+    std::to_string(study::MAX_FIELD_SIDE) +
+    "; a seed's column is drawn from W, its row from H. A list such as 256,512,1024x512 plays "
+    "each field at every size. Default 500; when given, the tables have width and height "
+    "columns.";
+const std::string SIZE_ACCEPTS = "--size accepts N or WxH, whole numbers from 1 to " +
+                                 std::to_string(study::MAX_FIELD_SIDE) +
+                                 ", or a list of them such as 256,512,1024x512, each once";
+
+const std::string EDGES_DESCRIPTION =
+    "What lies beyond the field's edges: closed (the window's field: a neighbour outside it is "
+    "not tried) or periodic (the field wraps round: the neighbour across an edge is the cell on "
+    "the opposite edge). A list such as closed,periodic plays each field with both. Default "
+    "closed; when given, the tables have an edges column.";
+const std::string EDGES_ACCEPTS =
+    "--edges accepts closed or periodic, or both as closed,periodic";
+
 const std::string PART_DESCRIPTION =
     "Play only part K of N of the sweep's fields: numbered 0, 1, 2, ... in the sweep's order, "
     "field i falls into part (i mod N) + 1, so the N parts together play every field once. "
@@ -118,6 +136,23 @@ std::optional<study::GivenSeries> parseSeries(std::string_view text, bool& isSwe
     }
     isSweep = isSweep || series.size() > 1 || text.find(RANGE_SEPARATOR) != std::string_view::npos;
     return series;
+}
+
+std::optional<std::vector<std::array<std::int64_t, 2>>> parseSizes(std::string_view text,
+                                                                    bool& isSweep) {
+    std::vector<std::array<std::int64_t, 2>> sizes;
+    for (const std::string_view item : study::listedNames(text)) {
+        const std::size_t times = item.find('x');
+        const std::optional<std::int64_t> width = wholeNumber(item.substr(0, times));
+        const std::optional<std::int64_t> height =
+            times == std::string_view::npos ? width : wholeNumber(item.substr(times + 1));
+        if (!width || !height) {
+            return std::nullopt;
+        }
+        sizes.push_back({*width, *height});
+    }
+    isSweep = isSweep || sizes.size() > 1;
+    return sizes;
 }
 
 std::optional<std::int64_t> parseFrameMs(std::string_view text) {

@@ -57,6 +57,21 @@ inline constexpr const char* UPDATE_VALUE_NAME = "RULE";
 extern const std::string UPDATE_DESCRIPTION;
 extern const std::string UPDATE_ACCEPTS;
 
+// --size: a comma-separated list of sizes, each N (N x N) or WxH (nullopt for anything else; the
+// plan check takes each side from 1 to MAX_FIELD_SIDE). isSweep is set for more than one.
+inline constexpr const char* SIZE_NAME = "size";
+inline constexpr const char* SIZE_VALUE_NAME = "SIZE";
+extern const std::string SIZE_DESCRIPTION;
+extern const std::string SIZE_ACCEPTS;
+std::optional<std::vector<std::array<std::int64_t, 2>>> parseSizes(std::string_view text,
+                                                                    bool& isSweep);
+
+// --edges: its value's name and what it accepts.
+inline constexpr const char* EDGES_NAME = "edges";
+inline constexpr const char* EDGES_VALUE_NAME = "EDGES";
+extern const std::string EDGES_DESCRIPTION;
+extern const std::string EDGES_ACCEPTS;
+
 // --part: K/N, whole numbers (nullopt for anything else; the plan check takes 1 <= K <= N <=
 // MAX_PARTS).
 inline constexpr const char* PART_NAME = "part";

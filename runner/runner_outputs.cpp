@@ -21,9 +21,10 @@ const std::array<RunnerOutput, 8> RUNNER_OUTPUTS{{
      std::nullopt,
      makePictureOutput},
     {{"--labels", "FILE",
-      "Write each cell's crystal number after the last run to FILE as a 16-bit grey PNG, 0 for "
-      "a free cell (with several fields, one per field, named as --png names them).",
-      "the path of the PNG file to write", OutputKind::FieldFile},
+      "Write each cell's crystal number after the last run to FILE, 0 for a free cell: a "
+      "32-bit TIFF for a name ending in .tif or .tiff, else a 16-bit grey PNG, which holds "
+      "up to 65535 crystals (with several fields, one per field, named as --png names them).",
+      "the path of the PNG or TIFF file to write", OutputKind::FieldFile},
      std::nullopt,
      makeLabelsOutput},
     {{"--runs-csv", "FILE", "Write a table with a row per run to FILE (- for standard output).",

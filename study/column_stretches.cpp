@@ -4,11 +4,17 @@
 
 namespace kristall::study {
 
-void cutColumn(const FieldColumn& column, std::uint8_t crystals, ColumnStretches& stretches) {
-    const auto counted = [crystals](std::uint8_t number) {
+void cutColumn(const TFELD* column, std::int32_t height, CrystalNumber crystals,
+               ColumnStretches& stretches) {
+    const auto size = static_cast<std::size_t>(height);
+    if (stretches.crystal.size() < size) {
+        stretches.first.resize(size + 1);
+        stretches.crystal.resize(size);
+    }
+    const auto counted = [crystals](CrystalNumber number) {
         return number <= crystals ? number : NO_CRYSTAL;
     };
-    std::uint8_t number = crystalOf(column[0]);
+    CrystalNumber number = crystalOf(column[0]);
     stretches.first[0] = 0;
     stretches.crystal[0] = counted(number);
     std::size_t count = 1;
@@ -16,20 +22,20 @@ void cutColumn(const FieldColumn& column, std::uint8_t crystals, ColumnStretches
     // crystals, in long stretches: the loop does no more per cell than compare its number with
     // its upper neighbour's, a branch that is almost never taken. Whether a number counts is
     // asked once per change of number, not per cell.
-    for (std::int32_t Y = 1; Y < GROESSE; ++Y) {
-        const std::uint8_t next = crystalOf(column[static_cast<std::size_t>(Y)]);
+    for (std::int32_t Y = 1; Y < height; ++Y) {
+        const CrystalNumber next = crystalOf(column[static_cast<std::size_t>(Y)]);
         if (next == number) {
             continue;
         }
         number = next;
-        const std::uint8_t crystal = counted(next);
+        const CrystalNumber crystal = counted(next);
         if (crystal != stretches.crystal[count - 1]) {
             stretches.first[count] = Y;
             stretches.crystal[count] = crystal;
             ++count;
         }
     }
-    stretches.first[count] = GROESSE;
+    stretches.first[count] = height;
     stretches.count = static_cast<std::int32_t>(count);
 }
 

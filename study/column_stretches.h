@@ -6,49 +6,63 @@
 #include "simulation/field.h"
 #include "simulation/state.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace kristall::study {
 
-// One column of the field, row 0 first, as KFELD stores it.
-using FieldColumn = std::array<TFELD, GROESSE>;
-
 // The cells of one column as maximal stretches of neighbouring cells of one crystal, free cells
 // counting as crystal NO_CRYSTAL. Stretch i covers rows first[i] to first[i + 1] - 1 and belongs
-// to crystal[i]; first[0] = 0, first[count] = GROESSE, and neighbouring stretches never belong
-// to the same crystal. Fixed size: a column holds at most GROESSE stretches.
+// to crystal[i]; first[0] = 0, first[count] = the column's height, and neighbouring stretches
+// never belong to the same crystal. Its arrays hold room for a column of the height last cut.
 struct ColumnStretches {
     std::int32_t count = 0;
-    std::array<std::int32_t, GROESSE + 1> first{};
-    std::array<std::uint8_t, GROESSE> crystal{};
+    std::vector<std::int32_t> first;
+    std::vector<CrystalNumber> crystal;
 };
 
-// Cuts column into stretches. A cell counts as crystal n when it is crystallised with NR = n and
-// 1 <= n <= crystals; every other cell counts as free. Overwrites stretches; allocates nothing.
-void cutColumn(const FieldColumn& column, std::uint8_t crystals, ColumnStretches& stretches);
+// Cuts column (height cells, row 0 first) into stretches. A cell counts as crystal n when it is
+// crystallised with NR = n and 1 <= n <= crystals; every other cell counts as free. Overwrites
+// stretches; allocates only when the column is higher than any it was cut from before.
+void cutColumn(const TFELD* column, std::int32_t height, CrystalNumber crystals,
+               ColumnStretches& stretches);
 
-// The crystals a measure of state counts: 1 to KNR, which the engine keeps at most MAXSTART (a
-// larger number, which no run reaches, is taken as MAXSTART so that no table overflows).
-inline std::uint8_t measuredCrystals(const SimulationState& state) {
-    return std::min(state.KNR, MAXSTART);
-}
+// The crystals a measure of state counts: 1 to KNR.
+inline CrystalNumber measuredCrystals(const SimulationState& state) { return state.KNR; }
 
-// One pass over the field of state: cuts its columns from X = 0 to GROESSE - 1 with crystals
-// and calls visit(X, column, left) for each, left being the stretches of column X - 1 (nullptr
-// for X = 0). The two columns' stretches live on the stack; nothing is allocated.
-template <class Visit>
-void forEachColumn(const SimulationState& state, std::uint8_t crystals, Visit&& visit) {
-    std::array<ColumnStretches, 2> columns;
-    for (std::int32_t X = 0; X < GROESSE; ++X) {
-        ColumnStretches& column = columns[static_cast<std::size_t>(X % 2)];
-        cutColumn(state.KFELD[static_cast<std::size_t>(X)], crystals, column);
-        visit(X, std::as_const(column),
-              X == 0 ? nullptr : &columns[static_cast<std::size_t>((X + 1) % 2)]);
+// One pass over a field, column by column, and the memory it needs: kept by whoever measures
+// many run ends, so that only the first pass over a field of a new height allocates.
+class ColumnPass {
+public:
+    // Cuts the columns of state's field from X = 0 to the width - 1 with crystals and calls
+    // visit(X, column, left) for each, left being the stretches of column X - 1 (nullptr for
+    // X = 0). Afterwards first() and last() hold the first and the last column's stretches,
+    // which touch each other across a periodic field's edge.
+    template <class Visit>
+    void run(const SimulationState& state, CrystalNumber crystals, Visit&& visit) {
+        const std::int32_t width = state.KFELD.width();
+        const std::int32_t height = state.KFELD.height();
+        // The first column keeps buffer 0; the others take buffers 1 and 2 in turn.
+        cutColumn(state.KFELD[0], height, crystals, columns_[0]);
+        visit(0, std::as_const(columns_[0]), static_cast<const ColumnStretches*>(nullptr));
+        last_ = 0;
+        for (std::int32_t X = 1; X < width; ++X) {
+            const std::size_t here = 1 + static_cast<std::size_t>(X % 2);
+            cutColumn(state.KFELD[static_cast<std::size_t>(X)], height, crystals, columns_[here]);
+            visit(X, std::as_const(columns_[here]), &std::as_const(columns_[last_]));
+            last_ = here;
+        }
     }
-}
+
+    const ColumnStretches& first() const { return columns_[0]; }
+    const ColumnStretches& last() const { return columns_[last_]; }
+
+private:
+    std::array<ColumnStretches, 3> columns_;
+    std::size_t last_ = 0;
+};
 
 } // namespace kristall::study

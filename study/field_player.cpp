@@ -13,7 +13,8 @@ namespace {
 using tables::TableKind;
 using tables::TableRow;
 
-// Longest run line: "run 2147483647: steps 2147483647, crystals 200, cells 250000, stopped\n".
+// Longest run line:
+// "run 2147483647: steps 2147483647, crystals 100000000, cells 268435456, stopped\n".
 constexpr std::size_t RUN_LINE_CAPACITY = 128;
 
 } // namespace
@@ -23,9 +24,8 @@ FieldPlayer::FieldPlayer(const StudyPlan& plan, FieldFiles* files, RowSink* rows
     , files_(files)
     , rows_(rows)
     , wantsFrames_(files != nullptr && files->wantsFrames())
-    , state_(makeOnHugePages<SimulationState>())
-    , surroundings_(makeOnHugePages<HeadlessSurroundings>())
-    , topology_(std::make_unique<CrystalTopology>()) {}
+    , state_(std::make_unique<SimulationState>())
+    , surroundings_(std::make_unique<HeadlessSurroundings>()) {}
 
 std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOutput& ordered,
                               const std::function<void()>& onRunDone) {
@@ -44,6 +44,7 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
     }
     state_->random = Random(field.seed);
     state_->update = field.update;
+    state_->shape = field.shape;
     surroundings_->settings = field.settings;
     linePrefix_ = plan_.sweep.namesFields ? field.label() + " " : std::string();
     error_.clear();
@@ -118,7 +119,7 @@ void FieldPlayer::runEnded(const SimulationState& state, const RunResult& result
     appendRunLine(result);
     appendRunRow(result);
     if (produces(TableKind::Crystals) || produces(TableKind::Boundaries)) {
-        measureCrystals(state, extents_, *topology_);
+        measureCrystals(state, extents_, topology_);
         appendCrystalRows(state);
         appendBoundaryRows();
     }
@@ -154,20 +155,20 @@ void FieldPlayer::appendRunLine(const RunResult& result) {
 
 void FieldPlayer::appendRunRow(const RunResult& result) {
     if (produces(TableKind::Runs)) {
-        appendRow(TableKind::Runs, runRow(runKey_, result, cells_));
+        appendRow(TableKind::Runs, runRow(runKey_, result, cells_, state_->ALLE));
     }
 }
 
 void FieldPlayer::appendCrystalRows(const SimulationState& state) {
     if (produces(TableKind::Crystals)) {
-        crystalRows(runKey_, state, extents_, *topology_,
+        crystalRows(runKey_, state, extents_, topology_,
                     [this](const TableRow& row) { appendRow(TableKind::Crystals, row); });
     }
 }
 
 void FieldPlayer::appendBoundaryRows() {
     if (produces(TableKind::Boundaries)) {
-        boundaryRows(runKey_, *topology_,
+        boundaryRows(runKey_, topology_,
                      [this](const TableRow& row) { appendRow(TableKind::Boundaries, row); });
     }
 }

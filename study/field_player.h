@@ -8,7 +8,6 @@
 #include "simulation/play.h"
 #include "study/field_files.h"
 #include "study/field_text.h"
-#include "study/huge_pages.h"
 #include "study/ordered_output.h"
 #include "study/plan.h"
 #include "study/row_sink.h"
@@ -58,8 +57,8 @@ private:
     FieldFiles* files_;
     RowSink* rows_;
     bool wantsFrames_;
-    OnHugePages<SimulationState> state_;
-    OnHugePages<HeadlessSurroundings> surroundings_;
+    std::unique_ptr<SimulationState> state_;
+    std::unique_ptr<HeadlessSurroundings> surroundings_;
 
     // The run being played.
     std::int32_t run_ = 0;
@@ -70,8 +69,8 @@ private:
     std::string linePrefix_;          // the field's label and a space when fields are named
     std::vector<std::int32_t> cells_; // cells after each step of the current run
     bool lastStepHasFrame_ = false;
-    CrystalExtents extents_{};
-    std::unique_ptr<CrystalTopology> topology_; // about 160 kB: kept off the stack
+    CrystalExtents extents_;
+    CrystalTopology topology_;
 };
 
 } // namespace kristall::study

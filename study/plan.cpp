@@ -21,4 +21,12 @@ std::int64_t ValueSeries::at(std::int64_t index) const {
     return ranges_[static_cast<std::size_t>(range)].at(index - start);
 }
 
+std::int64_t ValueSeries::maximum() const {
+    std::int64_t largest = ranges_.front().first;
+    for (const ValueRange& range : ranges_) {
+        largest = std::max({largest, range.first, range.last});
+    }
+    return largest;
+}
+
 } // namespace kristall::study

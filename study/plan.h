@@ -3,6 +3,7 @@
 // What a study plays: which fields, how many runs each, and what it measures. The command line
 // fills it in; the study never sees the command line itself.
 
+#include "simulation/field_shape.h"
 #include "simulation/play.h"
 #include "simulation/random.h"
 #include "simulation/settings.h"
@@ -43,6 +44,8 @@ public:
     std::int64_t size() const { return ends_.back(); }
     // Value number index, 0 to size() - 1.
     std::int64_t at(std::int64_t index) const;
+    // The largest value.
+    std::int64_t maximum() const;
 
 private:
     std::vector<ValueRange> ranges_;
@@ -58,9 +61,17 @@ struct Part {
     std::int64_t count = 1;
 };
 
+// A field's width and height.
+struct FieldSize {
+    std::int32_t width = GROESSE;
+    std::int32_t height = GROESSE;
+
+    friend constexpr bool operator==(const FieldSize&, const FieldSize&) = default;
+};
+
 // Every combination of the values and rules is a field; speed varies slowest, then crystals,
-// pause and the update rule; the seed fastest. Each setting's values are in its range and
-// distinct (the command line and the Python module check them).
+// pause, the update rule, the size and the edges; the seed fastest. Each setting's values are in
+// its range and distinct (the command line and the Python module check them).
 struct SweepPlan {
     ValueSeries speed{SPEED_RANGE.initial, SPEED_RANGE.initial};
     ValueSeries crystals{CRYSTAL_COUNT_RANGE.initial, CRYSTAL_COUNT_RANGE.initial};
@@ -69,6 +80,12 @@ struct SweepPlan {
     std::vector<UpdateRule> updates{UpdateRule::InPlace};
     // The command named its rules: fields, lines, file names and tables carry them.
     bool namesUpdateRule = false;
+    // The sizes played, in the order given, each once; named as the rules are.
+    std::vector<FieldSize> sizes{FieldSize{}};
+    bool namesSize = false;
+    // The edges played, in the order of the edges, each once; named as the rules are.
+    std::vector<Edges> edges{DEFAULT_EDGES};
+    bool namesEdges = false;
     ValueSeries seed{Random::DEFAULT_SEED, Random::DEFAULT_SEED};
     Part part;
     // Run lines and per-field files name their field ("10/100/1 seed 7 run 1: ...",

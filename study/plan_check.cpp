@@ -1,6 +1,7 @@
 #include "study/plan_check.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <utility>
@@ -222,6 +223,64 @@ CheckedPlan checkPlan(const GivenPlan& given, int defaultJobs) {
         sweep.namesUpdateRule = true;
         plan.tableForm.updateRule = true;
         severalValues = severalValues || sweep.updates.size() > 1;
+    }
+
+    if (given.sizes) {
+        if (given.sizes->empty()) {
+            return PlanRefusal{Setting::Size, RefusalReason::Empty};
+        }
+        sweep.sizes.clear();
+        for (std::size_t item = 0; item < given.sizes->size(); ++item) {
+            const auto [width, height] = (*given.sizes)[item];
+            if (width < 1 || width > MAX_FIELD_SIDE || height < 1 || height > MAX_FIELD_SIDE) {
+                return PlanRefusal{Setting::Size, RefusalReason::OutOfRange, item};
+            }
+            const FieldSize size{static_cast<std::int32_t>(width),
+                                 static_cast<std::int32_t>(height)};
+            if (std::find(sweep.sizes.begin(), sweep.sizes.end(), size) != sweep.sizes.end()) {
+                return PlanRefusal{Setting::Size, RefusalReason::Repeated, item};
+            }
+            sweep.sizes.push_back(size);
+        }
+        sweep.namesSize = true;
+        plan.tableForm.size = true;
+        severalValues = severalValues || sweep.sizes.size() > 1;
+    }
+
+    if (given.edges) {
+        std::array<bool, EDGES_NAMES.size()> named{};
+        for (std::size_t item = 0; item < given.edges->size(); ++item) {
+            const std::optional<Edges> edges = edgesNamed((*given.edges)[item]);
+            if (!edges) {
+                return PlanRefusal{Setting::Edges, RefusalReason::UnknownRule, item};
+            }
+            named[static_cast<std::size_t>(*edges)] = true;
+        }
+        if (given.edges->empty()) {
+            return PlanRefusal{Setting::Edges, RefusalReason::Empty};
+        }
+        sweep.edges.clear();
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            if (named[i]) {
+                sweep.edges.push_back(static_cast<Edges>(i));
+            }
+        }
+        sweep.namesEdges = true;
+        plan.tableForm.edges = true;
+        severalValues = severalValues || sweep.edges.size() > 1;
+    }
+
+    // Every count of fields a sweep's parts are numbered by must fit 64 bits.
+    Wide fields = 1;
+    for (const Wide count : {Wide{sweep.speed.size()}, Wide{sweep.crystals.size()},
+                             Wide{sweep.pause.size()}, Wide{sweep.seed.size()},
+                             Wide{static_cast<std::int64_t>(sweep.updates.size())},
+                             Wide{static_cast<std::int64_t>(sweep.sizes.size())},
+                             Wide{static_cast<std::int64_t>(sweep.edges.size())}}) {
+        fields *= count;
+        if (fields > Wide{std::numeric_limits<std::int64_t>::max()}) {
+            return PlanRefusal{Setting::Seed, RefusalReason::TooManyFields};
+        }
     }
 
     if (given.part) {

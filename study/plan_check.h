@@ -37,6 +37,8 @@ using GivenSeries = std::vector<GivenRange>;
 struct GivenPlan {
     std::array<std::optional<GivenSeries>, SERIES_SETTING_COUNT> series;
     std::optional<std::vector<std::string>> updateRules; // names, each a rule's name
+    std::optional<std::vector<std::array<std::int64_t, 2>>> sizes; // width and height of each
+    std::optional<std::vector<std::string>> edges;                 // names, each the edges' name
     std::optional<std::int64_t> runs;
     std::optional<std::int64_t> stopAfter;
     std::optional<std::int64_t> jobs;
@@ -58,12 +60,14 @@ enum class RefusalReason : std::uint8_t {
     OutOfRange,  // a value (or a range's end) outside what the setting accepts; a step of 0
     Empty,       // a series with no value, or a range with none
     Repeated,    // a value given more than once in one series
-    UnknownRule, // a name that is no update rule
+    UnknownRule, // a name that is no update rule, or no edges
     NoSuchPart,  // --part K/N outside 1 <= K <= N <= MAX_PARTS
+    TooManyFields, // the sweep's fields are more than a 64-bit count holds
 };
 
 // Why a plan is refused: the setting, the reason, and for a series the range given (its place in
-// the series as given) and for Repeated the smallest value given twice.
+// the series as given) and for Repeated the smallest value given twice (for sizes, the place of
+// the second one given).
 struct PlanRefusal {
     Setting setting;
     RefusalReason reason;

@@ -3,6 +3,7 @@
 // The settings a study plan holds and the whole numbers each accepts: the one statement of them
 // that every caller (kristall-run's command line, the Python module) checks its plan by.
 
+#include "simulation/field_shape.h"
 #include "simulation/random.h"
 #include "simulation/settings.h"
 
@@ -26,6 +27,8 @@ enum class Setting : std::uint8_t {
     Every,
     Update,
     Part,
+    Size,
+    Edges,
 };
 
 // The settings a sweep varies, each over a series of values: the first SERIES_SETTING_COUNT of
@@ -51,13 +54,15 @@ inline constexpr std::int64_t UINT32_LIMIT = std::numeric_limits<std::uint32_t>:
 inline constexpr std::int64_t MIN_JOBS = 1;
 inline constexpr std::int64_t MAX_JOBS = 256;
 inline constexpr std::int64_t MAX_EVERY = 1'000'000;
+// A field's width and height each lie from 1 to this.
+inline constexpr std::int64_t MAX_FIELD_SIDE = MAX_SIDE;
 // A sweep is cut into at most this many parts.
 inline constexpr std::int64_t MAX_PARTS = 1'000'000;
 
 // The whole-number settings in the order of Setting, the series first.
 inline constexpr std::array<NumberRule, 8> NUMBER_RULES{{
     {Setting::Speed, "speed", SPEED_RANGE.minimum, SPEED_RANGE.maximum, SPEED_RANGE.initial},
-    {Setting::Crystals, "crystals", CRYSTAL_COUNT_RANGE.minimum, CRYSTAL_COUNT_RANGE.maximum,
+    {Setting::Crystals, "crystals", CRYSTAL_COUNT_RANGE.minimum, MAX_CRYSTALS,
      CRYSTAL_COUNT_RANGE.initial},
     {Setting::Pause, "pause", PAUSE_RANGE.minimum, PAUSE_RANGE.maximum, PAUSE_RANGE.initial},
     {Setting::Seed, "seed", 0, UINT32_LIMIT, Random::DEFAULT_SEED},

@@ -35,7 +35,7 @@ TableRow stepRow(const TableRow& key, const SimulationState& state) {
 }
 
 TableRow runRow(const TableRow& key, const RunResult& result,
-                std::span<const std::int32_t> cellsAfterStep) {
+                std::span<const std::int32_t> cellsAfterStep, std::int32_t fieldCells) {
     TableRow row = key;
     row.setWhole(RUNS_TABLE.column("steps"), result.steps);
     row.setWhole(RUNS_TABLE.column("seeded"), result.crystals);
@@ -44,7 +44,7 @@ TableRow runRow(const TableRow& key, const RunResult& result,
     // A run always seeds its first crystal, so the mean area exists.
     row.setReal(RUNS_TABLE.column("mean_area"),
                 static_cast<double>(result.cells) / result.crystals);
-    if (const std::optional<AvramiFit> fit = fitAvrami(cellsAfterStep)) {
+    if (const std::optional<AvramiFit> fit = fitAvrami(cellsAfterStep, fieldCells)) {
         row.setReal(RUNS_TABLE.column("avrami_n"), fit->n);
         row.setReal(RUNS_TABLE.column("avrami_k"), fit->k);
     }
@@ -53,14 +53,14 @@ TableRow runRow(const TableRow& key, const RunResult& result,
 
 void crystalRows(const TableRow& key, const SimulationState& state, const CrystalExtents& extents,
                  const CrystalTopology& topology, const TakeRow& take) {
-    for (std::int32_t crystal = 1; crystal <= state.KNR; ++crystal) {
+    for (CrystalNumber crystal = 1; crystal <= state.KNR; ++crystal) {
         const auto n = static_cast<std::size_t>(crystal);
         const SeedRecord& seed = state.seeds[n];
         const CrystalExtent& extent = extents[n];
         const TV& speeds = state.VK[n];
         TableRow row = key;
         row.setWhole(CRYSTALS_TABLE.column("crystal"), crystal);
-        row.setWhole(CRYSTALS_TABLE.column("grey"), cellAt(state, seed.x, seed.y).GRAU);
+        row.setWhole(CRYSTALS_TABLE.column("grey"), state.GRAU[n]);
         row.setWhole(CRYSTALS_TABLE.column("up"), speeds[0]);
         row.setWhole(CRYSTALS_TABLE.column("right"), speeds[1]);
         row.setWhole(CRYSTALS_TABLE.column("down"), speeds[2]);
@@ -73,7 +73,7 @@ void crystalRows(const TableRow& key, const SimulationState& state, const Crysta
         row.setWhole(CRYSTALS_TABLE.column("min_y"), extent.minY);
         row.setWhole(CRYSTALS_TABLE.column("max_x"), extent.maxX);
         row.setWhole(CRYSTALS_TABLE.column("max_y"), extent.maxY);
-        const CrystalContacts& contacts = topology.contacts(static_cast<std::uint8_t>(crystal));
+        const CrystalContacts& contacts = topology.contacts(crystal);
         row.setWhole(CRYSTALS_TABLE.column("neighbours"), contacts.neighbours);
         row.setWhole(CRYSTALS_TABLE.column("boundary"), contacts.boundary);
         row.setWhole(CRYSTALS_TABLE.column("border"), contacts.border);

@@ -22,10 +22,10 @@ tables::TableRow runKey(const Field& field, std::int32_t run);
 // The steps table's row of the state after its run start (step 0) or a step.
 tables::TableRow stepRow(const tables::TableRow& key, const SimulationState& state);
 
-// The runs table's row of a run that ended with result; cellsAfterStep[t] is the number of
-// crystallised cells after step t (see fitAvrami).
+// The runs table's row of a run on a field of fieldCells cells that ended with result;
+// cellsAfterStep[t] is the number of crystallised cells after step t (see fitAvrami).
 tables::TableRow runRow(const tables::TableRow& key, const RunResult& result,
-                        std::span<const std::int32_t> cellsAfterStep);
+                        std::span<const std::int32_t> cellsAfterStep, std::int32_t fieldCells);
 
 using TakeRow = std::function<void(const tables::TableRow& row)>;
 

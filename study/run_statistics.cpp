@@ -12,18 +12,12 @@ namespace {
 // A straight line needs two points; a third makes the fit say something about the data.
 constexpr std::int64_t FEWEST_FITTED_STEPS = 3;
 
-void clearExtents(std::uint8_t crystals, CrystalExtents& extents) {
-    for (std::size_t n = 1; n <= crystals; ++n) {
-        extents[n] = CrystalExtent{0, GROESSE, GROESSE, -1, -1};
-    }
-}
-
 // Takes the stretches of column X into the extents of their crystals: once per stretch, not per
 // cell.
 void extend(CrystalExtents& extents, std::int32_t X, const ColumnStretches& column) {
     const auto count = static_cast<std::size_t>(column.count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t crystal = column.crystal[i];
+        const CrystalNumber crystal = column.crystal[i];
         if (crystal == NO_CRYSTAL) {
             continue;
         }
@@ -37,6 +31,15 @@ void extend(CrystalExtents& extents, std::int32_t X, const ColumnStretches& colu
 }
 
 } // namespace
+
+void CrystalExtents::clear(CrystalNumber crystals, std::int32_t width, std::int32_t height) {
+    const std::size_t entries = static_cast<std::size_t>(crystals) + 1;
+    if (extents_.size() < entries) {
+        extents_.resize(entries);
+    }
+    std::fill(extents_.begin() + 1, extents_.begin() + static_cast<std::ptrdiff_t>(entries),
+              CrystalExtent{0, width, height, -1, -1});
+}
 
 double avramiOrdinate(double fraction) { return std::log(-std::log1p(-fraction)); }
 
@@ -61,8 +64,8 @@ std::optional<double> LineFit::rSquared() const {
     return std::clamp(sxy_ * sxy_ / (sxx_ * syy_), 0.0, 1.0);
 }
 
-bool LineFit::addStep(std::int64_t step, std::int32_t cells) {
-    const double fraction = cells / static_cast<double>(CELL_COUNT);
+bool LineFit::addStep(std::int64_t step, std::int32_t cells, std::int32_t fieldCells) {
+    const double fraction = cells / static_cast<double>(fieldCells);
     if (step < 1 ||
         !(SMALLEST_FITTED_FRACTION <= fraction && fraction <= LARGEST_FITTED_FRACTION)) {
         return false;
@@ -71,9 +74,9 @@ bool LineFit::addStep(std::int64_t step, std::int32_t cells) {
     return true;
 }
 
-void LineFit::addRun(std::span<const std::int32_t> cellsAfterStep) {
+void LineFit::addRun(std::span<const std::int32_t> cellsAfterStep, std::int32_t fieldCells) {
     for (std::size_t t = 1; t < cellsAfterStep.size(); ++t) {
-        addStep(static_cast<std::int64_t>(t), cellsAfterStep[t]);
+        addStep(static_cast<std::int64_t>(t), cellsAfterStep[t], fieldCells);
     }
 }
 
@@ -90,39 +93,42 @@ std::optional<AvramiFit> LineFit::avrami() const {
     return fit;
 }
 
-std::optional<AvramiFit> fitAvrami(std::span<const std::int32_t> cellsAfterStep) {
+std::optional<AvramiFit> fitAvrami(std::span<const std::int32_t> cellsAfterStep,
+                                   std::int32_t fieldCells) {
     LineFit fit;
-    fit.addRun(cellsAfterStep);
+    fit.addRun(cellsAfterStep, fieldCells);
     return fit.avrami();
 }
 
-std::optional<AvramiFit> fitAvrami(std::span<const std::span<const std::int32_t>> runs) {
+std::optional<AvramiFit> fitAvrami(std::span<const std::span<const std::int32_t>> runs,
+                                   std::int32_t fieldCells) {
     LineFit fit;
     for (const std::span<const std::int32_t> run : runs) {
-        fit.addRun(run);
+        fit.addRun(run, fieldCells);
     }
     return fit.avrami();
 }
 
 void measureCrystals(const SimulationState& state, CrystalExtents& extents) {
-    const std::uint8_t crystals = measuredCrystals(state);
-    clearExtents(crystals, extents);
-    forEachColumn(state, crystals,
-                  [&extents](std::int32_t X, const ColumnStretches& column,
-                             const ColumnStretches* /*left*/) { extend(extents, X, column); });
+    const CrystalNumber crystals = measuredCrystals(state);
+    extents.clear(crystals, state.KFELD.width(), state.KFELD.height());
+    extents.pass().run(state, crystals,
+                       [&extents](std::int32_t X, const ColumnStretches& column,
+                                  const ColumnStretches* /*left*/) { extend(extents, X, column); });
 }
 
 void measureCrystals(const SimulationState& state, CrystalExtents& extents,
                      CrystalTopology& topology) {
-    const std::uint8_t crystals = measuredCrystals(state);
-    clearExtents(crystals, extents);
-    topology.startPass(crystals);
-    forEachColumn(state, crystals,
-                  [&](std::int32_t X, const ColumnStretches& column, const ColumnStretches* left) {
-                      extend(extents, X, column);
-                      topology.addColumn(X, column, left);
-                  });
-    topology.finishPass();
+    const CrystalNumber crystals = measuredCrystals(state);
+    extents.clear(crystals, state.KFELD.width(), state.KFELD.height());
+    topology.startPass(crystals, state.KFELD.shape());
+    extents.pass().run(state, crystals,
+                       [&](std::int32_t X, const ColumnStretches& column,
+                           const ColumnStretches* left) {
+                           extend(extents, X, column);
+                           topology.addColumn(X, column, left);
+                       });
+    topology.finishPass(extents.pass());
 }
 
 } // namespace kristall::study

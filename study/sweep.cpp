@@ -15,8 +15,12 @@ std::int64_t fieldsInPart(std::int64_t total, const Part& part) {
 } // namespace
 
 tables::FieldSettings Field::named() const {
-    return {settings.speed, settings.crystalCount, settings.pause,
-            namesUpdateRule ? std::optional(update) : std::nullopt};
+    return {settings.speed,
+            settings.crystalCount,
+            settings.pause,
+            namesUpdateRule ? std::optional(update) : std::nullopt,
+            namesSize ? std::optional(tables::FieldSize{shape.width, shape.height}) : std::nullopt,
+            namesEdges ? std::optional(shape.edges) : std::nullopt};
 }
 
 std::string Field::label() const { return tables::fieldLabel(named(), seed); }
@@ -31,18 +35,31 @@ Sweep::Sweep(const SweepPlan& plan)
     , pause_(plan.pause)
     , updates_(plan.updates)
     , namesUpdateRule_(plan.namesUpdateRule)
+    , sizes_(plan.sizes)
+    , namesSize_(plan.namesSize)
+    , edges_(plan.edges)
+    , namesEdges_(plan.namesEdges)
     , seed_(plan.seed)
     , part_(plan.part)
     ,
-    // Distinct values in range: at most 20 * 200 * 20 * 2 * 2^32 fields, well within 64 bits.
+    // Distinct values in range: at most 20 * 10^8 * 20 * 2 * 16384^2 * 2 * 2^32 fields: the
+    // sizes a command can list keep the product far within 64 bits.
     count_(fieldsInPart(speed_.size() * crystals_.size() * pause_.size() *
-                            static_cast<std::int64_t>(updates_.size()) * seed_.size(),
+                            static_cast<std::int64_t>(updates_.size()) *
+                            static_cast<std::int64_t>(sizes_.size()) *
+                            static_cast<std::int64_t>(edges_.size()) * seed_.size(),
                         part_)) {}
 
 Field Sweep::fieldAt(std::int64_t index) const {
     std::int64_t whole = part_.number - 1 + index * part_.count;
     const std::int64_t seed = whole % seed_.size();
     whole /= seed_.size();
+    const auto edgeKinds = static_cast<std::int64_t>(edges_.size());
+    const std::int64_t edges = whole % edgeKinds;
+    whole /= edgeKinds;
+    const auto sizes = static_cast<std::int64_t>(sizes_.size());
+    const std::int64_t size = whole % sizes;
+    whole /= sizes;
     const auto rules = static_cast<std::int64_t>(updates_.size());
     const std::int64_t update = whole % rules;
     whole /= rules;
@@ -55,6 +72,10 @@ Field Sweep::fieldAt(std::int64_t index) const {
                       static_cast<int>(pause_.at(pause))};
     field.update = updates_[static_cast<std::size_t>(update)];
     field.namesUpdateRule = namesUpdateRule_;
+    const FieldSize& fieldSize = sizes_[static_cast<std::size_t>(size)];
+    field.shape = {fieldSize.width, fieldSize.height, edges_[static_cast<std::size_t>(edges)]};
+    field.namesSize = namesSize_;
+    field.namesEdges = namesEdges_;
     field.seed = static_cast<std::uint32_t>(seed_.at(seed));
     return field;
 }

@@ -11,17 +11,23 @@
 
 namespace kristall::study {
 
-// One field: three settings, the update rule and the seed of its random sequence.
+// One field: three settings, the update rule, the field's shape and the seed of its random
+// sequence.
 struct Field {
     Settings settings;
     UpdateRule update = UpdateRule::InPlace;
-    bool namesUpdateRule = false; // the rule is named in the field's label and tag
+    FieldShape shape = DEFAULT_SHAPE;
+    // The rule, the size and the edges are named in the field's label, tag and tables.
+    bool namesUpdateRule = false;
+    bool namesSize = false;
+    bool namesEdges = false;
     std::uint32_t seed = 0;
 
-    // "10/100/1 seed 7", or "10/100/1 next-step seed 7" with the rule named: how run lines name
-    // the field.
+    // "10/100/1 seed 7", or "10/100/1 next-step 256x256 periodic seed 7" with the rule, size and
+    // edges named: how run lines name the field.
     std::string label() const;
-    // "10-100-1-seed-7", or "10-100-1-next-step-seed-7": how file names carry the field.
+    // "10-100-1-seed-7", or "10-100-1-next-step-256x256-periodic-seed-7": how file names carry
+    // the field.
     std::string fileTag() const;
 
 private:
@@ -33,7 +39,8 @@ public:
     explicit Sweep(const SweepPlan& plan);
 
     // The fields of the plan's part, numbered 0 to fieldCount() - 1 in the whole sweep's order:
-    // speed varies slowest, then crystals, then pause, then the update rule; the seed fastest.
+    // speed varies slowest, then crystals, pause, the update rule, the size and the edges; the
+    // seed fastest.
     std::int64_t fieldCount() const { return count_; }
     Field fieldAt(std::int64_t index) const;
 
@@ -43,6 +50,10 @@ private:
     ValueSeries pause_;
     std::vector<UpdateRule> updates_;
     bool namesUpdateRule_;
+    std::vector<FieldSize> sizes_;
+    bool namesSize_;
+    std::vector<Edges> edges_;
+    bool namesEdges_;
     ValueSeries seed_;
     Part part_;
     std::int64_t count_;

@@ -64,6 +64,8 @@ constexpr ColumnRule wordColumn(std::string_view name, std::span<const std::stri
 struct TableForm {
     bool updateRule = false;
     bool topology = true;
+    bool size = false;
+    bool edges = false;
 
     constexpr bool holds(Presence presence) const {
         switch (presence) {

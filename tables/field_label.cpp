@@ -12,6 +12,14 @@ std::string settingLabel(const FieldSettings& settings, LabelForm form) {
         label += form.betweenWords;
         label += updateRuleName(*settings.namedRule);
     }
+    if (settings.namedSize) {
+        label += form.betweenWords;
+        label += integerText(settings.namedSize->width) + 'x' + integerText(settings.namedSize->height);
+    }
+    if (settings.namedEdges) {
+        label += form.betweenWords;
+        label += edgesName(*settings.namedEdges);
+    }
     return label;
 }
 

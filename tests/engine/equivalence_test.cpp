@@ -5,11 +5,12 @@
 #include "fixtures.h"
 #include "reference_model.h"
 #include "simulation/play.h"
+#include "simulation/run_length.h"
 #include "simulation/simulation.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,52 +19,11 @@ namespace {
 
 using fixtures::freshState;
 using reference::ReferenceModel;
-
-::testing::AssertionResult sameCells(const SimulationState& engine,
-                                     const SimulationState& reference) {
-    if (std::memcmp(&engine.KFELD, &reference.KFELD, sizeof(TKFELD)) == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    for (std::size_t x = 0; x < engine.KFELD.size(); ++x) {
-        for (std::size_t y = 0; y < engine.KFELD[x].size(); ++y) {
-            if (std::memcmp(&engine.KFELD[x][y], &reference.KFELD[x][y], sizeof(TFELD)) != 0) {
-                return ::testing::AssertionFailure() << "first differing cell " << x << ", " << y;
-            }
-        }
-    }
-    return ::testing::AssertionFailure();
-}
-
-::testing::AssertionResult frontMirrorsNeu(const SimulationState& state) {
-    std::int32_t onFront = 0;
-    for (std::int32_t x = 0; x < GROESSE; ++x) {
-        for (std::int32_t y = 0; y < GROESSE; ++y) {
-            if (state.front.contains(x, y) != cellAt(state, x, y).NEU) {
-                return ::testing::AssertionFailure() << "front index wrong at " << x << ", " << y;
-            }
-            onFront += cellAt(state, x, y).NEU ? 1 : 0;
-        }
-    }
-    if (state.front.count() != onFront) {
-        return ::testing::AssertionFailure()
-               << "front count " << state.front.count() << " for " << onFront << " cells";
-    }
-    return ::testing::AssertionSuccess();
-}
+using reference::ReferenceState;
 
 void expectSame(const SimulationState& engine, const HeadlessSurroundings& engineOut,
-                const SimulationState& reference, const HeadlessSurroundings& referenceOut) {
-    ASSERT_TRUE(sameCells(engine, reference));
-    ASSERT_EQ(engine.VK, reference.VK);
-    ASSERT_EQ(engine.KNR, reference.KNR);
-    ASSERT_EQ(engine.KANZ, reference.KANZ);
-    ASSERT_EQ(engine.PAUSE, reference.PAUSE);
-    ASSERT_EQ(engine.SPEEDANZ, reference.SPEEDANZ);
-    ASSERT_EQ(engine.ANZAHL, reference.ANZAHL);
-    ASSERT_EQ(engine.ALLE, reference.ALLE);
-    ASSERT_EQ(engine.SCHRITT, reference.SCHRITT);
-    ASSERT_EQ(engine.update, reference.update);
-    ASSERT_TRUE(engine.random == reference.random) << "the random sequences parted";
+                const ReferenceState& reference, const HeadlessSurroundings& referenceOut) {
+    ASSERT_EQ(reference::differences(engine, reference), "");
     ASSERT_TRUE(engineOut.picture() == referenceOut.picture()) << "the pictures differ";
     ASSERT_EQ(engineOut.stepText, referenceOut.stepText);
     ASSERT_EQ(engineOut.timerEnabled, referenceOut.timerEnabled);
@@ -80,6 +40,8 @@ struct EquivalenceCase {
     bool notingPainted = false;
     // Both are set to it before the first run; the run start leaves it alone.
     UpdateRule update = UpdateRule::InPlace;
+    // The field of each run, the last one given holding for the runs after it.
+    std::vector<FieldShape> shapes{DEFAULT_SHAPE};
 };
 
 class EngineMatchesReference : public ::testing::TestWithParam<EquivalenceCase> {};
@@ -87,36 +49,42 @@ class EngineMatchesReference : public ::testing::TestWithParam<EquivalenceCase> 
 TEST_P(EngineMatchesReference, AfterEveryRunStartAndEveryStep) {
     const EquivalenceCase& scenario = GetParam();
     auto engine = freshState();
-    auto reference = freshState();
     HeadlessSurroundings engineOut(scenario.settings);
     HeadlessSurroundings referenceOut(scenario.settings);
-    ReferenceModel model(*reference, referenceOut);
+    ReferenceModel model(referenceOut);
+    ReferenceState& reference = model.s;
     engineOut.picture().notePaintedPixels(scenario.notingPainted);
     engine->update = scenario.update;
-    reference->update = scenario.update;
+    reference.update = scenario.update;
 
     for (std::size_t run = 0; run < scenario.runs.size(); ++run) {
-        SCOPED_TRACE(::testing::Message() << "run " << run + 1);
+        const FieldShape shape = scenario.shapes[std::min(run, scenario.shapes.size() - 1)];
+        SCOPED_TRACE(::testing::Message() << "run " << run + 1 << " on " << shape.width << " x "
+                                          << shape.height << " " << edgesName(shape.edges));
+        engine->shape = shape;
+        reference.shape = shape;
         startRun(*engine, engineOut);
         model.WachsenButtonClick();
-        ASSERT_NO_FATAL_FAILURE(expectSame(*engine, engineOut, *reference, referenceOut));
+        ASSERT_NO_FATAL_FAILURE(expectSame(*engine, engineOut, reference, referenceOut));
 
         while (engineOut.timerEnabled && engine->SCHRITT < scenario.runs[run]) {
             growthStep(*engine, engineOut);
             model.KristallTimerTimer();
             SCOPED_TRACE(::testing::Message() << "step " << engine->SCHRITT);
-            ASSERT_NO_FATAL_FAILURE(expectSame(*engine, engineOut, *reference, referenceOut));
+            ASSERT_NO_FATAL_FAILURE(expectSame(*engine, engineOut, reference, referenceOut));
         }
-        ASSERT_TRUE(frontMirrorsNeu(*engine));
-        ASSERT_LE(engine->SCHRITT, 998 * scenario.settings.speed);
+        ASSERT_LE(engine->SCHRITT, longestRun(scenario.settings.speed, shape));
         if (scenario.runs[run] == NO_STEP_LIMIT) {
-            ASSERT_EQ(engine->ANZAHL, 250000);
+            ASSERT_EQ(engine->ANZAHL, shape.cells());
         }
     }
 }
 
 constexpr std::int32_t FULL = NO_STEP_LIMIT;
 constexpr UpdateRule NEXT = UpdateRule::NextStep;
+constexpr UpdateRule IN_PLACE = UpdateRule::InPlace;
+constexpr Edges CLOSED = Edges::Closed;
+constexpr Edges PERIODIC = Edges::Periodic;
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, EngineMatchesReference,
@@ -143,7 +111,39 @@ INSTANTIATE_TEST_SUITE_P(
                         {5, 30, 7},
                         {FULL, 12, FULL},
                         true,
-                        NEXT}),
+                        NEXT},
+        // Fields of other shapes: wide and tall ones show swapped axes, a line of cells has
+        // neighbours on two sides only (on a periodic line a cell is its own neighbour across the
+        // wrap), and a periodic field grows across its edges. One state plays fields of several
+        // shapes in turn, growing and shrinking its memory.
+        EquivalenceCase{"Wide37x11", {3, 20, 2}, {FULL, 9, FULL}, false, IN_PLACE, {{37, 11, CLOSED}}},
+        EquivalenceCase{"Tall11x37NextStep", {3, 20, 2}, {FULL, FULL}, false, NEXT, {{11, 37, CLOSED}}},
+        EquivalenceCase{"Periodic64x48", {4, 30, 3}, {FULL, 17, FULL}, false, IN_PLACE, {{64, 48, PERIODIC}}},
+        EquivalenceCase{"Periodic48x64NextStepNoting", {4, 30, 3}, {FULL, FULL}, true, NEXT, {{48, 64, PERIODIC}}},
+        EquivalenceCase{"PeriodicSpeed1", {1, 5, 4}, {FULL, FULL}, false, IN_PLACE, {{33, 65, PERIODIC}}},
+        EquivalenceCase{"PeriodicSpeed1NextStep", {1, 5, 4}, {FULL, FULL}, false, NEXT, {{65, 33, PERIODIC}}},
+        EquivalenceCase{"Lines",
+                        {2, 6, 1},
+                        {FULL, FULL, FULL, FULL, FULL, FULL},
+                        false,
+                        IN_PLACE,
+                        {{1, 90, CLOSED}, {90, 1, CLOSED}, {1, 90, PERIODIC}, {90, 1, PERIODIC},
+                         {1, 1, CLOSED}, {1, 1, PERIODIC}}},
+        EquivalenceCase{"LinesNextStep",
+                        {2, 6, 1},
+                        {FULL, FULL, FULL, FULL},
+                        false,
+                        NEXT,
+                        {{1, 90, PERIODIC}, {90, 1, PERIODIC}, {2, 70, PERIODIC}, {70, 2, CLOSED}}},
+        // More crystals than one byte counts: numbers above 255 must not wrap.
+        EquivalenceCase{"FourHundredCrystals", {20, 400, 1}, {FULL}, false, NEXT, {{200, 150, PERIODIC}}},
+        EquivalenceCase{"ShapesInTurn",
+                        {6, 40, 1},
+                        {FULL, 20, FULL, FULL, FULL},
+                        true,
+                        IN_PLACE,
+                        {{70, 40, PERIODIC}, {500, 500, CLOSED}, {3, 200, CLOSED}, {129, 65, PERIODIC},
+                         {500, 500, CLOSED}}}),
     fixtures::caseName<EquivalenceCase>);
 
 } // namespace

@@ -24,13 +24,21 @@ struct WalkCase {
     Cell addedAt;       // visiting this cell adds...
     Cells added;        // ...these cells, each next to it
     bool removesInHand; // ...and removes the cell in hand
+    std::int32_t lines = GROESSE;
+    std::int32_t positions = GROESSE;
 };
+
+std::unique_ptr<FieldBits> emptySet(std::int32_t lines, std::int32_t positions) {
+    auto bits = std::make_unique<FieldBits>();
+    bits->reshape(lines, positions);
+    return bits;
+}
 
 class WalkOfThePresentCells : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(WalkOfThePresentCells, VisitsThemOnlyAndKeepsTheAddedCells) {
     const WalkCase walk = GetParam();
-    const auto bits = std::make_unique<FieldBits>();
+    const auto bits = emptySet(walk.lines, walk.positions);
     for (const auto& [line, position] : walk.present) {
         bits->add(line, position);
     }
@@ -77,13 +85,32 @@ INSTANTIATE_TEST_SUITE_P(
                  {{7, 63}, {8, 64}, {7, 65}, {6, 64}},
                  true},
         WalkCase{"PreviousLineInThePreviousSummaryWord", {{8, 10}}, {8, 10}, {{7, 10}}, false},
-        WalkCase{"LastLineOfTheField", {{498, 499}, {499, 0}}, {498, 499}, {{499, 499}}, false}),
+        WalkCase{"LastLineOfTheField", {{498, 499}, {499, 0}}, {498, 499}, {{499, 499}}, false},
+        // Across a periodic field's edges: from the first line to the last, from a line's first
+        // position to its last, on lines so long that one line spans several summary words.
+        WalkCase{"FirstLineToTheLast", {{0, 5}, {498, 5}}, {0, 5}, {{499, 5}}, false},
+        WalkCase{"LastLineToTheFirst", {{0, 9}, {499, 5}}, {499, 5}, {{0, 5}}, false},
+        WalkCase{"FirstPositionToTheLastOfALongLine",
+                 {{1, 0}, {1, 9000}, {2, 3}},
+                 {1, 0},
+                 {{1, 16383}, {0, 0}, {2, 0}},
+                 false,
+                 3,
+                 16384},
+        WalkCase{"LastPositionToTheFirstOfALongLine",
+                 {{1, 7}, {1, 16383}},
+                 {1, 16383},
+                 {{1, 0}, {2, 16383}},
+                 true,
+                 3,
+                 16384},
+        WalkCase{"LinesOfOnePosition", {{0, 0}, {700, 0}}, {0, 0}, {{1, 0}, {999, 0}}, false, 1000, 1}),
     fixtures::caseName<WalkCase>);
 
 // The cells held back for the next line count as added as soon as the walk is over, also when
 // the walk has no cell left to visit after them.
 TEST(FieldBitsWalk, ReleasesHeldCellsWhenNoCellFollows) {
-    const auto bits = std::make_unique<FieldBits>();
+    const auto bits = emptySet(GROESSE, GROESSE);
     bits->add(15, 3);
     bits->forEachPresentAtStart(
         [&](std::int32_t line, std::int32_t position) { bits->addDuringWalk(line + 1, position); });

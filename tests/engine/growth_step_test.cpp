@@ -40,7 +40,7 @@ TEST_P(LoneCrystalWithZeroDelays, ClaimsEachCellInTheStepTheDistanceRuleGives) {
         startRunWithSeedAt(*state, surroundings, seed.x0, seed.y0, TV{0, 0, 0, 0}, seed.grey);
     } else {
         startRun(*state, surroundings);
-        ASSERT_TRUE(cellAt(*state, seed.x0, seed.y0).KRISTALL);
+        ASSERT_TRUE(isCrystallised(cellAt(*state, seed.x0, seed.y0)));
     }
     stepUntilFinished(*state, surroundings, 2000);
 
@@ -101,19 +101,19 @@ TEST(GrowthStep, CellsClaimedAheadAreProcessedInTheSameStepThoseBehindInTheNext)
     growthStep(*state, surroundings);
 
     // Below and right lie ahead of the sweep: claimed and already processed once.
-    EXPECT_TRUE(cellAt(*state, 250, 251).KRISTALL);
+    EXPECT_TRUE(isCrystallised(cellAt(*state, 250, 251)));
     EXPECT_EQ(countdowns(cellAt(*state, 250, 251)), (TV{-1, -1, -1, -1}));
-    EXPECT_FALSE(cellAt(*state, 250, 251).NEU);
+    EXPECT_FALSE(state->front.contains(250, 251));
     EXPECT_EQ(countdowns(cellAt(*state, 251, 250)), (TV{-1, -1, -1, -1}));
     // Above and left lie behind: claimed, with the crystal's full delays, not yet processed.
     for (const auto& [x, y] : {std::pair{250, 249}, std::pair{249, 250}}) {
         SCOPED_TRACE(::testing::Message() << "cell " << x << ", " << y);
-        EXPECT_TRUE(cellAt(*state, x, y).NEU);
+        EXPECT_TRUE(state->front.contains(x, y));
         EXPECT_EQ(countdowns(cellAt(*state, x, y)), (TV{0, 0, 0, 0}));
         EXPECT_TRUE(state->front.contains(x, y));
     }
-    EXPECT_FALSE(cellAt(*state, 250, 248).KRISTALL);
-    EXPECT_FALSE(cellAt(*state, 248, 250).KRISTALL);
+    EXPECT_FALSE(isCrystallised(cellAt(*state, 250, 248)));
+    EXPECT_FALSE(isCrystallised(cellAt(*state, 248, 250)));
 }
 
 // With delay d in every direction a lone crystal gains a cell down or right every d steps (all
@@ -169,7 +169,6 @@ TEST(GrowthStep, BorderSeedCountsDownAndLeavesTheFrontAfterLargestDelayPlusOnePr
             static_cast<std::int8_t>(5 - processings), static_cast<std::int8_t>(2 - processings),
             static_cast<std::int8_t>(3 - processings), static_cast<std::int8_t>(7 - processings)};
         ASSERT_EQ(countdowns(seed), expected) << "after step " << int{step};
-        ASSERT_EQ(seed.NEU, onFront) << "after step " << int{step};
         ASSERT_EQ(state->front.contains(0, 0), onFront) << "after step " << int{step};
     }
 }
@@ -202,7 +201,7 @@ TEST_P(TieOverAFreeCell, TheCellTheSweepReachesFirstWins) {
     growthStep(*state, surroundings);
 
     const TFELD& contested = cellAt(*state, 10, 10);
-    EXPECT_TRUE(contested.KRISTALL);
+    EXPECT_TRUE(isCrystallised(contested));
     EXPECT_EQ(contested.NR, tie.expectedWinner);
     EXPECT_EQ(surroundings.picture().at(10, 10), greyPixel(tie.expectedWinner == 1 ? 50 : 200));
     EXPECT_EQ(state->ANZAHL, 3);
@@ -233,7 +232,7 @@ TEST(GrowthStep, CountdownReachingZeroTowardATakenCellClaimsNothingEver) {
         ASSERT_EQ(surroundings.picture().at(11, 10), greyPixel(200));
     }
     EXPECT_EQ(cellAt(*state, 10, 10).V2, -10) << "processed ten times, its largest delay being 9";
-    EXPECT_FALSE(cellAt(*state, 10, 10).NEU);
+    EXPECT_FALSE(state->front.contains(10, 10));
 }
 
 TEST(GrowthStep, SeedWhoseNeighboursAreAllTakenStaysOneCell) {
@@ -245,12 +244,78 @@ TEST(GrowthStep, SeedWhoseNeighboursAreAllTakenStaysOneCell) {
     plantCrystal(*state, surroundings, 21, 21, TV{19, 19, 19, 19}, 33);
     plantCrystal(*state, surroundings, 20, 21, TV{0, 0, 0, 0}, 34); // enclosed
     growthStep(*state, surroundings);
-    const TFELD& enclosed = cellAt(*state, 20, 21);
-    EXPECT_FALSE(enclosed.NEU);
+    EXPECT_FALSE(state->front.contains(20, 21)) << "the enclosed seed";
     EXPECT_EQ(state->ANZAHL, 5);
     for (const auto& [x, y] :
          {std::pair{20, 20}, std::pair{20, 22}, std::pair{19, 21}, std::pair{21, 21}}) {
         EXPECT_NE(cellAt(*state, x, y).NR, 5) << x << ", " << y;
+    }
+}
+
+// --- Periodic edges ----------------------------------------------------------------------------
+
+struct WrapCase {
+    const char* name;
+    std::int32_t x0, y0; // the seed, on an edge
+    TV speeds;           // 0 only toward the edge
+    std::int32_t x1, y1; // the cell across the edge
+};
+
+class LoneCrystalAtAnEdge : public ::testing::TestWithParam<WrapCase> {};
+
+// On a periodic 9 x 5 field the seed's neighbour across the edge is the cell on the opposite edge
+// of the same row or column; on a closed one it is not there and nothing is claimed. (Under the
+// next-step rule, so that the claimed cell, which may lie ahead, claims nothing in turn.)
+TEST_P(LoneCrystalAtAnEdge, ClaimsTheCellAcrossTheEdgeOnlyWhenPeriodic) {
+    const WrapCase wrap = GetParam();
+    for (const Edges edges : {Edges::Periodic, Edges::Closed}) {
+        SCOPED_TRACE(edgesName(edges));
+        auto state = freshState();
+        state->shape = FieldShape{9, 5, edges};
+        state->update = UpdateRule::NextStep;
+        HeadlessSurroundings surroundings(Settings{20, 1, 1});
+        startRunWithSeedAt(*state, surroundings, wrap.x0, wrap.y0, wrap.speeds, 60);
+        growthStep(*state, surroundings);
+
+        const bool periodic = edges == Edges::Periodic;
+        EXPECT_EQ(state->ANZAHL, periodic ? 2 : 1);
+        EXPECT_EQ(crystalOf(cellAt(*state, wrap.x1, wrap.y1)), periodic ? 1U : NO_CRYSTAL);
+        EXPECT_EQ(surroundings.picture().at(wrap.x1, wrap.y1),
+                  periodic ? greyPixel(60) : pixelOf(BLACK));
+        EXPECT_EQ(state->front.contains(wrap.x1, wrap.y1), periodic);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, LoneCrystalAtAnEdge,
+                         ::testing::Values(WrapCase{"UpOfTheTopRow", 3, 0, {0, 19, 19, 19}, 3, 4},
+                                           WrapCase{"RightOfTheLastColumn", 8, 2, {19, 0, 19, 19}, 0, 2},
+                                           WrapCase{"DownOfTheBottomRow", 6, 4, {19, 19, 0, 19}, 6, 0},
+                                           WrapCase{"LeftOfTheFirstColumn", 0, 1, {19, 19, 19, 0}, 8, 1}),
+                         fixtures::caseName<WrapCase>);
+
+// A lone crystal with delays 0 on a periodic field reaches every cell by its distance round the
+// torus, and fills a 9 x 5 field in 4 + 2 steps from any seed.
+TEST(GrowthStep, LoneCrystalOnAPeriodicFieldFillsItByTorusDistance) {
+    for (const UpdateRule rule : {UpdateRule::InPlace, UpdateRule::NextStep}) {
+        auto state = freshState();
+        state->shape = FieldShape{9, 5, Edges::Periodic};
+        state->update = rule;
+        StepRecordingSurroundings surroundings(*state, Settings{1, 1, 1});
+        startRunWithSeedAt(*state, surroundings, 0, 0, TV{0, 0, 0, 0}, 60);
+        stepUntilFinished(*state, surroundings, 100);
+        EXPECT_FALSE(surroundings.timerEnabled);
+        if (rule == UpdateRule::NextStep) {
+            EXPECT_EQ(state->SCHRITT, 6);
+            for (std::int32_t x = 0; x < 9; ++x) {
+                for (std::int32_t y = 0; y < 5; ++y) {
+                    const std::int32_t distance = std::min(x, 9 - x) + std::min(y, 5 - y);
+                    if (distance > 0) {
+                        EXPECT_EQ(surroundings.claimedInStep(x, y), distance) << x << ", " << y;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(state->ANZAHL, 45);
     }
 }
 
@@ -273,7 +338,8 @@ TEST_P(SeedingSchedule, SeedsAreTriedOnlyInMultiplesOfPauseUntilKanzIsReached) {
     startRun(*state, surroundings);
     for (int step = 1; step <= 120 && surroundings.timerEnabled; ++step) {
         const Random before = state->random;
-        const bool due = step % schedule.pause == 0 && state->KNR < schedule.crystalCount;
+        const bool due = step % schedule.pause == 0 &&
+                         state->KNR < static_cast<std::uint32_t>(schedule.crystalCount);
         growthStep(*state, surroundings);
         ASSERT_EQ(state->random != before, due) << "step " << step;
         ASSERT_LE(state->KNR, schedule.crystalCount);

@@ -21,7 +21,10 @@ using fixtures::freshState;
 
 using Pixels = std::vector<Pixel>;
 
-Pixels pixelsOf(const Picture& picture) { return {picture.data(), picture.data() + CELL_COUNT}; }
+Pixels pixelsOf(const Picture& picture) {
+    return {picture.data(), picture.data() + static_cast<std::ptrdiff_t>(picture.width()) *
+                                                 picture.height()};
+}
 
 // The offsets of the pixels that differ, in storage order.
 std::vector<std::size_t> differing(const Pixels& before, const Pixels& after) {
@@ -35,10 +38,10 @@ std::vector<std::size_t> differing(const Pixels& before, const Pixels& after) {
 }
 
 // The offsets of the painted pixels in the order they are taken; empties the set.
-std::vector<std::size_t> takePainted(PaintedPixels& painted) {
+std::vector<std::size_t> takePainted(Picture& picture) {
     std::vector<std::size_t> offsets;
-    painted.takeEach(
-        [&](std::int32_t x, std::int32_t y) { offsets.push_back(Picture::offset(x, y)); });
+    picture.painted().takeEach(
+        [&](std::int32_t x, std::int32_t y) { offsets.push_back(picture.offset(x, y)); });
     return offsets;
 }
 
@@ -47,6 +50,7 @@ struct NotingCase {
     Settings settings;
     std::int32_t stepsPerTake;      // the painted pixels are taken after every this many steps
     std::vector<std::int32_t> runs; // one entry per run: the step after which it is cut
+    FieldShape shape = DEFAULT_SHAPE;
 
     friend void PrintTo(const NotingCase& notingCase, std::ostream* out) {
         *out << notingCase.name;
@@ -61,6 +65,7 @@ class PaintedPixelsWhileNoting : public ::testing::TestWithParam<NotingCase> {};
 TEST_P(PaintedPixelsWhileNoting, AreExactlyThePixelsThatChangedInStorageOrder) {
     const NotingCase& notingCase = GetParam();
     auto state = freshState();
+    state->shape = notingCase.shape;
     HeadlessSurroundings surroundings(notingCase.settings);
     Picture& picture = surroundings.picture();
     picture.notePaintedPixels(true);
@@ -81,8 +86,8 @@ TEST_P(PaintedPixelsWhileNoting, AreExactlyThePixelsThatChangedInStorageOrder) {
             SCOPED_TRACE(::testing::Message() << "step " << state->SCHRITT);
             ASSERT_FALSE(picture.painted().all());
             Pixels now = pixelsOf(picture);
-            ASSERT_TRUE(takePainted(picture.painted()) == differing(taken, now));
-            ASSERT_TRUE(takePainted(picture.painted()).empty()) << "taking empties the set";
+            ASSERT_TRUE(takePainted(picture) == differing(taken, now));
+            ASSERT_TRUE(takePainted(picture).empty()) << "taking empties the set";
             taken = std::move(now);
         }
     }
@@ -96,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         NotingCase{"TheWindowsSettingsEveryStep", {10, 100, 1}, 1, {FULL, 40}},
         NotingCase{"TheWindowsSettingsEverySeventhStep", {10, 100, 1}, 7, {FULL, 40}},
         NotingCase{"OneCrystalWithoutDelaysFillsWholeRowsInAStep", {1, 1, 1}, 1, {FULL}},
-        NotingCase{"SlowCrystalsSeededEveryTwentiethStep", {20, 200, 20}, 3, {300, 120}}),
+        NotingCase{"SlowCrystalsSeededEveryTwentiethStep", {20, 200, 20}, 3, {300, 120}},
+        NotingCase{"AWidePeriodicField", {5, 300, 1}, 2, {FULL}, {300, 120, Edges::Periodic}}),
     fixtures::caseName<NotingCase>);
 
 TEST(PaintedPixels, AreNotNotedWhileNotingIsOff) {
@@ -108,7 +114,7 @@ TEST(PaintedPixels, AreNotNotedWhileNotingIsOff) {
     startRun(*state, surroundings);
     fixtures::stepUntilFinished(*state, surroundings, FULL);
     EXPECT_FALSE(picture.painted().all());
-    EXPECT_TRUE(takePainted(picture.painted()).empty());
+    EXPECT_TRUE(takePainted(picture).empty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kristall {
@@ -13,10 +14,8 @@ using fixtures::plantCrystal;
 
 std::int32_t crystallisedCells(const SimulationState& state) {
     std::int32_t count = 0;
-    for (const auto& column : state.KFELD) {
-        for (const TFELD& cell : column) {
-            count += cell.KRISTALL ? 1 : 0;
-        }
+    for (const TFELD& cell : state.KFELD) {
+        count += isCrystallised(cell) ? 1 : 0;
     }
     return count;
 }
@@ -54,10 +53,9 @@ TEST(RunStart, FirstRunOfAFreshProcessSeedsCell274_296) {
     startRun(*state, surroundings);
 
     const TFELD& seed = state->KFELD[274][296];
-    EXPECT_TRUE(seed.KRISTALL);
-    EXPECT_TRUE(seed.NEU);
-    EXPECT_EQ(seed.GRAU, 133);
-    EXPECT_EQ(seed.NR, 1);
+    EXPECT_TRUE(state->front.contains(274, 296));
+    EXPECT_EQ(state->GRAU[1], 133);
+    EXPECT_EQ(seed.NR, 1U);
     EXPECT_EQ((TV{seed.V1, seed.V2, seed.V3, seed.V4}), (TV{7, 8, 6, 8}));
     EXPECT_EQ(state->VK[1], (TV{7, 8, 6, 8}));
     EXPECT_EQ(surroundings.picture().at(274, 296), 0xFF858585U);
@@ -92,7 +90,7 @@ TEST(RunStart, ResetsThePictureToABlackFrameAroundWhite) {
     for (std::int32_t y = 0; y < GROESSE; ++y) {
         for (std::int32_t x = 0; x < GROESSE; ++x) {
             const Pixel pixel = surroundings.picture().at(x, y);
-            if (cellAt(*state, x, y).KRISTALL) {
+            if (isCrystallised(cellAt(*state, x, y))) {
                 ++greyPixels;
                 continue;
             }
@@ -101,27 +99,52 @@ TEST(RunStart, ResetsThePictureToABlackFrameAroundWhite) {
         }
     }
     EXPECT_EQ(greyPixels, 1);
-    EXPECT_FALSE(state->KFELD[274][296].KRISTALL) << "the first run's seed is gone";
+    EXPECT_FALSE(isCrystallised(state->KFELD[274][296])) << "the first run's seed is gone";
 }
 
-TEST(RunStart, ResetsEveryCellButKeepsOldCrystalNumbersAndSpeeds) {
+TEST(RunStart, ResetsEveryCell) {
     auto state = freshState();
     HeadlessSurroundings surroundings(Settings{10, 100, 1});
     startRun(*state, surroundings);
-    state->KFELD[3][4] = TFELD{true, true, 99, 42, -3, 5, 0, 1};
-    state->VK[42] = TV{1, 2, 3, 4};
+    state->KFELD[3][4] = TFELD{42, -3, 5, 0, 1};
+    state->front.add(3, 4);
 
     surroundings.settings = Settings{4, 100, 1};
     startRun(*state, surroundings);
 
     const TFELD& cell = state->KFELD[3][4];
-    EXPECT_FALSE(cell.KRISTALL);
-    EXPECT_FALSE(cell.NEU);
-    EXPECT_EQ(cell.GRAU, 0);
-    EXPECT_EQ(cell.NR, 42) << "the run start leaves a cell's crystal number alone";
+    EXPECT_FALSE(isCrystallised(cell));
+    EXPECT_FALSE(state->front.contains(3, 4));
     EXPECT_EQ((TV{cell.V1, cell.V2, cell.V3, cell.V4}), (TV{4, 4, 4, 4}))
         << "free cells' countdowns are SPEEDANZ";
-    EXPECT_EQ(state->VK[42], (TV{1, 2, 3, 4})) << "the speed table is left alone";
+    EXPECT_EQ(state->VK.size(), 2U) << "the speed table holds the new run's one crystal";
+}
+
+// The seed's column is drawn from the width and its row from the height; the picture takes the
+// field's size with its frame on the outline.
+TEST(RunStart, ShapesTheFieldAndThePicture) {
+    auto state = freshState();
+    HeadlessSurroundings surroundings(Settings{10, 100, 1});
+    state->shape = FieldShape{7, 3, Edges::Closed};
+    Random copy = state->random;
+    const std::int32_t x = copy.draw(7);
+    const std::int32_t y = copy.draw(3);
+    startRun(*state, surroundings);
+
+    EXPECT_EQ(state->ALLE, 21);
+    EXPECT_EQ(state->KFELD.width(), 7);
+    EXPECT_EQ(state->KFELD.height(), 3);
+    EXPECT_EQ(crystalOf(cellAt(*state, x, y)), 1U);
+    ASSERT_EQ(surroundings.picture().width(), 7);
+    ASSERT_EQ(surroundings.picture().height(), 3);
+    for (std::int32_t px = 0; px < 7; ++px) {
+        for (std::int32_t py = 0; py < 3; ++py) {
+            const Pixel expected = px == x && py == y ? greyPixel(state->GRAU[1])
+                                   : py == 1 && px > 0 && px < 6 ? 0xFFFFFFFFU
+                                                                  : 0xFF000000U;
+            EXPECT_EQ(surroundings.picture().at(px, py), expected) << px << ", " << py;
+        }
+    }
 }
 
 TEST(RunStart, SecondRunContinuesTheRandomSequence) {
@@ -135,10 +158,10 @@ TEST(RunStart, SecondRunContinuesTheRandomSequence) {
     startRun(*state, surroundings);
 
     const TFELD& seed = cellAt(*state, expected.x, expected.y);
-    EXPECT_TRUE(seed.KRISTALL);
-    EXPECT_EQ(seed.GRAU, expected.grey);
+    EXPECT_EQ(seed.NR, 1U);
+    EXPECT_EQ(state->GRAU[1], expected.grey);
     EXPECT_EQ(state->VK[1], expected.speeds);
-    EXPECT_FALSE(state->KFELD[274][296].KRISTALL);
+    EXPECT_FALSE(isCrystallised(state->KFELD[274][296]));
 }
 
 TEST(Seeding, PlacedSeedMakesSevenDrawsInTheirOrder) {
@@ -156,9 +179,8 @@ TEST(Seeding, PlacedSeedMakesSevenDrawsInTheirOrder) {
         EXPECT_EQ(state->random, advancedBy(before, 7));
         EXPECT_EQ(state->VK[2], expected.speeds);
         EXPECT_EQ((TV{seed.V1, seed.V2, seed.V3, seed.V4}), expected.speeds);
-        EXPECT_EQ(seed.GRAU, expected.grey);
-        EXPECT_EQ(seed.NR, 2);
-        EXPECT_TRUE(seed.NEU);
+        EXPECT_EQ(state->GRAU[2], expected.grey);
+        EXPECT_EQ(seed.NR, 2U);
         EXPECT_TRUE(state->front.contains(expected.x, expected.y));
         EXPECT_EQ(state->KNR, 2);
         EXPECT_EQ(state->ANZAHL, 2);
@@ -175,11 +197,14 @@ TEST(Seeding, TakenCellCostsTwoDrawsAndChangesNothingElse) {
 
     const auto stateBefore = std::make_unique<SimulationState>(*state);
     const Picture pictureBefore = surroundings.picture();
-    SETZEN(*state, surroundings.picture(), static_cast<std::uint8_t>(state->KNR + 1));
+    SETZEN(*state, surroundings.picture(), state->KNR + 1);
 
     EXPECT_EQ(state->random, advancedBy(stateBefore->random, 2));
     state->random = stateBefore->random;
-    EXPECT_EQ(0, std::memcmp(&state->KFELD, &stateBefore->KFELD, sizeof(TKFELD)));
+    EXPECT_TRUE(std::equal(state->KFELD.begin(), state->KFELD.end(), stateBefore->KFELD.begin(),
+                           [](const TFELD& a, const TFELD& b) {
+                               return std::memcmp(&a, &b, sizeof(TFELD)) == 0;
+                           }));
     EXPECT_EQ(state->VK, stateBefore->VK);
     EXPECT_EQ(state->KNR, stateBefore->KNR);
     EXPECT_EQ(state->ANZAHL, stateBefore->ANZAHL);

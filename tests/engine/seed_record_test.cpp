@@ -15,7 +15,9 @@ namespace kristall {
 namespace {
 
 using fixtures::freshState;
+using reference::ReferenceCell;
 using reference::ReferenceModel;
+using reference::ReferenceState;
 
 TEST(SeedRecords, FirstRunOfAFreshProcessRecordsCell274_296InStep0) {
     auto state = freshState();
@@ -36,7 +38,7 @@ TEST(SeedRecords, RunStartAfterALongRunRecordsCrystalOneInStep0) {
 
     startRun(*state, surroundings);
     EXPECT_EQ(state->seeds[1].step, 0);
-    EXPECT_TRUE(cellAt(*state, state->seeds[1].x, state->seeds[1].y).KRISTALL);
+    EXPECT_EQ(crystalOf(cellAt(*state, state->seeds[1].x, state->seeds[1].y)), 1U);
 }
 
 struct SeedRecordCase {
@@ -47,37 +49,39 @@ struct SeedRecordCase {
     // One entry per run, in one random sequence: the step after which the run is cut, or
     // NO_STEP_LIMIT to play it to its end.
     std::vector<std::int32_t> runs;
+    FieldShape shape = DEFAULT_SHAPE;
 };
 
 class SeedRecordsMatchTheReference : public ::testing::TestWithParam<SeedRecordCase> {};
 
 // The seeded-in step of every crystal seeded so far in this run, as the reference's KNR tells it.
-using SeedSteps = std::array<std::int32_t, MAXSTART + 1>;
+using SeedSteps = std::vector<std::int32_t>;
 
 // Every crystal seeded so far is recorded in the step in which the reference's KNR reached its
 // number, at a cell that the reference's field gives to that crystal.
 ::testing::AssertionResult recordsFitTheReference(const SimulationState& engine,
-                                                  const SimulationState& reference,
+                                                  const ReferenceState& reference,
                                                   const SeedSteps& seededIn) {
     if (engine.KNR != reference.KNR) {
         return ::testing::AssertionFailure()
-               << "KNR " << int{engine.KNR} << " against " << int{reference.KNR};
+               << "KNR " << engine.KNR << " against " << reference.KNR;
     }
-    for (std::uint8_t n = 1; n <= reference.KNR; ++n) {
+    for (std::uint32_t n = 1; n <= reference.KNR; ++n) {
         const SeedRecord& seed = engine.seeds[n];
         if (seed.step != seededIn[n]) {
-            return ::testing::AssertionFailure() << "crystal " << int{n} << " recorded in step "
+            return ::testing::AssertionFailure() << "crystal " << n << " recorded in step "
                                                  << seed.step << ", seeded in " << seededIn[n];
         }
-        if (seed.x < 0 || seed.x >= GROESSE || seed.y < 0 || seed.y >= GROESSE) {
+        if (seed.x < 0 || seed.x >= reference.shape.width || seed.y < 0 ||
+            seed.y >= reference.shape.height) {
             return ::testing::AssertionFailure()
-                   << "crystal " << int{n} << " at " << seed.x << ", " << seed.y;
+                   << "crystal " << n << " at " << seed.x << ", " << seed.y;
         }
-        const TFELD& cell = cellAt(reference, seed.x, seed.y);
+        const ReferenceCell& cell = reference.cell(seed.x, seed.y);
         if (!cell.KRISTALL || cell.NR != n) {
             return ::testing::AssertionFailure()
-                   << "crystal " << int{n} << "'s seed cell " << seed.x << ", " << seed.y
-                   << " holds crystal " << int{cell.NR} << ", KRISTALL " << cell.KRISTALL;
+                   << "crystal " << n << "'s seed cell " << seed.x << ", " << seed.y
+                   << " holds crystal " << cell.NR << ", KRISTALL " << cell.KRISTALL;
         }
     }
     return ::testing::AssertionSuccess();
@@ -87,10 +91,10 @@ using SeedSteps = std::array<std::int32_t, MAXSTART + 1>;
 // countdown of its cell reads VK[n] minus the processings. This tells the seed from the cells it
 // claimed behind it, which start at VK[n] unprocessed.
 ::testing::AssertionResult seedJustPlaced(const SimulationState& engine,
-                                          const SimulationState& reference, std::uint8_t n,
+                                          const ReferenceState& reference, std::uint32_t n,
                                           std::int8_t processings) {
     const SeedRecord& seed = engine.seeds[n];
-    const TFELD& cell = cellAt(reference, seed.x, seed.y);
+    const ReferenceCell& cell = reference.cell(seed.x, seed.y);
     const TV& speeds = reference.VK[n];
     const TV expected{static_cast<std::int8_t>(speeds[0] - processings),
                       static_cast<std::int8_t>(speeds[1] - processings),
@@ -98,7 +102,7 @@ using SeedSteps = std::array<std::int32_t, MAXSTART + 1>;
                       static_cast<std::int8_t>(speeds[3] - processings)};
     if (TV{cell.V1, cell.V2, cell.V3, cell.V4} != expected) {
         return ::testing::AssertionFailure()
-               << "crystal " << int{n} << "'s seed cell " << seed.x << ", " << seed.y
+               << "crystal " << n << "'s seed cell " << seed.x << ", " << seed.y
                << " was not processed " << int{processings} << " times";
     }
     return ::testing::AssertionSuccess();
@@ -107,18 +111,20 @@ using SeedSteps = std::array<std::int32_t, MAXSTART + 1>;
 TEST_P(SeedRecordsMatchTheReference, AfterEveryRunStartAndEveryStep) {
     const SeedRecordCase& scenario = GetParam();
     auto engine = freshState();
-    auto reference = freshState();
+    HeadlessSurroundings engineOut(scenario.settings);
+    HeadlessSurroundings referenceOut(scenario.settings);
+    ReferenceModel model(referenceOut);
+    ReferenceState* reference = &model.s;
     engine->random = Random(scenario.randomSeed);
     reference->random = Random(scenario.randomSeed);
     engine->update = scenario.update;
     reference->update = scenario.update;
-    HeadlessSurroundings engineOut(scenario.settings);
-    HeadlessSurroundings referenceOut(scenario.settings);
-    ReferenceModel model(*reference, referenceOut);
+    engine->shape = scenario.shape;
+    reference->shape = scenario.shape;
 
     for (std::size_t run = 0; run < scenario.runs.size(); ++run) {
         SCOPED_TRACE(::testing::Message() << "run " << run + 1);
-        SeedSteps seededIn{};
+        SeedSteps seededIn(static_cast<std::size_t>(scenario.settings.crystalCount) + 1, 0);
         startRun(*engine, engineOut);
         model.WachsenButtonClick();
         ASSERT_EQ(reference->KNR, 1);
@@ -127,7 +133,7 @@ TEST_P(SeedRecordsMatchTheReference, AfterEveryRunStartAndEveryStep) {
         ASSERT_TRUE(seedJustPlaced(*engine, *reference, 1, 0));
 
         while (engineOut.timerEnabled && engine->SCHRITT < scenario.runs[run]) {
-            const std::uint8_t seededBefore = reference->KNR;
+            const std::uint32_t seededBefore = reference->KNR;
             growthStep(*engine, engineOut);
             model.KristallTimerTimer();
             SCOPED_TRACE(::testing::Message() << "step " << engine->SCHRITT);
@@ -152,7 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
         SeedRecordCase{"Speed20Crystals200Pause20", {20, 200, 20}, 3, IN_PLACE, {200}},
         SeedRecordCase{"OneCrystalThreeRuns", {5, 1, 1}, 11, IN_PLACE, {10, 10, 10}},
         SeedRecordCase{"NextStepDefaultsTwoCutRuns", {10, 100, 1}, 2, NEXT, {150, 40}},
-        SeedRecordCase{"NextStepSpeed1Crystals200FullRun", {1, 200, 1}, 9, NEXT, {FULL}}),
+        SeedRecordCase{"NextStepSpeed1Crystals200FullRun", {1, 200, 1}, 9, NEXT, {FULL}},
+        // The column is drawn from the width, the row from the height.
+        SeedRecordCase{
+            "Wide300x40Periodic", {8, 600, 1}, 4, IN_PLACE, {FULL, 60}, {300, 40, Edges::Periodic}},
+        SeedRecordCase{"Tall40x300NextStep", {8, 600, 1}, 4, NEXT, {FULL}, {40, 300, Edges::Closed}}),
     fixtures::caseName<SeedRecordCase>);
 
 } // namespace

@@ -62,15 +62,15 @@ TEST(NextStep, CellsClaimedInASweepAreFirstProcessedInTheNextStep) {
     for (const auto& [x, y] :
          {std::pair{250, 249}, std::pair{249, 250}, std::pair{250, 251}, std::pair{251, 250}}) {
         SCOPED_TRACE(::testing::Message() << "cell " << x << ", " << y);
-        EXPECT_TRUE(cellAt(*state, x, y).KRISTALL);
-        EXPECT_TRUE(cellAt(*state, x, y).NEU);
+        EXPECT_TRUE(isCrystallised(cellAt(*state, x, y)));
+        EXPECT_TRUE(state->front.contains(x, y));
         EXPECT_EQ(countdowns(cellAt(*state, x, y)), (TV{0, 0, 0, 0}));
         EXPECT_TRUE(state->front.contains(x, y));
         EXPECT_EQ(surroundings.picture().at(x, y), greyPixel(90));
     }
     for (const auto& [x, y] : {std::pair{250, 248}, std::pair{248, 250}, std::pair{250, 252},
                                std::pair{252, 250}, std::pair{251, 251}}) {
-        EXPECT_FALSE(cellAt(*state, x, y).KRISTALL) << "cell " << x << ", " << y;
+        EXPECT_FALSE(isCrystallised(cellAt(*state, x, y))) << "cell " << x << ", " << y;
     }
     EXPECT_FALSE(state->front.contains(250, 250));
     EXPECT_EQ(state->front.count(), 4);
@@ -151,7 +151,7 @@ TEST_P(NextStepLoneCrystalWithZeroDelays, ClaimsEachCellInTheStepOfItsDistanceFr
         startRunWithSeedAt(*state, surroundings, seed.x0, seed.y0, TV{0, 0, 0, 0}, 77);
     } else {
         startRun(*state, surroundings);
-        ASSERT_TRUE(cellAt(*state, seed.x0, seed.y0).KRISTALL);
+        ASSERT_TRUE(isCrystallised(cellAt(*state, seed.x0, seed.y0)));
     }
     stepUntilFinished(*state, surroundings, 2000);
 
@@ -229,7 +229,7 @@ TEST_P(ContestOverTheFreeCell10_10, GoesToTheExpectedCrystalInStepOne) {
     growthStep(*state, surroundings);
 
     const TFELD& contested = cellAt(*state, 10, 10);
-    EXPECT_TRUE(contested.KRISTALL);
+    EXPECT_TRUE(isCrystallised(contested));
     EXPECT_EQ(contested.NR, contest.expectedWinner);
     EXPECT_EQ(surroundings.picture().at(10, 10), greyPixel(contest.expectedWinner == 1 ? 50 : 200));
     EXPECT_EQ(state->ANZAHL, contest.expectedCells);
