@@ -45,10 +45,15 @@ public:
     void run(const SimulationState& state, CrystalNumber crystals, Visit&& visit) {
         const std::int32_t width = state.KFELD.width();
         const std::int32_t height = state.KFELD.height();
+        last_ = 0;
+        if (width == 0) {
+            // A state before its first run start holds no field.
+            columns_[0].count = 0;
+            return;
+        }
         // The first column keeps buffer 0; the others take buffers 1 and 2 in turn.
         cutColumn(state.KFELD[0], height, crystals, columns_[0]);
         visit(0, std::as_const(columns_[0]), static_cast<const ColumnStretches*>(nullptr));
-        last_ = 0;
         for (std::int32_t X = 1; X < width; ++X) {
             const std::size_t here = 1 + static_cast<std::size_t>(X % 2);
             cutColumn(state.KFELD[static_cast<std::size_t>(X)], height, crystals, columns_[here]);

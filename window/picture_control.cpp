@@ -8,11 +8,11 @@ PictureControl::~PictureControl() = default;
 kristall::Picture& PictureControl::picture() {
     if (!picture_) {
         picture_ = std::make_unique<kristall::Picture>();
-        // Wraps the picture's memory without copying it; the picture outlives the image.
-        image_ =
-            QImage(reinterpret_cast<const uchar*>(picture_->data()), kristall::Picture::SIDE,
-                   kristall::Picture::SIDE,
-                   static_cast<qsizetype>(kristall::Picture::BYTES_PER_LINE), QImage::Format_RGB32);
+        // Wraps the picture's memory without copying it; the picture outlives the image. The
+        // window's field keeps the picture's GROESSE x GROESSE size, so its memory never moves.
+        image_ = QImage(reinterpret_cast<const uchar*>(picture_->data()), picture_->width(),
+                        picture_->height(), static_cast<qsizetype>(picture_->bytesPerLine()),
+                        QImage::Format_RGB32);
     }
     return *picture_;
 }

@@ -1,5 +1,5 @@
-// Measuring a run's end allocates no memory: the topology alone, with the extents in one pass,
-// and reading its pairs. Built into an executable of its own, with the test support's counting
+// Measuring a run's end allocates no memory once a run as large was measured: the topology alone,
+// with the extents in one pass, and reading its pairs. Built into an executable of its own, with the test support's counting
 // allocation functions in place of the global ones.
 
 #include "simulation/play.h"
@@ -24,10 +24,14 @@ TEST(MeasuringWithoutAllocation, MeasuringRunEndsAndReadingTheirPairsAllocatesNo
     surroundings->stepText.reserve(16);
     const auto topology = std::make_unique<CrystalTopology>();
     const auto extents = std::make_unique<CrystalExtents>();
+    // The first finished run and its measures take the memory.
+    playRun(*state, *surroundings);
+    topology->measure(*state);
+    measureCrystals(*state, *extents, *topology);
 
     std::int64_t edges = 0;
     const long before = allocationCount();
-    // A finished run, then one cut short on the same field.
+    // The next finished run, then one cut short on the same field.
     for (const std::int32_t stepLimit : {NO_STEP_LIMIT, std::int32_t{50}}) {
         playRun(*state, *surroundings, stepLimit);
         topology->measure(*state);

@@ -1,5 +1,6 @@
 #include "study/run_statistics.h"
 
+#include "fixtures.h"
 #include "simulation/play.h"
 
 #include <gtest/gtest.h>
@@ -140,16 +141,20 @@ TEST(PooledAvrami, AFitWhoseRateWouldOverflowIsNoFit) {
     EXPECT_FALSE(fitAvrami(runs).has_value());
 }
 
-constexpr CrystalExtent UNTOUCHED{77, 1, 2, 3, 4};
+void putCrystalCell(SimulationState& state, std::int32_t X, std::int32_t Y, CrystalNumber crystal) {
+    cellAt(state, X, Y).NR = crystal;
+}
 
-void putCrystalCell(SimulationState& state, std::int32_t X, std::int32_t Y, std::uint8_t crystal) {
-    TFELD& cell = cellAt(state, X, Y);
-    cell.KRISTALL = true;
-    cell.NR = crystal;
+// A field of shape with every cell free.
+std::unique_ptr<SimulationState> emptyField(const FieldShape& shape) {
+    auto state = std::make_unique<SimulationState>();
+    state->shape = shape;
+    fixtures::paintField(*state, 0, [](std::int32_t, std::int32_t) { return NO_CRYSTAL; });
+    return state;
 }
 
 TEST(MeasureCrystals, HandMadeField) {
-    auto state = std::make_unique<SimulationState>();
+    auto state = emptyField(DEFAULT_SHAPE);
     state->KNR = 4;
     putCrystalCell(*state, 2, 3, 1);
     putCrystalCell(*state, 4, 1, 1);
@@ -158,22 +163,34 @@ TEST(MeasureCrystals, HandMadeField) {
     for (std::int32_t Y = 10; Y <= 16; ++Y) {
         putCrystalCell(*state, 6, Y, Y <= 14 ? 3 : 1);
     }
-    cellAt(*state, 6, 17).NR = 1; // not crystallised: not counted
     putCrystalCell(*state, 499, 499, 2);
     putCrystalCell(*state, 11, 11, 5); // a number above KNR: not measured
     // Crystal 4 has no cells.
 
     CrystalExtents extents;
-    extents.fill(UNTOUCHED);
     measureCrystals(*state, extents);
 
-    EXPECT_EQ(extents[0], UNTOUCHED);
     EXPECT_EQ(extents[1], (CrystalExtent{5, 2, 1, 6, 16}));
     EXPECT_EQ(extents[2], (CrystalExtent{1, 499, 499, 499, 499}));
     EXPECT_EQ(extents[3], (CrystalExtent{5, 6, 10, 6, 14}));
     EXPECT_EQ(extents[4], (CrystalExtent{0, GROESSE, GROESSE, -1, -1}));
-    EXPECT_EQ(extents[5], UNTOUCHED);
-    EXPECT_EQ(extents[6], UNTOUCHED);
+}
+
+// Boxes are in cell coordinates of a field of any shape: a crystal that crosses a periodic
+// field's edge has the box of its cells' smallest and largest coordinates, and a crystal
+// without cells the empty box width..-1, height..-1.
+TEST(MeasureCrystals, BoxesOnAWidePeriodicField) {
+    auto state = emptyField(FieldShape{7, 3, Edges::Periodic});
+    state->KNR = 2;
+    putCrystalCell(*state, 0, 1, 1);
+    putCrystalCell(*state, 6, 1, 1);
+    putCrystalCell(*state, 6, 2, 1);
+
+    CrystalExtents extents;
+    measureCrystals(*state, extents);
+
+    EXPECT_EQ(extents[1], (CrystalExtent{3, 0, 1, 6, 2}));
+    EXPECT_EQ(extents[2], (CrystalExtent{0, 7, 3, -1, -1}));
 }
 
 TEST(MeasureCrystals, FinishedRunIsCoveredByTightBoxes) {
@@ -181,10 +198,9 @@ TEST(MeasureCrystals, FinishedRunIsCoveredByTightBoxes) {
     auto surroundings = std::make_unique<HeadlessSurroundings>(Settings{});
     const RunResult result = playRun(*state, *surroundings);
     ASSERT_TRUE(result.finished);
-    ASSERT_GE(state->KNR, 2);
+    ASSERT_GE(state->KNR, 2U);
 
     CrystalExtents extents;
-    extents.fill(UNTOUCHED);
     measureCrystals(*state, extents);
 
     std::int64_t areas = 0;
@@ -198,14 +214,14 @@ TEST(MeasureCrystals, FinishedRunIsCoveredByTightBoxes) {
     struct EdgesHeld {
         bool left = false, top = false, right = false, bottom = false;
     };
-    std::array<EdgesHeld, MAXSTART + 1> held{};
+    std::vector<EdgesHeld> held(state->KNR + 1);
     for (std::int32_t X = 0; X < GROESSE; ++X) {
         for (std::int32_t Y = 0; Y < GROESSE; ++Y) {
-            const std::uint8_t n = cellAt(*state, X, Y).NR;
+            const CrystalNumber n = cellAt(*state, X, Y).NR;
             ASSERT_TRUE(n >= 1 && n <= state->KNR) << "cell " << X << "," << Y;
             const CrystalExtent& box = extents[n];
             ASSERT_TRUE(box.minX <= X && X <= box.maxX && box.minY <= Y && Y <= box.maxY)
-                << "cell " << X << "," << Y << " of crystal " << int{n};
+                << "cell " << X << "," << Y << " of crystal " << n;
             held[n].left |= X == box.minX;
             held[n].right |= X == box.maxX;
             held[n].top |= Y == box.minY;

@@ -28,7 +28,7 @@ void PrintTo(const CrystalContacts& contacts, std::ostream* out) {
 }
 
 void PrintTo(const CrystalPair& pair, std::ostream* out) {
-    *out << "{" << int{pair.crystal} << "-" << int{pair.neighbour} << ": " << pair.edges << "}";
+    *out << "{" << pair.crystal << "-" << pair.neighbour << ": " << pair.edges << "}";
 }
 
 namespace {
@@ -36,8 +36,10 @@ namespace {
 using fixtures::CellNumbers;
 
 constexpr std::int32_t LAST = GROESSE - 1;
-// Edges on the field's outer edge: four sides of GROESSE cells.
+// Edges on the default field's outer edge: four sides of GROESSE cells.
 constexpr std::int32_t FRAME_EDGES = 4 * GROESSE;
+constexpr Edges CLOSED = Edges::Closed;
+constexpr Edges PERIODIC = Edges::Periodic;
 
 // What the topology should say: contacts[n] for crystals 1 to KNR (entry 0 unused), and the
 // touching pairs in ascending order.
@@ -47,35 +49,43 @@ struct Topology {
 };
 
 // The rules, applied the plain way: each crystallised cell looks in the four directions; a step
-// off the field is a border edge, a step onto another crystal's cell a boundary edge of this
-// crystal, and the pair's edge is counted from the side of the smaller number only.
+// off a closed field is a border edge, off a periodic one a step onto the cell on the opposite
+// edge; a step onto another crystal's cell is a boundary edge of this crystal, and the pair's
+// edge is counted from the side of the smaller number only.
 Topology countPlainly(const SimulationState& state) {
-    const int crystals = state.KNR;
+    const auto crystals = static_cast<std::int64_t>(state.KNR);
+    const std::int32_t width = state.KFELD.width();
+    const std::int32_t height = state.KFELD.height();
+    const bool periodic = state.KFELD.edges() == PERIODIC;
     const auto crystalAt = [&](std::int32_t x, std::int32_t y) {
-        const TFELD& cell = cellAt(state, x, y);
-        return cell.KRISTALL && cell.NR >= 1 && cell.NR <= crystals ? int{cell.NR} : 0;
+        const std::int64_t n = crystalOf(cellAt(state, x, y));
+        return n >= 1 && n <= crystals ? n : 0;
     };
     constexpr std::array<std::pair<int, int>, 4> DIRECTIONS{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
 
     Topology topology;
     topology.contacts.resize(static_cast<std::size_t>(crystals) + 1);
-    std::vector<std::set<int>> touching(static_cast<std::size_t>(crystals) + 1);
-    std::map<std::pair<int, int>, std::int32_t> shared;
-    for (std::int32_t x = 0; x < GROESSE; ++x) {
-        for (std::int32_t y = 0; y < GROESSE; ++y) {
-            const int a = crystalAt(x, y);
+    std::vector<std::set<std::int64_t>> touching(static_cast<std::size_t>(crystals) + 1);
+    std::map<std::pair<std::int64_t, std::int64_t>, std::int32_t> shared;
+    for (std::int32_t x = 0; x < width; ++x) {
+        for (std::int32_t y = 0; y < height; ++y) {
+            const std::int64_t a = crystalAt(x, y);
             if (a == 0) {
                 continue;
             }
             CrystalContacts& contacts = topology.contacts[static_cast<std::size_t>(a)];
             for (const auto& [dx, dy] : DIRECTIONS) {
-                const std::int32_t nx = x + dx;
-                const std::int32_t ny = y + dy;
-                if (nx < 0 || nx >= GROESSE || ny < 0 || ny >= GROESSE) {
-                    ++contacts.border;
-                    continue;
+                std::int32_t nx = x + dx;
+                std::int32_t ny = y + dy;
+                if (nx < 0 || nx >= width || ny < 0 || ny >= height) {
+                    if (!periodic) {
+                        ++contacts.border;
+                        continue;
+                    }
+                    nx = (nx + width) % width;
+                    ny = (ny + height) % height;
                 }
-                const int b = crystalAt(nx, ny);
+                const std::int64_t b = crystalAt(nx, ny);
                 if (b == 0 || b == a) {
                     continue;
                 }
@@ -91,25 +101,22 @@ Topology countPlainly(const SimulationState& state) {
         topology.contacts[n].neighbours = static_cast<std::int32_t>(touching[n].size());
     }
     for (const auto& [pair, edges] : shared) {
-        topology.pairs.push_back(
-            {static_cast<std::uint8_t>(pair.first), static_cast<std::uint8_t>(pair.second), edges});
+        topology.pairs.push_back({static_cast<CrystalNumber>(pair.first),
+                                  static_cast<CrystalNumber>(pair.second), edges});
     }
     return topology;
 }
 
 std::vector<CrystalPair> pairsOf(const CrystalTopology& topology) {
-    std::vector<CrystalPair> pairs;
-    for (const CrystalPair pair : topology.pairs()) {
-        pairs.push_back(pair);
-    }
-    return pairs;
+    const std::span<const CrystalPair> pairs = topology.pairs();
+    return {pairs.begin(), pairs.end()};
 }
 
 // topology holds exactly what expected says, and its parts agree with one another.
 void expectTopology(const CrystalTopology& topology, const Topology& expected) {
     ASSERT_EQ(std::size_t{topology.crystals()} + 1, expected.contacts.size());
-    for (std::uint8_t n = 1; n <= topology.crystals(); ++n) {
-        EXPECT_EQ(topology.contacts(n), expected.contacts[n]) << "crystal " << int{n};
+    for (CrystalNumber n = 1; n <= topology.crystals(); ++n) {
+        EXPECT_EQ(topology.contacts(n), expected.contacts[n]) << "crystal " << n;
     }
     const std::vector<CrystalPair> pairs = pairsOf(topology);
     EXPECT_EQ(pairs, expected.pairs);
@@ -118,22 +125,24 @@ void expectTopology(const CrystalTopology& topology, const Topology& expected) {
     // answers for every pair, touching or not, in either order.
     std::vector<CrystalContacts> fromPairs(expected.contacts.size());
     for (const CrystalPair& pair : pairs) {
-        for (const std::uint8_t n : {pair.crystal, pair.neighbour}) {
+        for (const CrystalNumber n : {pair.crystal, pair.neighbour}) {
             ++fromPairs[n].neighbours;
             fromPairs[n].boundary += pair.edges;
         }
     }
-    std::map<std::pair<int, int>, std::int32_t> listed;
+    std::map<std::pair<CrystalNumber, CrystalNumber>, std::int32_t> listed;
     for (const CrystalPair& pair : pairs) {
         listed[{pair.crystal, pair.neighbour}] = pair.edges;
     }
-    for (std::uint8_t a = 1; a <= topology.crystals(); ++a) {
-        EXPECT_EQ(fromPairs[a].neighbours, topology.contacts(a).neighbours) << "crystal " << int{a};
-        EXPECT_EQ(fromPairs[a].boundary, topology.contacts(a).boundary) << "crystal " << int{a};
-        for (std::uint8_t b = 1; b <= topology.crystals(); ++b) {
-            const auto key = std::make_pair(std::min<int>(a, b), std::max<int>(a, b));
+    // sharedEdges is asked of every pair where the crystals are few enough.
+    constexpr CrystalNumber MOST_ASKED = 300;
+    for (CrystalNumber a = 1; a <= topology.crystals(); ++a) {
+        EXPECT_EQ(fromPairs[a].neighbours, topology.contacts(a).neighbours) << "crystal " << a;
+        EXPECT_EQ(fromPairs[a].boundary, topology.contacts(a).boundary) << "crystal " << a;
+        for (CrystalNumber b = 1; b <= std::min(topology.crystals(), MOST_ASKED); ++b) {
+            const auto key = std::make_pair(std::min(a, b), std::max(a, b));
             const std::int32_t edges = a == b || !listed.contains(key) ? 0 : listed[key];
-            ASSERT_EQ(topology.sharedEdges(a, b), edges) << int{a} << " and " << int{b};
+            ASSERT_EQ(topology.sharedEdges(a, b), edges) << a << " and " << b;
         }
     }
 }
@@ -150,33 +159,36 @@ void expectMeasuresMatchThePlainCount(const SimulationState& state) {
     }
 
     const auto together = std::make_unique<CrystalTopology>();
-    CrystalExtents extentsAlone{};
-    CrystalExtents extentsTogether{};
+    CrystalExtents extentsAlone;
+    CrystalExtents extentsTogether;
     measureCrystals(state, extentsAlone);
     measureCrystals(state, extentsTogether, *together);
     {
         SCOPED_TRACE("measured in one pass with the extents");
         expectTopology(*together, plain);
     }
-    EXPECT_EQ(extentsTogether, extentsAlone);
+    for (CrystalNumber n = 1; n <= state.KNR; ++n) {
+        ASSERT_EQ(extentsTogether[n], extentsAlone[n]) << "crystal " << n;
+    }
 }
 
 // --- Hand-made fields -----------------------------------------------------------------------
 
 struct FieldCase {
     std::string name;
-    std::uint8_t crystals; // KNR
+    CrystalNumber crystals; // KNR
     CellNumbers crystalAt;
-    CellNumbers staleAt;                   // the NR of free cells
     std::vector<CrystalContacts> contacts; // crystals 1, 2, ...
     std::vector<CrystalPair> pairs;
+    FieldShape shape = DEFAULT_SHAPE;
 
     friend void PrintTo(const FieldCase& field, std::ostream* out) { *out << field.name; }
 };
 
 std::unique_ptr<SimulationState> paint(const FieldCase& field) {
     auto state = fixtures::freshState();
-    fixtures::paintField(*state, field.crystals, field.crystalAt, field.staleAt);
+    state->shape = field.shape;
+    fixtures::paintField(*state, field.crystals, field.crystalAt);
     return state;
 }
 
@@ -203,7 +215,7 @@ TEST_P(HandMadeField, HasTheTopologyWrittenOutAndThatOfThePlainCount) {
     expectMeasuresMatchThePlainCount(*state);
 }
 
-std::uint8_t number(int n) { return static_cast<std::uint8_t>(n); }
+CrystalNumber number(int n) { return static_cast<CrystalNumber>(n); }
 
 // The left half of the field from column 0 to this one.
 constexpr std::int32_t HALF = GROESSE / 2;
@@ -224,25 +236,21 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"oneCrystalFillsTheFieldAndTouchesOnlyTheFrame",
                   1,
                   [](std::int32_t, std::int32_t) { return number(1); },
-                  {},
                   {{0, 0, FRAME_EDGES}},
                   {}},
         FieldCase{"twoHalvesSideBySideShareOneColumnOfEdges",
                   2,
                   [](std::int32_t x, std::int32_t) { return number(x < HALF ? 1 : 2); },
-                  {},
                   {{1, GROESSE, FRAME_EDGES / 2}, {1, GROESSE, FRAME_EDGES / 2}},
                   {{1, 2, GROESSE}}},
         FieldCase{"twoHalvesOneAboveTheOtherShareOneRowOfEdges",
                   2,
                   [](std::int32_t, std::int32_t y) { return number(y < HALF ? 1 : 2); },
-                  {},
                   {{1, GROESSE, FRAME_EDGES / 2}, {1, GROESSE, FRAME_EDGES / 2}},
                   {{1, 2, GROESSE}}},
         FieldCase{"checkerboardOfTwoSharesEveryInnerEdge",
                   2,
                   [](std::int32_t x, std::int32_t y) { return number((x + y) % 2 == 0 ? 1 : 2); },
-                  {},
                   {{1, INNER_EDGES, FRAME_EDGES / 2}, {1, INNER_EDGES, FRAME_EDGES / 2}},
                   {{1, 2, INNER_EDGES}}},
         // 1 2 1 2 ...
@@ -250,7 +258,6 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"checkerboardOfFourTouchesAlongEdgesNotAtCorners",
                   4,
                   [](std::int32_t x, std::int32_t y) { return number(1 + x % 2 + 2 * (y % 2)); },
-                  {},
                   {{2, 2 * QUARTER_OF_INNER_EDGES, FRAME_EDGES / 4},
                    {2, 2 * QUARTER_OF_INNER_EDGES, FRAME_EDGES / 4},
                    {2, 2 * QUARTER_OF_INNER_EDGES, FRAME_EDGES / 4},
@@ -270,13 +277,11 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       return number(x == LAST && y == LAST ? 3 : 1);
                   },
-                  {},
                   {{2, 7, FRAME_EDGES - 7}, {1, 5, 5}, {1, 2, 2}},
                   {{1, 2, 5}, {1, 3, 2}}},
         // A run cut early: crystal 1 a 10 x 10 block, crystal 2 a 5 x 16 block right of it
         // sharing rows 205 to 209, crystal 3 one cell alone, crystal 4 seeded on a taken cell
-        // and so without cells, crystal 5 four cells on the top row. Every free cell still holds
-        // NR 1 from an earlier run.
+        // and so without cells, crystal 5 four cells on the top row.
         FieldCase{"cutRunLeavesFreeCellsThatCountForNothing",
                   5,
                   [](std::int32_t x, std::int32_t y) {
@@ -291,22 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       return number(inside(x, y, 10, 0, 13, 0) ? 5 : 0);
                   },
-                  [](std::int32_t, std::int32_t) { return number(1); },
                   {{1, 5, 0}, {1, 5, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 4}},
                   {{1, 2, 5}}},
-        // Free cells numbered 0 to 255 over and over, among them the numbers of the two
-        // crystals in the middle and numbers above KNR.
-        FieldCase{"staleNumbersInFreeCellsCountForNothing",
-                  3,
-                  [](std::int32_t x, std::int32_t y) {
-                      if (y == 250 && (x == 250 || x == 251)) {
-                          return number(x == 250 ? 1 : 2);
-                      }
-                      return number(x == 0 && y == 0 ? 3 : 0);
-                  },
-                  [](std::int32_t x, std::int32_t y) { return number((7 * x + 3 * y) % 256); },
-                  {{1, 1, 0}, {1, 1, 0}, {0, 0, 2}},
-                  {{1, 2, 1}}},
         // Columns 250 to 498 are crystallised with numbers 3 and 250, above KNR = 2: no
         // crystal is measured there, so they are free to the topology.
         FieldCase{"numbersAboveTheSeededCrystalsCountAsFree",
@@ -320,27 +311,82 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       return number(y % 2 == 0 ? 3 : 250);
                   },
-                  {},
                   {{0, 0, FRAME_EDGES / 2}, {0, 0, GROESSE + 2}},
-                  {}}),
+                  {}},
+        // Other shapes. A wide closed field, 7 x 3, cut after column 2: crystal 1 has 3 + 3 + 3
+        // frame edges, crystal 2 4 + 4 + 3.
+        FieldCase{"wideClosedFieldInTwo",
+                  2,
+                  [](std::int32_t x, std::int32_t) { return number(x < 3 ? 1 : 2); },
+                  {{1, 3, 9}, {1, 3, 11}},
+                  {{1, 2, 3}},
+                  {7, 3, CLOSED}},
+        // On a periodic field the halves also touch across the side edges: two columns of edges,
+        // and no frame.
+        FieldCase{"periodicHalvesShareTwoColumnsOfEdges",
+                  2,
+                  [](std::int32_t x, std::int32_t) { return number(x < HALF ? 1 : 2); },
+                  {{1, 2 * GROESSE, 0}, {1, 2 * GROESSE, 0}},
+                  {{1, 2, 2 * GROESSE}},
+                  {GROESSE, GROESSE, PERIODIC}},
+        FieldCase{"periodicHalvesOneAboveTheOther",
+                  2,
+                  [](std::int32_t, std::int32_t y) { return number(y < 2 ? 1 : 2); },
+                  {{1, 18, 0}, {1, 18, 0}},
+                  {{1, 2, 18}},
+                  {9, 5, PERIODIC}},
+        // A periodic checkerboard of even sides: every one of its 2 W H edges lies between the
+        // two crystals.
+        FieldCase{"periodicCheckerboardOfTwo",
+                  2,
+                  [](std::int32_t x, std::int32_t y) { return number((x + y) % 2 == 0 ? 1 : 2); },
+                  {{1, 48, 0}, {1, 48, 0}},
+                  {{1, 2, 48}},
+                  {6, 4, PERIODIC}},
+        // One column: a cell's left and right neighbours are itself; up and down alternate,
+        // across the wrap too.
+        FieldCase{"periodicSingleColumn",
+                  2,
+                  [](std::int32_t, std::int32_t y) { return number(y % 2 == 0 ? 1 : 2); },
+                  {{1, 6, 0}, {1, 6, 0}},
+                  {{1, 2, 6}},
+                  {1, 6, PERIODIC}},
+        // Two columns: each row's two cells touch twice, directly and across the wrap.
+        FieldCase{"periodicTwoColumnsTouchTwice",
+                  2,
+                  [](std::int32_t x, std::int32_t) { return number(x == 0 ? 1 : 2); },
+                  {{1, 6, 0}, {1, 6, 0}},
+                  {{1, 2, 6}},
+                  {2, 3, PERIODIC}},
+        // A closed line of one row: each cell has the frame above and below, and the end cells
+        // one more each.
+        FieldCase{"closedSingleRow",
+                  3,
+                  [](std::int32_t x, std::int32_t) { return number(1 + x / 3); },
+                  {{1, 1, 7}, {2, 2, 6}, {1, 1, 7}},
+                  {{1, 2, 1}, {2, 3, 1}},
+                  {9, 1, CLOSED}}),
     fixtures::caseName<FieldCase>);
+
+// The stripes below: as many as the window allows crystals.
+constexpr int STRIPES = CRYSTAL_COUNT_RANGE.maximum;
 
 // Row y belongs to crystal 1 + 2y / 5 (rounded down): 200 stripes of three and two rows in turn,
 // each touching the one above and the one below along a whole row.
-std::uint8_t stripeAt(std::int32_t, std::int32_t y) { return number(1 + y * MAXSTART / GROESSE); }
+CrystalNumber stripeAt(std::int32_t, std::int32_t y) { return number(1 + y * STRIPES / GROESSE); }
 
 TEST(MostCrystals, TwoHundredStripesEachTouchTheNextAlongAWholeRow) {
     auto state = fixtures::freshState();
-    fixtures::paintField(*state, MAXSTART, stripeAt);
+    fixtures::paintField(*state, STRIPES, stripeAt);
     Topology expected;
-    expected.contacts.resize(std::size_t{MAXSTART} + 1);
-    for (int n = 1; n <= MAXSTART; ++n) {
-        const bool firstOrLast = n == 1 || n == MAXSTART;
+    expected.contacts.resize(std::size_t{STRIPES} + 1);
+    for (int n = 1; n <= STRIPES; ++n) {
+        const bool firstOrLast = n == 1 || n == STRIPES;
         const std::int32_t rows = n % 2 == 1 ? 3 : 2;
         expected.contacts[static_cast<std::size_t>(n)] = {firstOrLast ? 1 : 2,
                                                           firstOrLast ? GROESSE : 2 * GROESSE,
                                                           2 * rows + (firstOrLast ? GROESSE : 0)};
-        if (n < MAXSTART) {
+        if (n < STRIPES) {
             expected.pairs.push_back({number(n), number(n + 1), GROESSE});
         }
     }
@@ -354,11 +400,11 @@ TEST(MostCrystals, TwoHundredStripesEachTouchTheNextAlongAWholeRow) {
 // not show through, nor what a field of two left inside the next one's reach.
 TEST(MeasuresInTurn, EachShowOnlyTheirOwnField) {
     const auto topology = std::make_unique<CrystalTopology>();
-    const std::vector<std::pair<std::uint8_t, CellNumbers>> fields{
-        {MAXSTART, stripeAt},
+    const std::vector<std::pair<CrystalNumber, CellNumbers>> fields{
+        {STRIPES, stripeAt},
         {2, [](std::int32_t x, std::int32_t) { return number(x < HALF ? 1 : 2); }},
         {4, [](std::int32_t x, std::int32_t y) { return number(1 + x % 2 + 2 * (y % 2)); }},
-        {MAXSTART, stripeAt},
+        {STRIPES, stripeAt},
     };
     for (std::size_t i = 0; i < fields.size(); ++i) {
         SCOPED_TRACE("field " + std::to_string(i));
@@ -373,7 +419,7 @@ TEST(EmptyField, BeforeAnyRunHasNoCrystalsAndNoPairs) {
     const auto state = fixtures::freshState();
     const auto topology = std::make_unique<CrystalTopology>();
     topology->measure(*state);
-    EXPECT_EQ(topology->crystals(), 0);
+    EXPECT_EQ(topology->crystals(), 0U);
     EXPECT_TRUE(pairsOf(*topology).empty());
 }
 
@@ -385,6 +431,7 @@ struct RunCase {
     std::uint32_t seed;
     int earlierRuns;        // played to their end first, on the same field and sequence
     std::int32_t stepLimit; // of the measured run
+    FieldShape shape = DEFAULT_SHAPE;
 
     friend void PrintTo(const RunCase& run, std::ostream* out) { *out << run.name; }
 };
@@ -395,6 +442,7 @@ TEST_P(RunEnd, HasTheTopologyOfThePlainCount) {
     const RunCase& run = GetParam();
     auto state = fixtures::freshState();
     state->random = Random(run.seed);
+    state->shape = run.shape;
     auto surroundings = std::make_unique<HeadlessSurroundings>(run.settings);
     for (int earlier = 0; earlier < run.earlierRuns; ++earlier) {
         ASSERT_TRUE(playRun(*state, *surroundings).finished);
@@ -407,13 +455,15 @@ TEST_P(RunEnd, HasTheTopologyOfThePlainCount) {
     topology->measure(*state);
     EXPECT_EQ(topology->crystals(), state->KNR);
     std::int32_t borders = 0;
-    for (std::uint8_t n = 1; n <= topology->crystals(); ++n) {
+    for (CrystalNumber n = 1; n <= topology->crystals(); ++n) {
         borders += topology->contacts(n).border;
     }
-    if (result.finished) {
-        EXPECT_EQ(borders, FRAME_EDGES) << "a full field's frame belongs to its crystals";
+    const std::int32_t frameEdges =
+        run.shape.edges == PERIODIC ? 0 : 2 * (run.shape.width + run.shape.height);
+    if (result.finished || frameEdges == 0) {
+        EXPECT_EQ(borders, frameEdges) << "a full field's frame belongs to its crystals";
     } else {
-        EXPECT_LT(borders, FRAME_EDGES) << "a cut run leaves some of the frame free";
+        EXPECT_LT(borders, frameEdges) << "a cut run leaves some of the frame free";
     }
 }
 
@@ -430,7 +480,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"twoHundredCrystalsFinished", {20, 200, 1}, 1, 0, NO_STEP_LIMIT},
                       RunCase{"twoHundredCrystalsSlowSeedingCutShort", {20, 200, 20}, 2, 1, 400},
                       RunCase{"oneCrystalFillsTheField", {1, 1, 1}, 0, 0, NO_STEP_LIMIT},
-                      RunCase{"equalSpeedsFinished", {1, 100, 1}, 4, 0, NO_STEP_LIMIT}),
+                      RunCase{"equalSpeedsFinished", {1, 100, 1}, 4, 0, NO_STEP_LIMIT},
+                      RunCase{"periodicWideFieldFinished", DEFAULT_SETTINGS, 7, 1, NO_STEP_LIMIT,
+                              {300, 120, PERIODIC}},
+                      RunCase{"periodicTallFieldCut", DEFAULT_SETTINGS, 8, 0, 30, {90, 260, PERIODIC}},
+                      RunCase{"closedTallField", {5, 40, 1}, 9, 0, NO_STEP_LIMIT, {60, 310, CLOSED}},
+                      RunCase{"thousandsOfCrystalsOnAPeriodicField", {20, 3000, 1}, 10, 0,
+                              NO_STEP_LIMIT, {700, 600, PERIODIC}},
+                      RunCase{"periodicLine", {3, 5, 1}, 11, 0, NO_STEP_LIMIT, {1, 200, PERIODIC}}),
     fixtures::caseName<RunCase>);
 
 } // namespace

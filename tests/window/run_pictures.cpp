@@ -10,10 +10,15 @@
 
 namespace {
 
+using kristall::GROESSE;
 using kristall::Picture;
 
+// The window's picture: GROESSE x GROESSE pixels of four bytes, every line right after the one
+// before.
+constexpr std::size_t BYTES_PER_LINE = std::size_t{GROESSE} * sizeof(kristall::Pixel);
+
 std::size_t hashOf(const void* pixels) {
-    return qHashBits(pixels, static_cast<std::size_t>(Picture::SIDE) * Picture::BYTES_PER_LINE);
+    return qHashBits(pixels, std::size_t{GROESSE} * BYTES_PER_LINE);
 }
 
 } // namespace
@@ -38,8 +43,8 @@ RunPictures::RunPictures(const kristall::Settings& settings) {
 std::optional<RunPictures::Step> RunPictures::find(const QImage& picture) const {
     // The engine's pictures are RGB32 with every line right after the one before.
     if (picture.format() != QImage::Format_RGB32 ||
-        picture.size() != QSize(Picture::SIDE, Picture::SIDE) ||
-        static_cast<std::size_t>(picture.bytesPerLine()) != Picture::BYTES_PER_LINE) {
+        picture.size() != QSize(GROESSE, GROESSE) ||
+        static_cast<std::size_t>(picture.bytesPerLine()) != BYTES_PER_LINE) {
         return std::nullopt;
     }
     const auto found = steps_.find(hashOf(picture.constBits()));
