@@ -65,23 +65,29 @@ public:
     // adds ahead of the one in hand are visited in the same walk, cells it adds behind are not.
     // visit may remove the cell in hand.
     template <class Visit> void forEach(Visit&& visit) {
+        // Local copies: the visit's stores may alias any memory, the members included, which
+        // the loop would otherwise read again after every visit.
+        const std::uint64_t* const words = words_.data();
+        const std::uint64_t* const summary = summary_.data();
         const std::size_t groups = summary_.size();
+        const int lineShift = lineShift_;
+        const std::size_t positionMask = positionMaskOf(lineShift);
         for (std::size_t group = 0; group < groups; ++group) {
-            std::uint64_t pendingWords = summary_[group];
+            std::uint64_t pendingWords = summary[group];
             while (pendingWords != 0) {
                 const int wordBit = std::countr_zero(pendingWords);
                 const std::size_t word = group * WORD_BITS + static_cast<std::size_t>(wordBit);
-                const std::int32_t line = lineOf(word);
-                const std::int32_t firstPosition = firstPositionOf(word);
-                std::uint64_t pending = words_[word];
+                const std::int32_t line = lineOf(word, lineShift);
+                const std::int32_t firstPosition = firstPositionOf(word, positionMask);
+                std::uint64_t pending = words[word];
                 while (pending != 0) {
                     const int bit = std::countr_zero(pending);
                     visit(line, firstPosition + bit);
                     // Re-read: the visit may have added cells further on in this word.
-                    pending = words_[word] & ((~std::uint64_t{0} << bit) << 1);
+                    pending = words[word] & ((~std::uint64_t{0} << bit) << 1);
                 }
                 // Re-read: the visit may have filled words further on in this group.
-                pendingWords = summary_[group] & ((~std::uint64_t{0} << wordBit) << 1);
+                pendingWords = summary[group] & ((~std::uint64_t{0} << wordBit) << 1);
             }
         }
     }
@@ -95,23 +101,31 @@ public:
     // A cell added to a later group, which the walk has yet to copy, is held back in a second set
     // of words until the walk has copied that group.
     template <class Visit> void forEachPresentAtStart(Visit&& visit) {
+        // Local copies, as in forEach.
+        const std::uint64_t* const allWords = words_.data();
+        const std::uint64_t* const summary = summary_.data();
+        const std::uint64_t* const heldSummary = heldSummary_.data();
         const std::size_t groups = summary_.size();
+        const int lineShift = lineShift_;
+        const std::size_t positionMask = positionMaskOf(lineShift);
+        std::uint64_t present[WORD_BITS];
         for (std::size_t group = 0; group < groups; ++group) {
-            const std::uint64_t occupied = summary_[group];
+            const std::uint64_t occupied = summary[group];
             const std::size_t firstWord = group * WORD_BITS;
             for (std::uint64_t words = occupied; words != 0; words &= words - 1) {
                 const auto w = static_cast<std::size_t>(std::countr_zero(words));
-                present_[w] = words_[firstWord + w];
+                present[w] = allWords[firstWord + w];
             }
-            if (heldSummary_[group] != 0) {
+            if (heldSummary[group] != 0) {
                 releaseHeld(group);
             }
             heldFromGroup_ = group + 1;
             for (std::uint64_t words = occupied; words != 0; words &= words - 1) {
                 const auto w = static_cast<std::size_t>(std::countr_zero(words));
-                const std::int32_t line = lineOf(firstWord + w);
-                const std::int32_t firstPosition = firstPositionOf(firstWord + w);
-                for (std::uint64_t pending = present_[w]; pending != 0; pending &= pending - 1) {
+                const std::size_t word = firstWord + w;
+                const std::int32_t line = lineOf(word, lineShift);
+                const std::int32_t firstPosition = firstPositionOf(word, positionMask);
+                for (std::uint64_t pending = present[w]; pending != 0; pending &= pending - 1) {
                     visit(line, firstPosition + std::countr_zero(pending));
                 }
             }
@@ -143,8 +157,8 @@ public:
                 const auto word =
                     group * WORD_BITS + static_cast<std::size_t>(std::countr_zero(pendingWords));
                 pendingWords &= pendingWords - 1;
-                const std::int32_t line = lineOf(word);
-                const std::int32_t firstPosition = firstPositionOf(word);
+                const std::int32_t line = lineOf(word, lineShift_);
+                const std::int32_t firstPosition = firstPositionOf(word, positionMaskOf(lineShift_));
                 std::uint64_t pending = std::exchange(words_[word], 0);
                 while (pending != 0) {
                     visit(line, firstPosition + std::countr_zero(pending));
@@ -166,11 +180,16 @@ private:
     static std::uint64_t bitOf(std::int32_t position) {
         return std::uint64_t{1} << (static_cast<std::size_t>(position) % WORD_BITS);
     }
-    std::int32_t lineOf(std::size_t word) const {
-        return static_cast<std::int32_t>(word >> lineShift_);
+    // The line of a word, with lineShift the log2 of the words per line, and the position of its
+    // bit 0, with positionMask the positions a line's words hold, less one.
+    static std::int32_t lineOf(std::size_t word, int lineShift) {
+        return static_cast<std::int32_t>(word >> lineShift);
     }
-    std::int32_t firstPositionOf(std::size_t word) const {
-        return static_cast<std::int32_t>((word & ((std::size_t{1} << lineShift_) - 1)) * WORD_BITS);
+    static std::int32_t firstPositionOf(std::size_t word, std::size_t positionMask) {
+        return static_cast<std::int32_t>((word * WORD_BITS) & positionMask);
+    }
+    static std::size_t positionMaskOf(int lineShift) {
+        return (WORD_BITS << lineShift) - 1;
     }
 
     // Empties a set of words, reading the summary to touch only the words that hold cells.
@@ -202,8 +221,6 @@ private:
     FieldVector<std::uint64_t> held_;
     FieldVector<std::uint64_t> heldSummary_;
     std::size_t heldFromGroup_ = NO_WALK;
-    // The walk's copy of the group in hand.
-    std::uint64_t present_[WORD_BITS]{};
 };
 
 } // namespace kristall

@@ -48,6 +48,8 @@ public:
     Sweep(SimulationState& state, Picture& picture)
         : state_(state)
         , cells_(state.KFELD.data())
+        , speeds_(state.VK.data())
+        , greys_(state.GRAU.data())
         , pixels_(picture.data())
         , painted_(picture.painted())
         , claimed_(state.ANZAHL)
@@ -104,7 +106,7 @@ private:
             return;
         }
 
-        const Claimer claimer{cell.NR, state_.VK[cell.NR], greyPixel(state_.GRAU[cell.NR])};
+        const CrystalNumber claimer = cell.NR;
         const std::int32_t columnStep = height_;
         if (countdown(countdowns, 0) == 0) {
             if (Y > 0) {
@@ -142,28 +144,20 @@ private:
         }
     }
 
-    // What a claim writes, read once per claiming cell: its crystal, that crystal's speeds and
-    // the pixel of its grey.
-    struct Claimer {
-        CrystalNumber crystal;
-        TV speeds;
-        Pixel pixel;
-    };
-
     // The claimed cell is written in one store: the claimer's crystal and the countdowns at the
     // full speeds of that crystal. In place it enters the front at once, so the sweep reaches it
     // if it lies ahead; under NextStep it joins the front, which this sweep does not visit, while
     // its crystal already turns away later claims on it. Inlined by force: left to itself the
     // compiler calls it from the sweep that notes painted pixels, and noting then cost 8 % of a
     // default run instead of 5 % (kristall_bench, BM_EngineNotingPaintedPixels).
-    [[gnu::always_inline]] void claimIfFree(const Claimer& claimer, std::int32_t X, std::int32_t Y,
+    [[gnu::always_inline]] void claimIfFree(CrystalNumber claimer, std::int32_t X, std::int32_t Y,
                                             std::int32_t index) {
         TFELD& cell = cells_[index];
         if (isCrystallised(cell)) {
             return;
         }
-        TFELD claimed{claimer.crystal, 0, 0, 0, 0};
-        startCountdowns(claimed, claimer.speeds);
+        TFELD claimed{claimer, 0, 0, 0, 0};
+        startCountdowns(claimed, speeds_[claimer]);
         cell = claimed;
         ++claimed_;
         if constexpr (rule == UpdateRule::InPlace) {
@@ -171,7 +165,7 @@ private:
         } else {
             state_.front.join(X, Y);
         }
-        pixels_[static_cast<std::size_t>(width_) * static_cast<std::size_t>(Y) + static_cast<std::size_t>(X)] = claimer.pixel;
+        pixels_[static_cast<std::size_t>(width_) * static_cast<std::size_t>(Y) + static_cast<std::size_t>(X)] = greyPixel(greys_[claimer]);
         if constexpr (painted == Painted::Noted) {
             painted_.add(X, Y);
         }
@@ -182,7 +176,11 @@ private:
     }
 
     SimulationState& state_;
+    // The vectors' memory, held here: stores to the cells' one-byte countdowns may alias any
+    // memory, so the vectors' own pointers would be read again after each of them.
     TFELD* cells_;
+    const TV* speeds_;
+    const std::uint8_t* greys_;
     Pixel* pixels_;
     PaintedPixels& painted_;
     std::int32_t claimed_;
