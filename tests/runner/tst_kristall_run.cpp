@@ -229,7 +229,7 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
            "each value once";
     QTest::newRow("crystals above their range")
         << QStringList{"--crystals", "201"}
-        << "kristall-run: --crystals accepts a whole number from 1 to 200 or a range A..B of them "
+        << "kristall-run: --crystals accepts a whole number from 1 to 100000000 or a range A..B of "
            "with A <= B, not \"201\"";
     QTest::newRow("pause without a value")
         << QStringList{"--pause"}

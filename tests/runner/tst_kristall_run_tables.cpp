@@ -37,6 +37,9 @@ QList<QByteArray> lines(const QByteArray& text) {
 
 // What one run of a field looks like, played step by step in this process and measured here
 // without the runner's code.
+// Position of cell (x, y) of the default field in storage order.
+constexpr std::int32_t cellIndex(std::int32_t x, std::int32_t y) { return x * GROESSE + y; }
+
 struct ExpectedRun {
     RunResult result{};
     std::vector<std::int32_t> cells;              // after each step, step 0 the run start
@@ -50,7 +53,7 @@ struct ExpectedRun {
     // claimedIn[cellIndex]: the step a cell was claimed or seeded in; a seed cell is the one
     // cell of its crystal that was taken in the step the crystal was seeded and was free before.
     std::vector<std::int32_t> claimedIn;
-    std::vector<std::uint8_t> crystalOf; // per cellIndex at the end, 0 where free
+    std::vector<CrystalNumber> crystalOf; // per cellIndex at the end, 0 where free
 };
 
 // The crystals' contacts at a run's end, counted cell edge by cell edge from crystalOf: for each
@@ -93,9 +96,9 @@ ExpectedTopology topologyOf(const ExpectedRun& run) {
 
 std::int32_t frontCount(const SimulationState& state) {
     std::int32_t count = 0;
-    for (const auto& column : state.KFELD) {
-        for (const TFELD& cell : column) {
-            count += cell.NEU ? 1 : 0;
+    for (std::int32_t x = 0; x < state.KFELD.width(); ++x) {
+        for (std::int32_t y = 0; y < state.KFELD.height(); ++y) {
+            count += state.front.contains(x, y) ? 1 : 0;
         }
     }
     return count;
@@ -117,7 +120,7 @@ struct ExpectedField {
     ExpectedRun play(std::int32_t stopAfter) {
         ExpectedRun run;
         run.claimedIn.assign(static_cast<std::size_t>(CELL_COUNT), -1);
-        run.seededIn.assign(MAXSTART + 1, -1);
+        run.seededIn.assign(static_cast<std::size_t>(surroundings->settings.crystalCount) + 1, -1);
         const auto record = [&] {
             run.cells.push_back(state->ANZAHL);
             run.seeded.push_back(state->KNR);
@@ -125,11 +128,11 @@ struct ExpectedField {
             for (std::int32_t i = 0; i < CELL_COUNT; ++i) {
                 const TFELD& cell = state->KFELD[static_cast<std::size_t>(i / GROESSE)]
                                                 [static_cast<std::size_t>(i % GROESSE)];
-                if (cell.KRISTALL && run.claimedIn[static_cast<std::size_t>(i)] < 0) {
+                if (isCrystallised(cell) && run.claimedIn[static_cast<std::size_t>(i)] < 0) {
                     run.claimedIn[static_cast<std::size_t>(i)] = state->SCHRITT;
                 }
             }
-            for (int n = 1; n <= state->KNR; ++n) {
+            for (CrystalNumber n = 1; n <= state->KNR; ++n) {
                 if (run.seededIn[static_cast<std::size_t>(n)] < 0) {
                     run.seededIn[static_cast<std::size_t>(n)] = state->SCHRITT;
                 }
@@ -141,7 +144,8 @@ struct ExpectedField {
             growthStep(*state, *surroundings);
             record();
         }
-        run.result = {state->SCHRITT, state->KNR, state->ANZAHL, !surroundings->timerEnabled};
+        run.result = {state->SCHRITT, static_cast<std::int32_t>(state->KNR), state->ANZAHL,
+                      !surroundings->timerEnabled};
         const auto crystals = static_cast<std::size_t>(state->KNR) + 1;
         run.area.assign(crystals, 0);
         run.box.assign(crystals, {GROESSE, GROESSE, -1, -1});
@@ -151,15 +155,15 @@ struct ExpectedField {
         for (std::int32_t x = 0; x < GROESSE; ++x) {
             for (std::int32_t y = 0; y < GROESSE; ++y) {
                 const TFELD& cell = cellAt(*state, x, y);
-                if (!cell.KRISTALL) {
+                if (!isCrystallised(cell)) {
                     continue;
                 }
-                run.crystalOf[static_cast<std::size_t>(cellIndex(x, y))] = cell.NR;
+                run.crystalOf[static_cast<std::size_t>(state->KFELD.indexOf(x, y))] = cell.NR;
                 auto& box = run.box[cell.NR];
                 ++run.area[cell.NR];
                 box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
                        std::max(box[3], y)};
-                run.grey[cell.NR] = cell.GRAU;
+                run.grey[cell.NR] = state->GRAU[cell.NR];
             }
         }
         for (std::size_t n = 1; n < crystals; ++n) {
@@ -340,7 +344,7 @@ void KristallRunTablesTest::tablesHoldEveryRunStepAndCrystal() {
                 const int x = cols[11].toInt(), y = cols[12].toInt(), step = cols[13].toInt();
                 QCOMPARE(step, run.seededIn[c]);
                 // The seed cell belongs to the crystal and was taken in its seeding step.
-                QCOMPARE(run.crystalOf[static_cast<std::size_t>(cellIndex(x, y))], std::uint8_t(n));
+                QCOMPARE(run.crystalOf[static_cast<std::size_t>(cellIndex(x, y))], CrystalNumber(n));
                 QCOMPARE(run.claimedIn[static_cast<std::size_t>(cellIndex(x, y))], step);
                 QCOMPARE(cols[14].toInt(), run.area[c]);
                 QCOMPARE(cols[15].toInt(), run.box[c][0]);
