@@ -20,6 +20,10 @@ TableRow runKey(const Field& field, std::int32_t run) {
     key.setWhole(tables::CRYSTALS_COLUMN, field.settings.crystalCount);
     key.setWhole(tables::PAUSE_COLUMN, field.settings.pause);
     key.setWhole(tables::UPDATE_COLUMN, static_cast<std::int64_t>(field.update));
+    // Every field is GROESSE × GROESSE cells with closed edges.
+    key.setWhole(tables::WIDTH_COLUMN, GROESSE);
+    key.setWhole(tables::HEIGHT_COLUMN, GROESSE);
+    key.setWhole(tables::EDGES_COLUMN, tables::CLOSED_EDGES);
     key.setWhole(tables::SEED_COLUMN, field.seed);
     key.setWhole(tables::RUN_COLUMN, run);
     return key;

@@ -62,7 +62,10 @@ std::optional<double> LineFit::rSquared() const {
 }
 
 bool LineFit::addStep(std::int64_t step, std::int32_t cells) {
-    const double fraction = cells / static_cast<double>(CELL_COUNT);
+    return addFraction(step, cells / static_cast<double>(CELL_COUNT));
+}
+
+bool LineFit::addFraction(std::int64_t step, double fraction) {
     if (step < 1 ||
         !(SMALLEST_FITTED_FRACTION <= fraction && fraction <= LARGEST_FITTED_FRACTION)) {
         return false;

@@ -38,6 +38,8 @@ public:
     // Adds the point of the crystallised cells after step t when that step takes part in an
     // Avrami fit (see fitAvrami); returns whether it did.
     bool addStep(std::int64_t step, std::int32_t cells);
+    // The same for the fraction of a field's cells crystallised after step t.
+    bool addFraction(std::int64_t step, double fraction);
 
     // Adds the taking-part steps of one run.
     void addRun(std::span<const std::int32_t> cellsAfterStep);

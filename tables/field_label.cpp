@@ -1,6 +1,7 @@
 #include "tables/field_label.h"
 
 #include "tables/cell_text.h"
+#include "tables/edge_names.h"
 
 namespace kristall::tables {
 
@@ -11,6 +12,14 @@ std::string settingLabel(const FieldSettings& settings, LabelForm form) {
     if (settings.namedRule) {
         label += form.betweenWords;
         label += updateRuleName(*settings.namedRule);
+    }
+    if (settings.namedSize) {
+        label += form.betweenWords + integerText(settings.namedSize->width) + 'x' +
+                 integerText(settings.namedSize->height);
+    }
+    if (settings.namedEdges) {
+        label += form.betweenWords;
+        label += EDGES_NAMES[static_cast<std::size_t>(*settings.namedEdges)];
     }
     return label;
 }
