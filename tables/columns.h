@@ -31,7 +31,7 @@ struct ColumnRule {
     std::string_view name;
     CellType type = CellType::Whole;
     std::int64_t minimum = 0; // both ends included; for real numbers too
-    std::int64_t maximum = 0; // in a field of the default shape where fieldLimit says
+    std::int64_t maximum = 0; // where fieldLimit names one, the default field's
     bool bounded = true;      // false: any finite real number
     Presence presence = Presence::Always;
     std::span<const std::string_view> words{}; // the words of a Word column
