@@ -26,16 +26,16 @@ constexpr const char* ALL_GRAINS = "all";
 // A table's text under construction: rows led by a setting's cells.
 class TableText {
 public:
-    TableText(bool namesUpdateRule, const char* columns)
-        : namesUpdateRule_(namesUpdateRule) {
-        text_ = settingHeader(namesUpdateRule);
+    TableText(NamedColumns named, const char* columns)
+        : named_(named) {
+        text_ = settingHeader(named);
         text_ += ',';
         text_ += columns;
         text_ += '\n';
     }
 
     TableText& row(const Setting& setting) {
-        appendSettingCells(text_, setting, namesUpdateRule_);
+        appendSettingCells(text_, setting, named_);
         return *this;
     }
     TableText& whole(std::int64_t value) {
@@ -60,7 +60,7 @@ public:
     std::string take() { return std::move(text_); }
 
 private:
-    bool namesUpdateRule_;
+    NamedColumns named_;
     std::string text_;
 };
 
@@ -187,13 +187,13 @@ void addNeighbours(const GrainTopology* topology, TableText& table) {
 } // namespace
 
 std::vector<std::string> figureDataTables(const FigureSources& sources) {
-    TableText curves(sources.namesUpdateRule, CURVES_COLUMNS);
-    TableText avrami(sources.namesUpdateRule, AVRAMI_COLUMNS);
+    TableText curves(sources.named, CURVES_COLUMNS);
+    TableText avrami(sources.named, AVRAMI_COLUMNS);
     addCurves(sources.curves, curves, avrami);
-    TableText sizes(sources.namesUpdateRule, SIZES_COLUMNS);
-    TableText fits(sources.namesUpdateRule, SIZE_FITS_COLUMNS);
+    TableText sizes(sources.named, SIZES_COLUMNS);
+    TableText fits(sources.named, SIZE_FITS_COLUMNS);
     addGrainSizes(sources.sizes, sizes, fits);
-    TableText neighbours(sources.namesUpdateRule, NEIGHBOURS_COLUMNS);
+    TableText neighbours(sources.named, NEIGHBOURS_COLUMNS);
     addNeighbours(sources.topology, neighbours);
     return {tablesTable(sources), sources.summary, curves.take(),    avrami.take(),
             sizes.take(),         fits.take(),     neighbours.take()};

@@ -7,6 +7,7 @@
 #include "report/grain_sizes.h"
 #include "report/grain_topology.h"
 #include "report/growth_curves.h"
+#include "report/table_row.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace kristall::report {
 
 // What the tables are made of; null where the tables needed were not given.
 struct FigureSources {
-    bool namesUpdateRule = false;
+    NamedColumns named;
     std::vector<std::string> tablesGiven; // table kinds, and "topology"
     std::string summary;                  // the summary table's text
     const GrowthCurves* curves = nullptr;

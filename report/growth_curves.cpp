@@ -1,7 +1,5 @@
 #include "report/growth_curves.h"
 
-#include "simulation/field.h"
-
 #include <cmath>
 #include <utility>
 
@@ -49,20 +47,20 @@ GrowthCurve GrowthCurves::curve(std::size_t index) const {
     curve.mean.resize(steps);
     curve.sd.resize(steps);
     const WideSum runs = sums.runs;
-    constexpr double FIELD_CELLS = CELL_COUNT;
+    const auto fieldCells = static_cast<double>(sums.setting.field.cells());
     std::int64_t sum = 0;
     WideSum sumOfSquares = 0;
     for (std::size_t t = 0; t < steps; ++t) {
         sum += sums.cellChanges[t];
         sumOfSquares += sums.squareChanges[t];
-        curve.mean[t] = static_cast<double>(sum) / static_cast<double>(sums.runs) / FIELD_CELLS;
+        curve.mean[t] = static_cast<double>(sum) / static_cast<double>(sums.runs) / fieldCells;
         // runs * sum of squares - sum^2 = runs * (runs - 1) * variance, exactly.
         const WideSum spread = runs * sumOfSquares - WideSum{sum} * sum;
         curve.sd[t] =
             sums.runs < 2
                 ? 0.0
                 : std::sqrt(static_cast<double>(spread) / static_cast<double>(runs * (runs - 1))) /
-                      FIELD_CELLS;
+                      fieldCells;
     }
     return curve;
 }

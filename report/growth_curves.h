@@ -1,7 +1,8 @@
 #pragma once
 
 // The transformed fraction X(t) of each setting over its runs, gathered from the steps table row
-// by row: its mean and spread at every step.
+// by row: its mean and spread at every step, X being the crystallised cells over the setting's
+// field's cells.
 
 #include "report/table_row.h"
 

@@ -2,6 +2,8 @@
 
 #include "tables/table_row.h"
 
+#include <algorithm>
+
 namespace kristall::report {
 
 MergedOutput::MergedOutput(output::OutputFile& file, const tables::TableDeclaration& table,
@@ -12,17 +14,28 @@ MergedOutput::MergedOutput(output::OutputFile& file, const tables::TableDeclarat
     , buffer_(tables::headerOf(table, form) + '\n') {}
 
 bool MergedOutput::add(const Row& row) {
-    if (row.form.updateRule || !form_.updateRule) {
+    const auto heldInBoth = [&](const tables::ColumnRule& rule) {
+        return form_.holds(rule.presence) == row.form.holds(rule.presence);
+    };
+    if (std::all_of(tables::RUN_KEY.begin(), tables::RUN_KEY.end(), heldInBoth)) {
         return add(row.text);
     }
-    // The rule's column comes right after the run's settings.
+    // The run's key cell by cell: the row's own cells as read, the others from the values its
+    // table stands for; then the row's other cells as read.
     std::size_t at = 0;
-    for (std::size_t c = 0; c < tables::UPDATE_COLUMN; ++c) {
-        at = row.text.find(',', at) + 1;
+    for (std::size_t c = 0; c < tables::RUN_KEY_COLUMNS; ++c) {
+        const tables::Presence presence = tables::RUN_KEY[c].presence;
+        if (row.form.holds(presence)) {
+            const std::size_t end = row.text.find(',', at) + 1;
+            if (form_.holds(presence)) {
+                buffer_.append(row.text.substr(at, end - at));
+            }
+            at = end;
+        } else if (form_.holds(presence)) {
+            tables::appendCell(buffer_, *row.table, row, c);
+            buffer_ += ',';
+        }
     }
-    buffer_.append(row.text.substr(0, at));
-    buffer_.append(updateRuleName(UpdateRule::InPlace));
-    buffer_ += ',';
     return add(row.text.substr(at));
 }
 

@@ -20,8 +20,10 @@ public:
     MergedOutput(output::OutputFile& file, const tables::TableDeclaration& table,
                  tables::TableForm form, compression::Compression compression);
 
-    // Adds row as its table wrote it, or, when its table does not name the update rule and the
-    // merged one does, with the in-place rule named; false once a write has failed.
+    // Adds row as its table wrote it, or, where its table lacks a column of the run's key that the
+    // merged one holds (the update rule, the size, the edges), with the value that the row's
+    // table stands for in that column (in-place, 500 × 500, closed); false once a write has
+    // failed.
     bool add(const Row& row);
 
     const std::string& path() const { return file_.path(); }

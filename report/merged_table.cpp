@@ -85,8 +85,9 @@ std::string MergedTable::checkHead() {
     const RunKey run = head().runKey();
     if (hasRun_ && run == run_) {
         if (input != runInput_) {
-            return inputs_[input]->where() + "the run " + runLabel(run, head().form.updateRule) +
-                   " is also in " + output::quotedPath(inputs_[runInput_]->path()) + " line " +
+            return inputs_[input]->where() + "the run " +
+                   runLabel(run, NamedColumns::of(head().form)) + " is also in " +
+                   output::quotedPath(inputs_[runInput_]->path()) + " line " +
                    tables::integerText(runLine_);
         }
         return {};

@@ -71,7 +71,8 @@ public:
 
     // A merged table has one header: tables of one kind with and without the columns of the
     // grains' topology cannot be merged, since the rows without them cannot be given them. (The
-    // update rule's column can: a table without it holds in-place runs.)
+    // update rule's, the size's and the edges' columns can: a table without them holds in-place
+    // runs of 500 × 500 closed fields.)
     Outcome refuseMixedForms() const {
         const TableInput* first = nullptr;
         for (const TableInput* input : tables_.inputs()) {
@@ -114,8 +115,8 @@ private:
         if (outputs_.asked(MERGE)) {
             for (std::size_t m = 0; m < merged_.size(); ++m) {
                 const TableKind kind = merged_[m];
-                tables::TableForm form = reader.formOf(kind);
-                form.updateRule = reader.namesUpdateRule();
+                // The run key of the merged tables holds every column that a table read names.
+                const tables::TableForm form = reader.named().in(reader.formOf(kind));
                 gatherer_->merged[static_cast<std::size_t>(kind)] = std::make_unique<MergedOutput>(
                     outputs_.folderFile(MERGE, m), tables::declarationOf(kind), form,
                     mergeCompression_);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The cells that name a setting, leading every table the report writes: speed, crystals and
-// pause, then the update rule where the study names it. Said once, so that a further part of a
+// pause, then the update rule, the field's width and height, and its edges where the study names
+// them, as the run key of the tables read names them. Said once, so that a further part of a
 // setting is written everywhere once it is written here.
 
 #include "report/table_row.h"
@@ -10,10 +11,11 @@
 
 namespace kristall::report {
 
-// "speed,crystals,pause" or "speed,crystals,pause,update", without a comma after.
-std::string settingHeader(bool namesUpdateRule);
+// "speed,crystals,pause", then what is named of "update", "width,height" and "edges", without a
+// comma after.
+std::string settingHeader(NamedColumns named);
 
 // The setting's cells in the header's order, without a comma after.
-void appendSettingCells(std::string& text, const Setting& setting, bool namesUpdateRule);
+void appendSettingCells(std::string& text, const Setting& setting, NamedColumns named);
 
 } // namespace kristall::report

@@ -92,13 +92,13 @@ Summary::Grains StudyGatherer::grains() const {
 }
 
 std::string StudyGatherer::summaryTable() const {
-    return summary_ ? summary_->table(reader_.namesUpdateRule(), grains())
-                    : Summary().table(reader_.namesUpdateRule(), {});
+    return summary_ ? summary_->table(reader_.named(), grains())
+                    : Summary().table(reader_.named(), {});
 }
 
 std::vector<std::string> StudyGatherer::figureData() const {
     FigureSources sources;
-    sources.namesUpdateRule = reader_.namesUpdateRule();
+    sources.named = reader_.named();
     for (const TableKind kind : tables::TABLE_KINDS) {
         if (reader_.has(kind)) {
             sources.tablesGiven.emplace_back(tables::declarationOf(kind).name);

@@ -17,7 +17,7 @@ StudyReader::StudyReader(const std::vector<TableInput*>& inputs) {
             if (input->kind() == kind) {
                 ofKind.push_back(input);
             }
-            namesUpdateRule_ = namesUpdateRule_ || input->form().updateRule;
+            named_ = named_ | NamedColumns::of(input->form());
         }
         if (!ofKind.empty()) {
             forms_[index(kind)] = ofKind.front()->form();
@@ -55,8 +55,9 @@ std::string StudyReader::missingRun(const RunKey& run) const {
             if (has(owner) && !holds(owner)) {
                 const MergedTable& table = *tables_[index(kind)];
                 return table.headInput().where() + "the run " +
-                       runLabel(run, table.head().form.updateRule) + " is missing from the " +
-                       std::string(tables::declarationOf(owner).name) + " table";
+                       runLabel(run, NamedColumns::of(table.head().form)) +
+                       " is missing from the " + std::string(tables::declarationOf(owner).name) +
+                       " table";
             }
         }
     }
@@ -124,7 +125,7 @@ std::string StudyReader::incompleteRun(const RunKey& run, const RunRows& rows) c
         const tables::TableDeclaration& teller = tables::declarationOf(table.owner);
         return "the " + std::string(table.name) + " table holds " + integerText(found) + " " +
                std::string(table.rowNoun) + (found == 1 ? "" : "s") + " of the run " +
-               runLabel(run, namesUpdateRule_) + ", where the " + std::string(teller.name) +
+               runLabel(run, named_) + ", where the " + std::string(teller.name) +
                " table says it has " + integerText(*said) + ": the " + std::string(table.name) +
                " table is incomplete";
     }

@@ -34,9 +34,10 @@ public:
     bool has(TableKind kind) const { return tables_[index(kind)].has_value(); }
     // The optional columns the tables of kind hold (those of the first such table).
     tables::TableForm formOf(TableKind kind) const { return forms_[index(kind)]; }
-    // Whether any table given names the update rule: the study's settings then carry it, and a
-    // table without the column holds runs of the in-place rule.
-    bool namesUpdateRule() const { return namesUpdateRule_; }
+    // The parts of a setting that any table given names: the study's settings then carry them,
+    // and a table without their columns holds runs of the in-place rule, on 500 × 500 fields,
+    // closed.
+    NamedColumns named() const { return named_; }
 
     // Reads every row, calling afterRun after each run. Returns a refusal, or an empty text;
     // also empty when the sink stopped the reading.
@@ -64,7 +65,7 @@ private:
 
     std::array<std::optional<MergedTable>, tables::TABLE_KIND_COUNT> tables_;
     std::array<tables::TableForm, tables::TABLE_KIND_COUNT> forms_{};
-    bool namesUpdateRule_ = false;
+    NamedColumns named_;
 };
 
 } // namespace kristall::report

@@ -105,6 +105,7 @@ void appendLaws(std::string& out, const SettingTopology* topology) {
 void Summary::addRun(const Row& row) {
     endRunFit();
     const Setting setting = row.setting();
+    runCells_ = setting.field.cells();
     if (settings_.empty() || settings_.back().setting != setting) {
         settings_.emplace_back();
         settings_.back().setting = setting;
@@ -149,8 +150,9 @@ void Summary::addStep(const Row& row) {
         return;
     }
     runHasSteps_ = true;
-    runFit_.addStep(row.whole[tables::STEPS_TABLE.column("step")],
-                    static_cast<std::int32_t>(row.whole[tables::STEPS_TABLE.column("cells")]));
+    runFit_.addFraction(row.whole[tables::STEPS_TABLE.column("step")],
+                        static_cast<double>(row.whole[tables::STEPS_TABLE.column("cells")]) /
+                            static_cast<double>(runCells_));
 }
 
 void Summary::finish() { endRunFit(); }
@@ -165,15 +167,15 @@ void Summary::endRunFit() {
     runHasSteps_ = false;
 }
 
-std::string Summary::table(bool namesUpdateRule, Grains grains) const {
+std::string Summary::table(NamedColumns named, Grains grains) const {
     const auto sizes = bySetting(grains.sizes ? &grains.sizes->insideHistograms() : nullptr);
     const auto topologies = bySetting(grains.topology ? &grains.topology->settings() : nullptr);
-    std::string text = settingHeader(namesUpdateRule);
+    std::string text = settingHeader(named);
     text += ',';
     text += SUMMARY_COLUMNS;
     text += '\n';
     for (const SettingSummary& summary : settings_) {
-        appendSettingCells(text, summary.setting, namesUpdateRule);
+        appendSettingCells(text, summary.setting, named);
         appendCount(text, summary.fields);
         appendCount(text, summary.runs);
         appendCount(text, summary.finished);

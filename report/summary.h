@@ -1,7 +1,7 @@
 #pragma once
 
-// The study's result per setting: the runs table's rows gathered by speed, crystals, pause and
-// update rule, with the topology of the crystals table's inside grains.
+// The study's result per setting: the runs table's rows gathered by speed, crystals, pause, update
+// rule and field, with the topology of the crystals table's inside grains.
 
 #include "report/grain_sizes.h"
 #include "report/grain_topology.h"
@@ -57,9 +57,9 @@ public:
         const GrainTopology* topology = nullptr;
     };
 
-    // The summary table: its header and a row per setting in field order, the update rule after
-    // the pause when the study names it.
-    std::string table(bool namesUpdateRule, Grains grains) const;
+    // The summary table: its header and a row per setting in field order, the update rule, the
+    // size and the edges after the pause where the study names them.
+    std::string table(NamedColumns named, Grains grains) const;
 
 private:
     void endRunFit();
@@ -69,6 +69,7 @@ private:
     std::optional<RunKey> lastTopologyRun_;
     study::LineFit runFit_; // of the run added last, from its steps
     bool runHasSteps_ = false;
+    std::int64_t runCells_ = 0; // the cells of the field of the run added last
 };
 
 } // namespace kristall::report

@@ -1,7 +1,8 @@
 #include "report/table_input.h"
 
-#include "output/messages.h"
 #include "simulation/run_length.h"
+
+#include "output/messages.h"
 #include "tables/cell_text.h"
 
 #include <cerrno>
@@ -23,8 +24,9 @@ std::string anyTable() { return "a " + tables::tableNameList() + " table"; }
 
 RunKey runOf(const RowKey& key) { return RunKey::of(key.values.data()); }
 
-// A run longer than any run of its speed can be was written by no kristall-run; refused as its
-// row comes, so that a crafted table cannot make the report hold steps without bound.
+// A run longer than any run of its speed on its field can be was written by no kristall-run;
+// refused as its row comes, so that a crafted table cannot make the report hold steps without
+// bound.
 std::string runTooLong(const Row& row) {
     std::size_t column = 0;
     if (row.table->kind == TableKind::Steps) {
@@ -35,11 +37,12 @@ std::string runTooLong(const Row& row) {
         return {};
     }
     const std::int64_t speed = row.whole[tables::SPEED_COLUMN];
-    if (row.whole[column] <= longestRun(speed)) {
+    const std::int64_t longest = longestRun(speed, row.field().engineShape());
+    if (row.whole[column] <= longest) {
         return {};
     }
     return std::string(row.table->columns[column].name) + " is " + integerText(row.whole[column]) +
-           ", more than the " + integerText(longestRun(speed)) + " steps that a run of speed " +
+           ", more than the " + integerText(longest) + " steps that a run of speed " +
            integerText(speed) + " can take";
 }
 
@@ -150,7 +153,7 @@ bool TableInput::advance() {
 }
 
 std::string TableInput::orderError(const std::optional<RowKey>& previous) const {
-    const bool named = form_.updateRule;
+    const NamedColumns named = NamedColumns::of(form_);
     const RowKey key = row_.key();
     const RunKey run = row_.runKey();
     // Text is made only for a refusal: the good path of every row builds none.

@@ -22,16 +22,28 @@ RunKey RunKey::of(const std::int64_t* columns) {
 }
 
 Setting RunKey::setting() const {
-    return {values[tables::SPEED_COLUMN], values[tables::CRYSTALS_COLUMN],
-            values[tables::PAUSE_COLUMN], values[tables::UPDATE_COLUMN]};
+    return {values[tables::SPEED_COLUMN],
+            values[tables::CRYSTALS_COLUMN],
+            values[tables::PAUSE_COLUMN],
+            values[tables::UPDATE_COLUMN],
+            {values[tables::WIDTH_COLUMN], values[tables::HEIGHT_COLUMN],
+             values[tables::EDGES_COLUMN]}};
 }
 
 namespace {
 
-tables::FieldSettings namedSettings(const Setting& setting, bool namesUpdateRule) {
-    return {setting.speed, setting.crystals, setting.pause,
-            namesUpdateRule ? std::optional(static_cast<UpdateRule>(setting.update))
-                            : std::nullopt};
+tables::FieldSettings namedSettings(const Setting& setting, NamedColumns named) {
+    tables::FieldSettings settings{setting.speed, setting.crystals, setting.pause, {}, {}, {}};
+    if (named.updateRule) {
+        settings.namedRule = static_cast<UpdateRule>(setting.update);
+    }
+    if (named.size) {
+        settings.namedSize = tables::FieldSize{setting.field.width, setting.field.height};
+    }
+    if (named.edges) {
+        settings.namedEdges = setting.field.edges;
+    }
+    return settings;
 }
 
 } // namespace
@@ -40,12 +52,12 @@ RunKey Row::runKey() const { return RunKey::of(whole.data()); }
 
 Setting Row::setting() const { return runKey().setting(); }
 
-std::string settingLabel(const Setting& setting, bool namesUpdateRule) {
-    return tables::settingLabel(namedSettings(setting, namesUpdateRule));
+std::string settingLabel(const Setting& setting, NamedColumns named) {
+    return tables::settingLabel(namedSettings(setting, named));
 }
 
-std::string runLabel(const RunKey& key, bool namesUpdateRule) {
-    return tables::fieldLabel(namedSettings(key.setting(), namesUpdateRule),
+std::string runLabel(const RunKey& key, NamedColumns named) {
+    return tables::fieldLabel(namedSettings(key.setting(), named),
                               key.values[tables::SEED_COLUMN]) +
            " run " + integerText(key.values[tables::RUN_COLUMN]);
 }

@@ -14,16 +14,43 @@ namespace kristall::report {
 
 using tables::TableKind;
 
-// A choice of the settings a field is played with: speed, crystals, pause and the update rule
-// (0, in place, where a table does not name it).
+// A choice of the settings a field is played with: speed, crystals, pause, the update rule (0, in
+// place, where a table does not name it) and the field's width, height and edges (500 × 500,
+// closed, where a table does not name them). Ordered as the tables' rows are.
 struct Setting {
     std::int64_t speed = 0;
     std::int64_t crystals = 0;
     std::int64_t pause = 0;
     std::int64_t update = 0;
+    tables::FieldShape field{};
 
     friend auto operator<=>(const Setting&, const Setting&) = default;
     friend bool operator==(const Setting&, const Setting&) = default;
+};
+
+// The parts of a setting beyond speed, crystals and pause that the tables name: those that
+// name none are tables of the in-place rule on 500 × 500 closed fields.
+struct NamedColumns {
+    bool updateRule = false;
+    bool size = false; // width and height
+    bool edges = false;
+
+    static NamedColumns of(tables::TableForm form) {
+        return {form.updateRule, form.size, form.edges};
+    }
+    // Those named by either.
+    NamedColumns operator|(NamedColumns other) const {
+        return {updateRule || other.updateRule, size || other.size, edges || other.edges};
+    }
+    // form with the key's optional columns of these.
+    tables::TableForm in(tables::TableForm form) const {
+        form.updateRule = updateRule;
+        form.size = size;
+        form.edges = edges;
+        return form;
+    }
+
+    friend bool operator==(const NamedColumns&, const NamedColumns&) = default;
 };
 
 // The columns that order a table's rows: the run's, then a step, a crystal, or a crystal and its
@@ -35,7 +62,7 @@ struct RowKey {
     friend bool operator==(const RowKey&, const RowKey&) = default;
 };
 
-// The run a row belongs to: speed, crystals, pause, update rule, seed, run.
+// The run a row belongs to: speed, crystals, pause, update rule, width, height, edges, seed, run.
 struct RunKey {
     std::array<std::int64_t, tables::RUN_KEY_COLUMNS> values{};
 
@@ -57,10 +84,11 @@ struct Row : tables::TableRow {
     Setting setting() const;
 };
 
-// How the report names settings and runs in its messages: "S/K/P", and with the update rule when
-// the tables name it, "S/K/P RULE", as kristall-run's run lines do.
-std::string settingLabel(const Setting& setting, bool namesUpdateRule);
-// "S/K/P seed N run R", the rule after the settings when named.
-std::string runLabel(const RunKey& key, bool namesUpdateRule);
+// How the report names settings and runs in its messages: "S/K/P", and with what the tables name
+// of the update rule, the size and the edges, "S/K/P RULE WxH EDGES", as kristall-run's run lines
+// do.
+std::string settingLabel(const Setting& setting, NamedColumns named);
+// "S/K/P seed N run R", what is named after the settings.
+std::string runLabel(const RunKey& key, NamedColumns named);
 
 } // namespace kristall::report

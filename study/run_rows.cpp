@@ -20,6 +20,9 @@ TableRow runKey(const Field& field, std::int32_t run) {
     key.setWhole(tables::CRYSTALS_COLUMN, field.settings.crystalCount);
     key.setWhole(tables::PAUSE_COLUMN, field.settings.pause);
     key.setWhole(tables::UPDATE_COLUMN, static_cast<std::int64_t>(field.update));
+    key.setWhole(tables::WIDTH_COLUMN, field.shape.width);
+    key.setWhole(tables::HEIGHT_COLUMN, field.shape.height);
+    key.setWhole(tables::EDGES_COLUMN, static_cast<std::int64_t>(field.shape.edges));
     key.setWhole(tables::SEED_COLUMN, field.seed);
     key.setWhole(tables::RUN_COLUMN, run);
     return key;

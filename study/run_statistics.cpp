@@ -65,7 +65,10 @@ std::optional<double> LineFit::rSquared() const {
 }
 
 bool LineFit::addStep(std::int64_t step, std::int32_t cells, std::int32_t fieldCells) {
-    const double fraction = cells / static_cast<double>(fieldCells);
+    return addFraction(step, cells / static_cast<double>(fieldCells));
+}
+
+bool LineFit::addFraction(std::int64_t step, double fraction) {
     if (step < 1 ||
         !(SMALLEST_FITTED_FRACTION <= fraction && fraction <= LARGEST_FITTED_FRACTION)) {
         return false;

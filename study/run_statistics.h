@@ -39,11 +39,12 @@ public:
 
     // Adds the point of the crystallised cells after step t of a field of fieldCells cells when
     // that step takes part in an Avrami fit (see fitAvrami); returns whether it did.
-    bool addStep(std::int64_t step, std::int32_t cells, std::int32_t fieldCells = CELL_COUNT);
+    bool addStep(std::int64_t step, std::int32_t cells, std::int32_t fieldCells);
+    // The same for the fraction of a field's cells crystallised after step t.
+    bool addFraction(std::int64_t step, double fraction);
 
     // Adds the taking-part steps of one run on a field of fieldCells cells.
-    void addRun(std::span<const std::int32_t> cellsAfterStep,
-                std::int32_t fieldCells = CELL_COUNT);
+    void addRun(std::span<const std::int32_t> cellsAfterStep, std::int32_t fieldCells);
 
     // The Avrami law whose logarithmic form is the fitted line, as fitAvrami gives it.
     std::optional<AvramiFit> avrami() const;
@@ -67,11 +68,11 @@ private:
 // steps take part, when they all share one t, or when n or k would not be finite; so a fit's two
 // numbers are always finite.
 std::optional<AvramiFit> fitAvrami(std::span<const std::int32_t> cellsAfterStep,
-                                   std::int32_t fieldCells = CELL_COUNT);
+                                   std::int32_t fieldCells);
 
 // The same fit over the taking-part steps of several runs at once, as one cloud of points.
 std::optional<AvramiFit> fitAvrami(std::span<const std::span<const std::int32_t>> runs,
-                                   std::int32_t fieldCells = CELL_COUNT);
+                                   std::int32_t fieldCells);
 
 // The cells of one crystal: how many there are, and the smallest box (columns minX..maxX, rows
 // minY..maxY, both ends included) holding them all. A crystal without cells has area 0 and the

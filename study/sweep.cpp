@@ -20,7 +20,7 @@ tables::FieldSettings Field::named() const {
             settings.pause,
             namesUpdateRule ? std::optional(update) : std::nullopt,
             namesSize ? std::optional(tables::FieldSize{shape.width, shape.height}) : std::nullopt,
-            namesEdges ? std::optional(shape.edges) : std::nullopt};
+            namesEdges ? std::optional(static_cast<std::int64_t>(shape.edges)) : std::nullopt};
 }
 
 std::string Field::label() const { return tables::fieldLabel(named(), seed); }

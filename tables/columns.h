@@ -3,6 +3,8 @@
 // What a table's column holds, how its cells are written and read, and which forms of its table
 // hold it.
 
+#include "tables/field_limits.h"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -21,22 +23,51 @@ enum class Presence : std::uint8_t {
     Always,
     UpdateRule, // only in the tables of a command that names the update rule
     Topology,   // only in crystals tables written since the grains' neighbours are measured
+    Size,       // only in the tables of a command that names the field's width and height
+    Edges,      // only in the tables of a command that names the field's edges
 };
 
 struct ColumnRule {
     std::string_view name;
     CellType type = CellType::Whole;
     std::int64_t minimum = 0; // both ends included; for real numbers too
-    std::int64_t maximum = 0;
-    bool bounded = true; // false: any finite real number
+    std::int64_t maximum = 0; // where fieldLimit names one, the default field's
+    bool bounded = true;      // false: any finite real number
     Presence presence = Presence::Always;
     std::span<const std::string_view> words{}; // the words of a Word column
     bool truth = false;                        // a Whole column of 0 and 1 that says yes or no
+    // Whether the maximum is the row's field's, and which; None: maximum, in every field.
+    FieldLimit fieldLimit = FieldLimit::None;
+    // The value a row holds in the column when its table's form lacks the column.
+    std::int64_t absentValue = 0;
 };
+
+// The largest value of the column in a row of field.
+constexpr std::int64_t maximumIn(const ColumnRule& rule, const FieldShape& field) {
+    return rule.fieldLimit == FieldLimit::None ? rule.maximum
+                                               : fieldMaximum(rule.fieldLimit, field);
+}
 
 constexpr ColumnRule wholeColumn(std::string_view name, std::int64_t minimum, std::int64_t maximum,
                                  Presence presence = Presence::Always) {
     return {name, CellType::Whole, minimum, maximum, true, presence, {}};
+}
+
+// A whole number from minimum to the largest that limit gives in the row's field.
+constexpr ColumnRule wholeColumn(std::string_view name, std::int64_t minimum, FieldLimit limit,
+                                 Presence presence = Presence::Always) {
+    ColumnRule rule = wholeColumn(name, minimum, fieldMaximum(limit, DEFAULT_FIELD), presence);
+    rule.fieldLimit = limit;
+    return rule;
+}
+
+// A whole number that a row of a table without the column holds as absentValue.
+constexpr ColumnRule optionalWholeColumn(std::string_view name, std::int64_t minimum,
+                                         std::int64_t maximum, Presence presence,
+                                         std::int64_t absentValue) {
+    ColumnRule rule = wholeColumn(name, minimum, maximum, presence);
+    rule.absentValue = absentValue;
+    return rule;
 }
 
 // 1 for yes, 0 for no.
@@ -46,6 +77,13 @@ constexpr ColumnRule truthColumn(std::string_view name) {
 
 constexpr ColumnRule realColumn(std::string_view name, std::int64_t minimum, std::int64_t maximum) {
     return {name, CellType::Real, minimum, maximum, true, Presence::Always, {}};
+}
+
+// A real number from minimum to the largest that limit gives in the row's field.
+constexpr ColumnRule realColumn(std::string_view name, std::int64_t minimum, FieldLimit limit) {
+    ColumnRule rule = realColumn(name, minimum, fieldMaximum(limit, DEFAULT_FIELD));
+    rule.fieldLimit = limit;
+    return rule;
 }
 
 // Any finite real number, or nothing.
@@ -60,7 +98,7 @@ constexpr ColumnRule wordColumn(std::string_view name, std::span<const std::stri
 }
 
 // Which of the optional columns a table holds. The tables written today hold the topology
-// columns; the update rule's column only when the command names the rule.
+// columns; the update rule's, the size's and the edges' columns only when the command names them.
 struct TableForm {
     bool updateRule = false;
     bool topology = true;
@@ -73,6 +111,10 @@ struct TableForm {
             return updateRule;
         case Presence::Topology:
             return topology;
+        case Presence::Size:
+            return size;
+        case Presence::Edges:
+            return edges;
         case Presence::Always:
             break;
         }

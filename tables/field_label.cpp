@@ -1,6 +1,7 @@
 #include "tables/field_label.h"
 
 #include "tables/cell_text.h"
+#include "tables/edge_names.h"
 
 namespace kristall::tables {
 
@@ -13,12 +14,12 @@ std::string settingLabel(const FieldSettings& settings, LabelForm form) {
         label += updateRuleName(*settings.namedRule);
     }
     if (settings.namedSize) {
-        label += form.betweenWords;
-        label += integerText(settings.namedSize->width) + 'x' + integerText(settings.namedSize->height);
+        label += form.betweenWords + integerText(settings.namedSize->width) + 'x' +
+                 integerText(settings.namedSize->height);
     }
     if (settings.namedEdges) {
         label += form.betweenWords;
-        label += edgesName(*settings.namedEdges);
+        label += EDGES_NAMES[static_cast<std::size_t>(*settings.namedEdges)];
     }
     return label;
 }

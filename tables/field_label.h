@@ -2,9 +2,8 @@
 
 // How a field is named wherever the programs name one: run lines and messages ("10/100/1 seed 7",
 // "10/100/1 next-step 256x128 periodic seed 7") and per-field file names
-// ("10-100-1-next-step-256x128-periodic-seed-7").
+// ("10-100-1-next-step-seed-7").
 
-#include "simulation/field_shape.h"
 #include "simulation/update_rule.h"
 
 #include <cstdint>
@@ -13,21 +12,21 @@
 
 namespace kristall::tables {
 
-// A field's size as its name shows it.
+// A field's width and height in cells.
 struct FieldSize {
     std::int64_t width = 0;
     std::int64_t height = 0;
 };
 
-// A field's settings as its name shows them; the update rule, the size and the edges only where
-// the tables name them.
+// A field's settings as its name shows them; the update rule, the size and the edges (their
+// place in EDGES_NAMES) only where the tables name them.
 struct FieldSettings {
     std::int64_t speed = 0;
     std::int64_t crystals = 0;
     std::int64_t pause = 0;
-    std::optional<UpdateRule> namedRule;
-    std::optional<FieldSize> namedSize;
-    std::optional<Edges> namedEdges;
+    std::optional<UpdateRule> namedRule{};
+    std::optional<FieldSize> namedSize{};
+    std::optional<std::int64_t> namedEdges{};
 };
 
 // What separates the three settings, and the words after them.
@@ -38,7 +37,7 @@ struct LabelForm {
 inline constexpr LabelForm IN_TEXT{'/', ' '};
 inline constexpr LabelForm IN_FILE_NAMES{'-', '-'};
 
-// "S/K/P", then the rule, "WxH" and the edges where they are named: "S/K/P RULE WxH EDGES".
+// "S/K/P", then what is named of "RULE WIDTHxHEIGHT EDGES".
 std::string settingLabel(const FieldSettings& settings, LabelForm form = IN_TEXT);
 // The settings, then "seed N".
 std::string fieldLabel(const FieldSettings& settings, std::int64_t seed, LabelForm form = IN_TEXT);

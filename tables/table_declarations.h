@@ -5,7 +5,6 @@
 // declarations and kristall-report reads and checks them by the same ones: adding a column is
 // one line here, and the writer and the reader both see it.
 
-#include "simulation/field.h"
 #include "simulation/settings.h"
 #include "simulation/update_rule.h"
 #include "tables/cell_text.h"
@@ -28,9 +27,9 @@ inline constexpr std::size_t TABLE_KIND_COUNT = 4;
 inline constexpr std::array<TableKind, TABLE_KIND_COUNT> TABLE_KINDS{
     TableKind::Runs, TableKind::Steps, TableKind::Crystals, TableKind::Boundaries};
 
-// The widest table, the crystals table, has this many columns in all its forms together; a row's
-// columns fit the bits of a 32-bit mask.
-inline constexpr std::size_t MAX_COLUMNS = 24;
+// The widest table, the crystals table, has at most this many columns in all its forms together;
+// a row's columns fit the bits of a 32-bit mask.
+inline constexpr std::size_t MAX_COLUMNS = 32;
 
 // How the rows of one run follow one another, by the key columns after the run's own.
 enum class SubrowOrder : std::uint8_t {
@@ -54,10 +53,11 @@ struct TableDeclaration {
 
     constexpr std::span<const ColumnRule> all() const { return {columns.data(), columnCount}; }
 
-    // The position of the column named wanted in this declaration; a name the table does not
-    // have fails to compile.
+    // The position of the last column named wanted in this declaration: a name that the run's
+    // key shares with the table's own columns (the boundaries' edges) names the table's own. A
+    // name the table does not have fails to compile.
     consteval std::size_t column(std::string_view wanted) const {
-        for (std::size_t c = 0; c < columnCount; ++c) {
+        for (std::size_t c = columnCount; c-- > 0;) {
             if (columns[c].name == wanted) {
                 return c;
             }
@@ -67,12 +67,16 @@ struct TableDeclaration {
 };
 
 // The columns every table starts with: the run a row belongs to, in field order (speed slowest,
-// the seed fastest, then the run of the field).
-inline constexpr std::array<ColumnRule, 6> RUN_KEY{{
+// the seed fastest, then the run of the field). A table without the field's size or edges holds
+// runs of 500 × 500 closed fields.
+inline constexpr std::array<ColumnRule, 9> RUN_KEY{{
     wholeColumn("speed", SPEED_RANGE.minimum, SPEED_RANGE.maximum),
     wholeColumn("crystals", 1, MAX_CRYSTALS),
     wholeColumn("pause", PAUSE_RANGE.minimum, PAUSE_RANGE.maximum),
     wordColumn("update", UPDATE_RULE_NAMES, Presence::UpdateRule),
+    optionalWholeColumn("width", 1, MAX_FIELD_SIDE, Presence::Size, DEFAULT_FIELD.width),
+    optionalWholeColumn("height", 1, MAX_FIELD_SIDE, Presence::Size, DEFAULT_FIELD.height),
+    wordColumn("edges", EDGES_NAMES, Presence::Edges),
     wholeColumn("seed", 0, std::numeric_limits<std::uint32_t>::max()),
     wholeColumn("run", 1, std::numeric_limits<std::int32_t>::max()),
 }};
@@ -82,8 +86,11 @@ inline constexpr std::size_t SPEED_COLUMN = 0;
 inline constexpr std::size_t CRYSTALS_COLUMN = 1;
 inline constexpr std::size_t PAUSE_COLUMN = 2;
 inline constexpr std::size_t UPDATE_COLUMN = 3;
-inline constexpr std::size_t SEED_COLUMN = 4;
-inline constexpr std::size_t RUN_COLUMN = 5;
+inline constexpr std::size_t WIDTH_COLUMN = 4;
+inline constexpr std::size_t HEIGHT_COLUMN = 5;
+inline constexpr std::size_t EDGES_COLUMN = 6;
+inline constexpr std::size_t SEED_COLUMN = 7;
+inline constexpr std::size_t RUN_COLUMN = 8;
 // The longest key: the run's, then a crystal and its neighbour.
 inline constexpr std::size_t MAX_KEY_COLUMNS = RUN_KEY_COLUMNS + 2;
 
@@ -108,28 +115,21 @@ constexpr TableDeclaration declareTable(TableKind kind, std::string_view name,
 
 namespace limits {
 inline constexpr std::int64_t INT32_LIMIT = std::numeric_limits<std::int32_t>::max();
-inline constexpr std::int64_t LAST_INDEX = GROESSE - 1;
 // A crystal's growth delay is drawn from 0 to the largest speed - 1.
 inline constexpr std::int64_t LONGEST_DELAY = SPEED_RANGE.maximum - 1;
 inline constexpr std::int64_t LARGEST_GREY = 255;
-// A crystal without cells has the empty box GROESSE..-1.
-inline constexpr std::int64_t EMPTY_BOX_LOW = GROESSE;
+// A crystal without cells has the empty box width..-1, height..-1.
 inline constexpr std::int64_t EMPTY_BOX_HIGH = -1;
-// Cell edges inside the field: between neighbouring columns and between neighbouring rows.
-inline constexpr std::int64_t MAX_CRYSTAL_NUMBER = MAX_CRYSTALS;
-inline constexpr std::int64_t INNER_EDGES = 2 * std::int64_t{GROESSE} * (GROESSE - 1);
-// Cell edges on the field's outer frame.
-inline constexpr std::int64_t FRAME_EDGES = 4 * std::int64_t{GROESSE};
 } // namespace limits
 
 inline constexpr TableDeclaration RUNS_TABLE =
     declareTable(TableKind::Runs, "runs", "run", TableKind::Runs, SubrowOrder::OnePerRun, 0,
                  {
                      wholeColumn("steps", 0, limits::INT32_LIMIT),
-                     wholeColumn("seeded", 0, limits::MAX_CRYSTAL_NUMBER),
-                     wholeColumn("cells", 0, CELL_COUNT),
+                     wholeColumn("seeded", 0, MAX_CRYSTALS),
+                     wholeColumn("cells", 0, FieldLimit::Cells),
                      truthColumn("finished"),
-                     realColumn("mean_area", 0, CELL_COUNT),
+                     realColumn("mean_area", 0, FieldLimit::Cells),
                      realOrEmptyColumn("avrami_n"),
                      realOrEmptyColumn("avrami_k"),
                  },
@@ -139,39 +139,39 @@ inline constexpr TableDeclaration STEPS_TABLE =
     declareTable(TableKind::Steps, "steps", "step", TableKind::Runs, SubrowOrder::CountFromZero, 1,
                  {
                      wholeColumn("step", 0, limits::INT32_LIMIT),
-                     wholeColumn("cells", 0, CELL_COUNT),
-                     wholeColumn("seeded", 0, limits::MAX_CRYSTAL_NUMBER),
-                     wholeColumn("front", 0, CELL_COUNT),
+                     wholeColumn("cells", 0, FieldLimit::Cells),
+                     wholeColumn("seeded", 0, MAX_CRYSTALS),
+                     wholeColumn("front", 0, FieldLimit::Cells),
                  });
 
 inline constexpr TableDeclaration CRYSTALS_TABLE = declareTable(
     TableKind::Crystals, "crystals", "crystal", TableKind::Runs, SubrowOrder::CountFromOne, 1,
     {
-        wholeColumn("crystal", 1, limits::MAX_CRYSTAL_NUMBER),
+        wholeColumn("crystal", 1, MAX_CRYSTALS),
         wholeColumn("grey", 0, limits::LARGEST_GREY),
         wholeColumn("up", 0, limits::LONGEST_DELAY),
         wholeColumn("right", 0, limits::LONGEST_DELAY),
         wholeColumn("down", 0, limits::LONGEST_DELAY),
         wholeColumn("left", 0, limits::LONGEST_DELAY),
-        wholeColumn("x", 0, limits::LAST_INDEX),
-        wholeColumn("y", 0, limits::LAST_INDEX),
+        wholeColumn("x", 0, FieldLimit::LastX),
+        wholeColumn("y", 0, FieldLimit::LastY),
         wholeColumn("step", 0, limits::INT32_LIMIT),
-        wholeColumn("area", 0, CELL_COUNT),
-        wholeColumn("min_x", 0, limits::EMPTY_BOX_LOW),
-        wholeColumn("min_y", 0, limits::EMPTY_BOX_LOW),
-        wholeColumn("max_x", limits::EMPTY_BOX_HIGH, limits::LAST_INDEX),
-        wholeColumn("max_y", limits::EMPTY_BOX_HIGH, limits::LAST_INDEX),
-        wholeColumn("neighbours", 0, limits::MAX_CRYSTAL_NUMBER - 1, Presence::Topology),
-        wholeColumn("boundary", 0, limits::INNER_EDGES, Presence::Topology),
-        wholeColumn("border", 0, limits::FRAME_EDGES, Presence::Topology),
+        wholeColumn("area", 0, FieldLimit::Cells),
+        wholeColumn("min_x", 0, FieldLimit::Width),
+        wholeColumn("min_y", 0, FieldLimit::Height),
+        wholeColumn("max_x", limits::EMPTY_BOX_HIGH, FieldLimit::LastX),
+        wholeColumn("max_y", limits::EMPTY_BOX_HIGH, FieldLimit::LastY),
+        wholeColumn("neighbours", 0, MAX_CRYSTALS - 1, Presence::Topology),
+        wholeColumn("boundary", 0, FieldLimit::InnerEdges, Presence::Topology),
+        wholeColumn("border", 0, FieldLimit::FrameEdges, Presence::Topology),
     });
 
 inline constexpr TableDeclaration BOUNDARIES_TABLE = declareTable(
     TableKind::Boundaries, "boundaries", "pair", TableKind::Crystals, SubrowOrder::Ascending, 2,
     {
-        wholeColumn("crystal", 1, limits::MAX_CRYSTAL_NUMBER),
-        wholeColumn("neighbour", 1, limits::MAX_CRYSTAL_NUMBER),
-        wholeColumn("edges", 1, limits::INNER_EDGES),
+        wholeColumn("crystal", 1, MAX_CRYSTALS),
+        wholeColumn("neighbour", 1, MAX_CRYSTALS),
+        wholeColumn("edges", 1, FieldLimit::InnerEdges),
     });
 
 inline constexpr std::array<const TableDeclaration*, TABLE_KIND_COUNT> TABLES{
@@ -221,6 +221,22 @@ static_assert(
     }(),
     "a table's columns break the declarations' rules");
 static_assert(RUNS_TABLE.column("seed") == SEED_COLUMN && RUNS_TABLE.column("run") == RUN_COLUMN &&
-              RUNS_TABLE.column("update") == UPDATE_COLUMN);
+              RUNS_TABLE.column("update") == UPDATE_COLUMN &&
+              RUNS_TABLE.column("width") == WIDTH_COLUMN &&
+              RUNS_TABLE.column("height") == HEIGHT_COLUMN &&
+              RUNS_TABLE.column("edges") == EDGES_COLUMN);
+// A row's field is read before any column bounded by it: the field's columns lead, in the key.
+static_assert(
+    [] {
+        for (const TableDeclaration* table : TABLES) {
+            for (std::size_t c = 0; c <= EDGES_COLUMN; ++c) {
+                if (table->columns[c].fieldLimit != FieldLimit::None) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }(),
+    "a column bounded by the field comes before the field's own columns");
 
 } // namespace kristall::tables

@@ -18,24 +18,26 @@ std::string columnIs(const ColumnRule& rule, std::string_view cell) {
            "\", not ";
 }
 
-std::string range(const ColumnRule& rule) {
-    return "from " + integerText(rule.minimum) + " to " + integerText(rule.maximum);
+std::string range(const ColumnRule& rule, std::int64_t maximum) {
+    return "from " + integerText(rule.minimum) + " to " + integerText(maximum);
 }
 
-std::string parseWhole(const ColumnRule& rule, std::string_view cell, std::int64_t& value) {
+std::string parseWhole(const ColumnRule& rule, std::int64_t maximum, std::string_view cell,
+                       std::int64_t& value) {
     const char* end = cell.data() + cell.size();
     const auto [stop, error] = std::from_chars(cell.data(), end, value);
     if (cell.empty() || stop != end ||
         (error != std::errc{} && error != std::errc::result_out_of_range)) {
-        return columnIs(rule, cell) + "a whole number " + range(rule);
+        return columnIs(rule, cell) + "a whole number " + range(rule, maximum);
     }
-    if (error == std::errc::result_out_of_range || value < rule.minimum || value > rule.maximum) {
-        return columnIs(rule, cell) + range(rule);
+    if (error == std::errc::result_out_of_range || value < rule.minimum || value > maximum) {
+        return columnIs(rule, cell) + range(rule, maximum);
     }
     return {};
 }
 
-std::string parseReal(const ColumnRule& rule, std::string_view cell, double& value) {
+std::string parseReal(const ColumnRule& rule, std::int64_t maximum, std::string_view cell,
+                      double& value) {
     const char* end = cell.data() + cell.size();
     const auto [stop, error] = std::from_chars(cell.data(), end, value);
     if (cell.empty() || stop != end || error != std::errc{} || !std::isfinite(value)) {
@@ -43,8 +45,8 @@ std::string parseReal(const ColumnRule& rule, std::string_view cell, double& val
                (rule.type == CellType::RealOrEmpty ? "a number or empty" : "a number");
     }
     if (rule.bounded &&
-        (value < static_cast<double>(rule.minimum) || value > static_cast<double>(rule.maximum))) {
-        return columnIs(rule, cell) + range(rule);
+        (value < static_cast<double>(rule.minimum) || value > static_cast<double>(maximum))) {
+        return columnIs(rule, cell) + range(rule, maximum);
     }
     return {};
 }
@@ -91,13 +93,15 @@ std::string columnCountError(const TableDeclaration& table, TableForm form, std:
            integerText(static_cast<std::int64_t>(columnsIn(table, form)));
 }
 
-// Every form a table may be written in, the forms of today first.
-constexpr std::array<TableForm, 4> FORMS{{
-    {false, true},
-    {true, true},
-    {false, false},
-    {true, false},
-}};
+// Every form a table may be written in: each optional column held or not.
+constexpr std::size_t FORM_COUNT = 16;
+constexpr std::array<TableForm, FORM_COUNT> FORMS = [] {
+    std::array<TableForm, FORM_COUNT> forms{};
+    for (std::size_t f = 0; f < FORM_COUNT; ++f) {
+        forms[f] = {(f & 1U) != 0, (f & 2U) == 0, (f & 4U) != 0, (f & 8U) != 0};
+    }
+    return forms;
+}();
 
 } // namespace
 
@@ -125,32 +129,37 @@ std::optional<RecognisedHeader> recogniseHeader(std::string_view line) {
     return std::nullopt;
 }
 
+void appendCell(std::string& out, const TableDeclaration& table, const TableRow& row,
+                std::size_t c) {
+    const ColumnRule& rule = table.columns[c];
+    switch (rule.type) {
+    case CellType::Whole:
+        appendInteger(out, row.whole[c]);
+        break;
+    case CellType::Word:
+        out += rule.words[static_cast<std::size_t>(row.whole[c])];
+        break;
+    case CellType::Real:
+    case CellType::RealOrEmpty:
+        if (row.has(c)) {
+            appendReal(out, row.real[c]);
+        }
+        break;
+    }
+}
+
 void appendRow(std::string& out, const TableDeclaration& table, TableForm form,
                const TableRow& row) {
     bool first = true;
     for (std::size_t c = 0; c < table.columnCount; ++c) {
-        const ColumnRule& rule = table.columns[c];
-        if (!form.holds(rule.presence)) {
+        if (!form.holds(table.columns[c].presence)) {
             continue;
         }
         if (!first) {
             out += ',';
         }
         first = false;
-        switch (rule.type) {
-        case CellType::Whole:
-            appendInteger(out, row.whole[c]);
-            break;
-        case CellType::Word:
-            out += rule.words[static_cast<std::size_t>(row.whole[c])];
-            break;
-        case CellType::Real:
-        case CellType::RealOrEmpty:
-            if (row.has(c)) {
-                appendReal(out, row.real[c]);
-            }
-            break;
-        }
+        appendCell(out, table, row, c);
     }
     out += '\n';
 }
@@ -173,6 +182,7 @@ std::string parseRow(const TableDeclaration& table, TableForm form, std::string_
         row.whole[c] = 0;
         row.real[c] = 0.0;
         if (!form.holds(rule.presence)) {
+            row.whole[c] = rule.absentValue;
             continue;
         }
         const bool last = c == lastHeld;
@@ -184,10 +194,11 @@ std::string parseRow(const TableDeclaration& table, TableForm form, std::string_
             stop = line.size();
         }
         const std::string_view cell = line.substr(start, stop - start);
+        const std::int64_t maximum = maximumIn(rule, row.field());
         std::string error;
         switch (rule.type) {
         case CellType::Whole:
-            error = parseWhole(rule, cell, row.whole[c]);
+            error = parseWhole(rule, maximum, cell, row.whole[c]);
             break;
         case CellType::Word:
             error = parseWord(rule, cell, row.whole[c]);
@@ -197,10 +208,10 @@ std::string parseRow(const TableDeclaration& table, TableForm form, std::string_
                 start = stop + 1;
                 continue;
             }
-            error = parseReal(rule, cell, row.real[c]);
+            error = parseReal(rule, maximum, cell, row.real[c]);
             break;
         case CellType::Real:
-            error = parseReal(rule, cell, row.real[c]);
+            error = parseReal(rule, maximum, cell, row.real[c]);
             break;
         }
         if (!error.empty()) {
@@ -247,7 +258,7 @@ bool RowParser::readGoodRow(std::string_view line, TableRow& row) const {
     // time of a row (a string instruction with a long start-up for 384 bytes).
     row.present = 0;
     for (std::size_t a = 0; a < absentCount_; ++a) {
-        row.whole[absent_[a]] = 0;
+        row.whole[absent_[a]] = table_->columns[absent_[a]].absentValue;
         row.real[absent_[a]] = 0.0;
     }
     const char* at = line.data();
@@ -269,7 +280,7 @@ bool RowParser::readGoodRow(std::string_view line, TableRow& row) const {
                 ++at;
             }
             value = negative ? -value : value;
-            if (at == digits || value < rule.minimum || value > rule.maximum) {
+            if (at == digits || value < rule.minimum || value > maximumIn(rule, row.field())) {
                 return false;
             }
             row.whole[c] = value;
@@ -295,7 +306,7 @@ bool RowParser::readGoodRow(std::string_view line, TableRow& row) const {
                 const auto [read, error] = std::from_chars(cell.data(), stop, value);
                 if (error != std::errc{} || read != stop || !std::isfinite(value) ||
                     (rule.bounded && (value < static_cast<double>(rule.minimum) ||
-                                      value > static_cast<double>(rule.maximum)))) {
+                                      value > static_cast<double>(maximumIn(rule, row.field()))))) {
                     return false;
                 }
                 row.present |= 1U << c;

@@ -13,9 +13,10 @@
 
 namespace kristall::tables {
 
-// A row's values, each at its column's place in the table's declaration. A column that the
-// row's form lacks, or an empty cell, holds no value (0 in both arrays): an update rule that is
-// not named reads as in-place, the first rule.
+// A row's values, each at its column's place in the table's declaration. An empty cell holds no
+// value (0 in both arrays); nor does a column that the row's form lacks, which holds the column's
+// absentValue instead: an update rule that is not named reads as in-place, the first rule, and a
+// field whose size and edges are not named as 500 × 500 cells, closed.
 struct TableRow {
     std::array<std::int64_t, MAX_COLUMNS> whole{}; // whole-number and word columns
     std::array<double, MAX_COLUMNS> real{};        // real-number columns
@@ -30,6 +31,10 @@ struct TableRow {
         real[column] = value;
         present |= 1U << column;
     }
+    // The field the row's run was played on, as its key says.
+    FieldShape field() const {
+        return {whole[WIDTH_COLUMN], whole[HEIGHT_COLUMN], whole[EDGES_COLUMN]};
+    }
 };
 
 // The header line of table in form, without its newline.
@@ -43,6 +48,10 @@ struct RecognisedHeader {
 };
 std::optional<RecognisedHeader> recogniseHeader(std::string_view line);
 
+// Appends the text of row's cell in column c of table, as appendRow writes it.
+void appendCell(std::string& out, const TableDeclaration& table, const TableRow& row,
+                std::size_t c);
+
 // Appends row as a line of table in form, with its newline. Every column the form holds must hold
 // a value, except a RealOrEmpty one, which is left empty without.
 void appendRow(std::string& out, const TableDeclaration& table, TableForm form,
@@ -50,6 +59,7 @@ void appendRow(std::string& out, const TableDeclaration& table, TableForm form,
 
 // Parses line (without its newline) as a row of table in form into row. Returns why it is no
 // such row (naming the column and the text found, or the number of columns), or an empty text.
+// The columns bounded by the field are checked against the row's own field.
 [[nodiscard]] std::string parseRow(const TableDeclaration& table, TableForm form,
                                    std::string_view line, TableRow& row);
 

@@ -49,7 +49,7 @@ def _avrami(content):
 
 def _exponent(content):
     return (f"Avrami exponent n, the mean of the runs' fits of X = 1 \u2212 exp(\u2212k t\u207f) "
-            f"over {_window()}, against the {_figure_words.axis_title(content.exponent_column)}; "
+            f"over {_window()}, against the {content.exponent_title}; "
             f"bars: 95 % confidence interval over the runs (Student's t); {_theory()}.")
 
 
@@ -147,7 +147,8 @@ def _settings_shown(content):
     else:
         how = ""
     count = f"all {shown}" if shown == choice.total else f"{shown} of {choice.total}"
-    fixed = [column for column in content.columns if column not in choice.varying]
+    varying = content.named_columns(choice.varying)
+    fixed = [column for column in content.columns if column not in varying]
     first = content.settings[0].summary
     same = (f"; each at {_figure_words.setting_words(fixed, [first[column] for column in fixed])}"
             if fixed else "")

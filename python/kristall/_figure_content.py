@@ -9,6 +9,7 @@ import numpy
 import pandas
 
 from . import _figure_style, _figure_words, _setting_choice
+from ._figure_words import SIZE, SIZE_COLUMNS
 
 # A point from fewer runs or grains than this says too little to be drawn.
 MIN_COUNT = 5
@@ -84,14 +85,30 @@ class FigureContent:
     @property
     def exponent_column(self):
         """The setting column along the exponent panel's x axis: of those that vary among the
-        settings shown, the one with the most values (the first of equals); with none varying,
-        the first."""
+        settings shown, the one with the most values (the first of equals), width and height
+        together being the one part SIZE; with none varying, the first."""
         varying = self.choice.varying
         if not varying:
             return self.columns[0]
-        values = {column: {key[self.columns.index(column)] for key in self.choice.keys}
-                  for column in varying}
-        return max(varying, key=lambda column: len(values[column]))
+        parts = {}
+        for column in varying:
+            part = SIZE if column in SIZE_COLUMNS else column
+            places = [self.columns.index(each) for each in
+                      (SIZE_COLUMNS if part == SIZE else (column,))]
+            parts[part] = {tuple(key[place] for place in places) for key in self.choice.keys}
+        return max(parts, key=lambda part: len(parts[part]))
+
+    @property
+    def exponent_title(self):
+        """The title of the exponent panel's x axis: its setting column's, or the field's side."""
+        if self.exponent_column != SIZE:
+            return _figure_words.axis_title(self.exponent_column)
+        rows = self._shown(self.summary)
+        return _figure_words.side_title((rows["width"] == rows["height"]).all())
+
+    def named_columns(self, columns):
+        """columns, with a size named whole (see _figure_words.with_whole_size)."""
+        return _figure_words.with_whole_size(columns, self.columns)
 
     def size_fit(self, place):
         """(mu, sigma) of the log-normal fitted to the place-th setting's grains counted, or None
@@ -120,7 +137,7 @@ class FigureContent:
 
     def _shown_settings(self):
         summary = self._shown(self.summary)
-        named = self.choice.varying or self.columns
+        named = self.named_columns(self.choice.varying or self.columns)
         shown = []
         for place, (_, row) in enumerate(summary.iterrows()):
             words = _figure_words.setting_words(named, [row[column] for column in named])

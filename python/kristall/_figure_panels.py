@@ -11,8 +11,8 @@ import matplotlib.ticker
 import numpy
 
 from . import _figure_style as style
-from . import _figure_words
 from ._figure_content import SETTING
+from ._figure_words import SIZE, SIZE_COLUMNS
 
 # The log-normal is drawn as a curve through this many points per bin of the size histogram.
 POINTS_PER_BIN = 8
@@ -33,7 +33,7 @@ def draw(name, axes, content):
     """Draw the panel name of content into axes, with its axis titles."""
     drawer, x_title, y_title = PANELS[name]
     drawer(axes, content)
-    axes.set_xlabel(x_title or _figure_words.axis_title(content.exponent_column))
+    axes.set_xlabel(x_title or content.exponent_title)
     axes.set_ylabel(y_title)
     axes.spines[["top", "right"]].set_visible(False)
 
@@ -119,23 +119,7 @@ def _avrami(axes, content):
 def _exponent(axes, content):
     column = content.exponent_column
     rows = content.panel_rows["exponent"].rows
-    values = rows[column]
-    categorical = not numpy.issubdtype(values.dtype, numpy.number)
-    if categorical:
-        # Values that are words stand side by side, in the study's order.
-        names = [str(value) for value in content.choice.values[column]
-                 if str(value) in set(values.astype(str))]
-        places = {name: place for place, name in enumerate(names)}
-        x_of = {row: places[str(value)] for row, value in zip(rows.index, values)}
-        axes.set_xticks(range(len(names)), names)
-        axes.set_xlim(-0.5, len(names) - 0.5)
-    else:
-        x_of = dict(zip(rows.index, values.astype(float)))
-        low, high = values.min(), values.max()
-        if low > 0 and (column == "crystals" or high > 10 * low):
-            _log_x(axes, low, high)
-        elif (values == values.round()).all():
-            axes.xaxis.set_major_locator(matplotlib.ticker.MaxNLocator(integer=True))
+    x_of = _exponent_x(axes, content, column, rows)
     _exponent_guides(axes, content, rows, x_of)
     for setting, _, of_setting in _by_setting(content, "exponent"):
         x = numpy.array([x_of[row] for row in of_setting.index], dtype=float)
@@ -147,9 +131,34 @@ def _exponent(axes, content):
                      linewidth=style.THIN_LINE_WIDTH, label=theory_label(exponent))
 
 
+def _exponent_x(axes, content, column, rows):
+    """Each row's place along the exponent panel's x axis, the axis set for them."""
+    if column == SIZE:
+        # The field's side, on a log axis: sizes that double and quadruple are spaced evenly.
+        sides = numpy.sqrt(_column(rows, "width") * _column(rows, "height"))
+        _log_x(axes, sides.min(), sides.max())
+        return dict(zip(rows.index, sides))
+    values = rows[column]
+    if not numpy.issubdtype(values.dtype, numpy.number):
+        # Values that are words stand side by side, in the study's order.
+        names = [str(value) for value in content.choice.values[column]
+                 if str(value) in set(values.astype(str))]
+        places = {name: place for place, name in enumerate(names)}
+        axes.set_xticks(range(len(names)), names)
+        axes.set_xlim(-0.5, len(names) - 0.5)
+        return {row: places[str(value)] for row, value in zip(rows.index, values)}
+    low, high = values.min(), values.max()
+    if low > 0 and (column == "crystals" or high > 10 * low):
+        _log_x(axes, low, high)
+    elif (values == values.round()).all():
+        axes.xaxis.set_major_locator(matplotlib.ticker.MaxNLocator(integer=True))
+    return dict(zip(rows.index, values.astype(float)))
+
+
 def _exponent_guides(axes, content, rows, x_of):
     """Thin lines joining the settings that differ in the x axis's column alone."""
-    others = [column for column in content.choice.varying if column != content.exponent_column]
+    along = SIZE_COLUMNS if content.exponent_column == SIZE else (content.exponent_column,)
+    others = [column for column in content.choice.varying if column not in along]
     if not others:
         groups = [(None, rows)]
     else:

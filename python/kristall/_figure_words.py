@@ -1,6 +1,6 @@
 """The study figure's words for settings and numbers: a setting's values as a legend names them
-("speed 5, next-step"), a setting column as an axis names it, an exponent with its interval.
-Every such text of the figure and its caption is made here."""
+("speed 5, next-step", "256 × 128, periodic"), a setting column as an axis names it, an exponent
+with its interval. Every such text of the figure and its caption is made here."""
 
 import numbers
 
@@ -11,7 +11,18 @@ SETTING_AXIS_TITLES = {
     "crystals": "crystals seeded",
     "pause": "pause between seeds (steps)",
     "update": "update rule",
+    "width": "field width (cells)",
+    "height": "field height (cells)",
+    "edges": "field edges",
 }
+
+# The setting columns of a field's size, named together as "width × height".
+SIZE_COLUMNS = ("width", "height")
+# The field's size as one part of a setting, along an axis as the field's side: the side of a
+# square, √(width × height) of any field.
+SIZE = "size"
+SQUARE_SIDE_TITLE = "field side (cells)"
+SIDE_TITLE = "field side \u221a(W\u00b7H) (cells)"
 
 EXPONENT_DECIMALS = 2
 
@@ -34,8 +45,30 @@ def value_words(column, value):
 
 
 def setting_words(columns, values):
-    """The words of the values of columns, in order: "speed 5, next-step"."""
-    return ", ".join(value_words(column, value) for column, value in zip(columns, values))
+    """The words of the values of columns, in order: "speed 5, next-step"; a width and height
+    given together as the size "256 × 128"."""
+    named = dict(zip(columns, values))
+    words = []
+    for column, value in named.items():
+        if column in SIZE_COLUMNS and all(size in named for size in SIZE_COLUMNS):
+            if column == SIZE_COLUMNS[0]:
+                words.append(" \u00d7 ".join(value_text(named[size]) for size in SIZE_COLUMNS))
+        else:
+            words.append(value_words(column, value))
+    return ", ".join(words)
+
+
+def with_whole_size(columns, every_column):
+    """columns, with the other of width and height (in every_column's order) where one is named:
+    a size is named whole."""
+    if not any(column in SIZE_COLUMNS for column in columns):
+        return list(columns)
+    return [column for column in every_column if column in columns or column in SIZE_COLUMNS]
+
+
+def side_title(squares):
+    """The title of an axis of field sides: of squares only, or of any fields."""
+    return SQUARE_SIDE_TITLE if squares else SIDE_TITLE
 
 
 def axis_title(column):

@@ -2,8 +2,8 @@
 
 The tables are those ``kristall-report --figure-data DIR`` writes, computed by the same code;
 their columns are described in the README. Every table starts with the setting's columns
-(``Study.setting_columns``: speed, crystals, pause, and update when the tables name the rule),
-rows in field order.
+(``Study.setting_columns``: speed, crystals, pause, then update, width and height, and edges where
+the tables name the rule, the field's size and its edges), rows in field order.
 """
 
 import dataclasses

@@ -5,6 +5,7 @@ command's files and exit statuses. The figure's tests draw a made-up study (synt
 the last ones read kristall-run's tables through kristall.study."""
 
 import io
+import math
 import os
 import re
 import resource
@@ -142,6 +143,14 @@ AXES_OF_EXPONENTS = {
     "pauses vary most": (dict(speeds=(5, 10), pauses=(1, 4, 9), updates=None),
                          "pause between seeds (steps)", "linear"),
     "update rules side by side": (dict(speeds=(5,)), "update rule", "linear"),
+    "square fields by their side on a log axis": (
+        dict(speeds=(5,), updates=None, sizes=((128, 128), (256, 256), (1024, 1024))),
+        "field side (cells)", "log"),
+    "any fields by the side of a square of their cells": (
+        dict(speeds=(5,), updates=None, sizes=((128, 128), (1024, 512)), edges=("periodic",)),
+        "field side \u221a(W\u00b7H) (cells)", "log"),
+    "edges side by side": (dict(speeds=(5,), updates=None, edges=("closed", "periodic")),
+                           "field edges", "linear"),
 }
 
 
@@ -266,6 +275,17 @@ LEGENDS = {
     "one setting is named in full": (dict(speeds=(5,), updates=None), [
         "speed 5, crystals 100, pause 1, n = 2.03 [1.95, 2.11]", "theory n = 2",
         "theory n = 3"]),
+    "sizes vary": (dict(speeds=(5,), updates=None, sizes=((256, 256), (1024, 512)),
+                        edges=("periodic",)), [
+        "256 \u00d7 256, n = 2.03 [1.95, 2.11]", "1024 \u00d7 512, n = 2.13 [2.05, 2.21]",
+        "theory n = 2", "theory n = 3"]),
+    "the width alone varies": (dict(speeds=(5,), updates=None, sizes=((256, 128), (512, 128))), [
+        "256 \u00d7 128, n = 2.03 [1.95, 2.11]", "512 \u00d7 128, n = 2.13 [2.05, 2.21]",
+        "theory n = 2", "theory n = 3"]),
+    "a field named in full": (dict(speeds=(5,), updates=None, sizes=((256, 128),),
+                                   edges=("periodic",)), [
+        "speed 5, crystals 100, pause 1, 256 \u00d7 128, periodic, n = 2.03 [1.95, 2.11]",
+        "theory n = 2", "theory n = 3"]),
 }
 
 
@@ -276,6 +296,26 @@ def test_one_legend_names_the_settings_and_the_theory(tmp_path, arguments, label
     (legend,) = drawn.legends
     assert [text.get_text() for text in legend.get_texts()] == labels
     assert not any(axes.get_legend() for axes in drawn.axes)
+
+
+def test_a_varying_size_is_drawn_against_the_field_side_and_named_whole(tmp_path):
+    sizes = ((256, 256), (512, 512), (1024, 512))
+    frames = synthetic_study.tables(speeds=(5,), updates=None, sizes=sizes,
+                                    edges=("closed", "periodic"))
+    drawn, caption = figure_and_caption(synthetic_study.study_of(tmp_path, frames),
+                                        panels=["exponent"])
+    axes = panel(drawn, "a")
+    assert axes.get_xscale() == "log"
+    summary = frames["summary"]
+    for width, height in sizes:
+        for edges in ("closed", "periodic"):
+            x, y, _, _ = bars(axes, f"{width} \u00d7 {height}, {edges}")
+            row = summary[(summary["width"] == width) & (summary["edges"] == edges)]
+            assert_allclose(x, [math.sqrt(width * height)])
+            assert_allclose(y, row["avrami_n_mean"])
+    assert "against the field side \u221a(W\u00b7H) (cells)" in caption
+    # The lines joining the settings that differ in size alone: one for each edges.
+    assert len(lines(axes, "_guide")) == 2
 
 
 def test_a_legend_without_avrami_panels_names_no_theory(study):

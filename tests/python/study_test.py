@@ -67,3 +67,35 @@ def test_a_refused_table_raises_kristall_report_s_refusal(tmp_path):
         kristall.study([])
     with pytest.raises(ValueError, match="is given twice"):
         kristall.study([runs, runs])
+
+
+def on_field(path, width, height, edges):
+    """A table of kristall-run rewritten as played on another field, its key naming it."""
+    lines = path.read_text().splitlines()
+    rows = []
+    for number, line in enumerate(lines):
+        cells = line.split(",")
+        cells[3:3] = ["width", "height", "edges"] if number == 0 else [str(width), str(height),
+                                                                        edges]
+        rows.append(",".join(cells))
+    named = path.with_name(f"{width}x{height}-{edges}-{path.name}")
+    named.write_text("\n".join(rows) + "\n")
+    return named
+
+
+def test_the_study_names_each_field_and_its_fractions_are_over_its_cells(tmp_path):
+    runs, steps, *_ = played(tmp_path, ["--speed", "5", "--seed", "1..2"])
+    paths = [runs, steps, on_field(runs, 800, 600, "periodic"), on_field(steps, 800, 600,
+                                                                          "periodic")]
+    folder = tmp_path / "figure"
+    subprocess.run([KRISTALL_REPORT, "--figure-data", str(folder), *map(str, paths)], check=True)
+    study = kristall.study(paths)
+    for name in kristall._study.FIGURE_TABLES:
+        pandas.testing.assert_frame_equal(getattr(study, name),
+                                          pandas.read_csv(folder / f"{name}.csv"), obj=name)
+    assert study.setting_columns == ["speed", "crystals", "pause", "width", "height", "edges"]
+    assert study.summary[["width", "height", "edges"]].values.tolist() == [
+        [500, 500, "closed"], [800, 600, "periodic"]]
+    # The same runs' cells, over each field's own: all of 500 × 500, 250000 of 480000.
+    last = study.curves.groupby("width")["x_mean"].max()
+    assert last[500] == 1 and last[800] == pytest.approx(250000 / 480000, rel=1e-5)

@@ -26,17 +26,22 @@ SIGMA = {"all": 0.55, "inside": 0.45}
 GRAINS_PER_RUN = {"all": 60, "inside": 40}
 
 
-def settings_of(speeds, updates, crystals=(100,), pauses=(1,)):
+def settings_of(speeds, updates, crystals=(100,), pauses=(1,), sizes=None, edges=None):
     """The settings' columns and values in field order: speed slowest, then crystals, pause,
-    and the update rule (no column without updates)."""
-    columns = ["speed", "crystals", "pause"] + (["update"] if updates else [])
-    series = [speeds, crystals, pauses] + ([updates] if updates else [])
-    return columns, list(itertools.product(*series))
+    the update rule, the field's width and height (sizes: (width, height) pairs) and its edges
+    (no column without updates, sizes or edges)."""
+    columns = (["speed", "crystals", "pause"] + (["update"] if updates else [])
+               + (["width", "height"] if sizes else []) + (["edges"] if edges else []))
+    series = ([speeds, crystals, pauses] + ([updates] if updates else [])
+              + ([sizes] if sizes else []) + ([edges] if edges else []))
+    return columns, [tuple(itertools.chain.from_iterable(
+        value if isinstance(value, tuple) else (value,) for value in setting))
+        for setting in itertools.product(*series)]
 
 
 def tables(speeds=(5, 10), updates=("in-place", "next-step"), crystals=(100,), pauses=(1,),
-           runs=8, topology=True):
-    columns, settings = settings_of(speeds, updates, crystals, pauses)
+           runs=8, topology=True, sizes=None, edges=None):
+    columns, settings = settings_of(speeds, updates, crystals, pauses, sizes, edges)
     rows = {name: [] for name in FIGURE_TABLES if name != "tables"}
     for place, setting in enumerate(settings):
         leading = dict(zip(columns, setting))

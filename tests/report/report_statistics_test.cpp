@@ -322,7 +322,7 @@ TEST(TopologyLaws, LewisAndAboavWeaireFitTheInsideGrainsOneByOne) {
 
 TEST(SummaryStatistics, TheLastColumnsHoldTheIntervalTheFitsAndTheLaws) {
     const MadeUpStudy& study = madeUpStudy();
-    const auto table = cellsOf(study.summary.table(false, {&study.grains, &study.topology}));
+    const auto table = cellsOf(study.summary.table({}, {&study.grains, &study.topology}));
     ASSERT_EQ(table.size(), 4u);
     const std::vector<std::string> low = column(table, "avrami_n_ci_low");
     const std::vector<std::string> high = column(table, "avrami_n_ci_high");
@@ -345,7 +345,7 @@ TEST(SummaryStatistics, TheLastColumnsHoldTheIntervalTheFitsAndTheLaws) {
         EXPECT_FALSE(column(table, name)[0].empty()) << name;
     }
     // Without the crystals and boundaries tables those columns stay empty.
-    const auto bare = cellsOf(study.summary.table(false, {}));
+    const auto bare = cellsOf(study.summary.table({}, {}));
     for (const char* name : {"lognormal_sigma", "lewis_slope", "aboav_a", "mu2"}) {
         EXPECT_EQ(column(bare, name)[0], "") << name;
     }
@@ -355,7 +355,7 @@ TEST(FigureData, TablesHoldTheCurvesPointsSizesAndNeighbours) {
     const MadeUpStudy& study = madeUpStudy();
     FigureSources sources;
     sources.tablesGiven = {"runs", "steps", "crystals", "boundaries", "topology"};
-    sources.summary = study.summary.table(false, {&study.grains, &study.topology});
+    sources.summary = study.summary.table({}, {&study.grains, &study.topology});
     sources.curves = &study.curves;
     sources.sizes = &study.grains;
     sources.topology = &study.topology;
@@ -424,8 +424,8 @@ TEST(FigureData, TablesHoldTheCurvesPointsSizesAndNeighbours) {
 
 TEST(FigureData, TablesWithoutTheirSourcesAreTheirHeadersAlone) {
     FigureSources sources;
-    sources.namesUpdateRule = true;
-    sources.summary = Summary().table(true, {});
+    sources.named = {.updateRule = true};
+    sources.summary = Summary().table({.updateRule = true}, {});
     const std::vector<std::string> texts = figureDataTables(sources);
     EXPECT_EQ(texts[0], "table\n");
     EXPECT_EQ(texts[2], "speed,crystals,pause,update,step,runs,x_mean,x_sd,x_sem\n");

@@ -104,17 +104,17 @@ TEST(TableRow, ReadsTheNumbersAndTheEmptyCells) {
     EXPECT_DOUBLE_EQ(fitted.real[RUNS_TABLE.column("mean_area")], 3424.66);
     EXPECT_TRUE(fitted.has(RUNS_TABLE.column("avrami_k")));
     EXPECT_DOUBLE_EQ(fitted.real[RUNS_TABLE.column("avrami_k")], 0.000132028);
-    EXPECT_EQ(runLabel(fitted.runKey(), false), "5/100/1 seed 4294967295 run 2");
+    EXPECT_EQ(runLabel(fitted.runKey(), {}), "5/100/1 seed 4294967295 run 2");
 
     const Row unfitted = parsed(TableKind::Runs, "20,1,20,0,1,5,1,30,0,30,,");
     EXPECT_FALSE(unfitted.has(RUNS_TABLE.column("avrami_n")));
     EXPECT_FALSE(unfitted.has(RUNS_TABLE.column("avrami_k")));
-    EXPECT_EQ(settingLabel(unfitted.setting(), false), "20/1/20");
+    EXPECT_EQ(settingLabel(unfitted.setting(), {}), "20/1/20");
 
     const Row named = parsed(TableKind::Runs, "20,1,20,next-step,0,1,5,1,30,0,30,,",
                              tables::TableForm{true, true});
     EXPECT_EQ(named.whole[tables::UPDATE_COLUMN], 1);
-    EXPECT_EQ(runLabel(named.runKey(), true), "20/1/20 next-step seed 0 run 1");
+    EXPECT_EQ(runLabel(named.runKey(), {.updateRule = true}), "20/1/20 next-step seed 0 run 1");
 }
 
 TEST(LineReader, LinesCrossingReadsComeWholeAndTheEndIsTold) {
@@ -192,7 +192,7 @@ TEST(GrowthCurves, EachSettingHasItsOwnCurve) {
     curves.addStep(parsed(TableKind::Steps, "6,100,1,1,1,0,10,1,1"));
     const std::vector<Setting> settings = curves.settings();
     ASSERT_EQ(settings.size(), 2U);
-    EXPECT_EQ(settingLabel(settings[1], false), "6/100/1");
+    EXPECT_EQ(settingLabel(settings[1], {}), "6/100/1");
     EXPECT_EQ(curves.curve(0).mean.size(), 2U);
     EXPECT_EQ(curves.curve(1).mean.size(), 1U);
     EXPECT_EQ(curves.curve(1).sd[0], 0.0);
@@ -320,7 +320,7 @@ TEST(Summary, CountsFieldsRunsAndFitsAndLeavesCellsWithoutAValueEmpty) {
     }
     summary.finish();
     // The interval of n over two fits: 2.5 -+ t(1) 0.707107 / sqrt(2), t(1) = 12.7062.
-    EXPECT_EQ(summary.table(false, {}),
+    EXPECT_EQ(summary.table({}, {}),
               std::string("speed,crystals,pause,fields,runs,finished,steps_mean,steps_sd,"
                           "seeded_mean,seeded_sd,mean_area_mean,mean_area_sd,avrami_fits,"
                           "avrami_n_mean,avrami_n_sd,avrami_k_mean,avrami_k_sd,inside_mean,"

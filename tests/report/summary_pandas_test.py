@@ -2,7 +2,11 @@
 
 Two sweeps of kristall-run, given as four files each (runs, steps, crystals and boundaries
 tables): settings whose runs all finish, runs cut before their end (some too early for an Avrami
-fit), several runs per field, and one setting with a single run, whose spreads do not exist. Every
+fit), several runs per field, and one setting with a single run, whose spreads do not exist. The
+first sweep is given twice more as played on other fields, its tables naming them: 800 × 600
+closed and 600 × 500 periodic (no grain touching a frame), so that each setting's fractions are
+its own field's cells over width × height, where the tables without the columns hold 500 × 500
+closed fields. Every
 cell must agree at six significant digits, and the cells without a value must be empty in both:
 the means and spreads, n's 95 % interval (SciPy's Student's t), each run's Avrami fit and its R²
 from the steps table, the inside grains' log-normal sigma, Lewis' law, and Aboav-Weaire's a and
@@ -28,19 +32,21 @@ except ImportError:
           "python3-scipy); skipped")
     sys.exit(SKIPPED)
 
-SETTING = ["speed", "crystals", "pause"]
+SETTING = ["speed", "crystals", "pause", "width", "height", "edges"]
 SUMMARY_COLUMNS = (
-    "speed,crystals,pause,fields,runs,finished,steps_mean,steps_sd,seeded_mean,seeded_sd,"
+    "speed,crystals,pause,width,height,edges,fields,runs,finished,steps_mean,steps_sd,seeded_mean,seeded_sd,"
     "mean_area_mean,mean_area_sd,avrami_fits,avrami_n_mean,avrami_n_sd,avrami_k_mean,avrami_k_sd,"
     "inside_mean,neighbours_mean,neighbours_sd,avrami_n_ci_low,avrami_n_ci_high,avrami_r2_median,"
     "avrami_r2_below_0_9,lognormal_sigma,lewis_slope,lewis_slope_se,lewis_intercept,"
     "lewis_intercept_se,aboav_a,aboav_a_se,mu2,mu2_se"
 ).split(",")
 RUN = SETTING + ["seed", "run"]
-FIELD_CELLS = 500 * 500
+# The field of the tables that do not name it, and the fields the first sweep is given again on.
+PLAIN_FIELD = {"width": 500, "height": 500, "edges": "closed"}
+OTHER_FIELDS = {"sized": (800, 600, "closed"), "periodic": (600, 500, "periodic")}
 FIT_WINDOW = (0.05, 0.95)
 POOR_FIT = 0.9
-WHOLE_COLUMNS = ["speed", "crystals", "pause", "fields", "runs", "finished", "avrami_fits"]
+WHOLE_COLUMNS = ["speed", "crystals", "pause", "width", "height", "edges", "fields", "runs", "finished", "avrami_fits"]
 SIGNIFICANT = 1e-5  # one unit in the sixth significant digit
 
 
@@ -51,11 +57,11 @@ def fail(message):
 
 def run_r_squared(steps):
     """Each run's R² of its Avrami fit, over its steps t >= 1 with X in the fit window."""
-    fraction = steps["cells"] / FIELD_CELLS
-    fitted = steps[(steps["step"] >= 1) & (fraction >= FIT_WINDOW[0]) &
-                   (fraction <= FIT_WINDOW[1])].copy()
+    steps = steps.assign(fraction=steps["cells"] / (steps["width"] * steps["height"]))
+    fitted = steps[(steps["step"] >= 1) & (steps["fraction"] >= FIT_WINDOW[0]) &
+                   (steps["fraction"] <= FIT_WINDOW[1])].copy()
     fitted["x"] = numpy.log(fitted["step"])
-    fitted["y"] = numpy.log(-numpy.log1p(-fitted["cells"] / FIELD_CELLS))
+    fitted["y"] = numpy.log(-numpy.log1p(-fitted["fraction"]))
 
     def r_squared(points):
         if len(points) < 3 or points["x"].nunique() < 2:
@@ -166,6 +172,33 @@ def expected_summary(runs, steps, crystals, boundaries):
     return summary.reset_index()[SUMMARY_COLUMNS]
 
 
+def on_field(text, kind, width, height, edges):
+    """A table's text as played on another field: the field's columns in its run key; a periodic
+    field's crystals touch no frame."""
+    rows = []
+    for number, line in enumerate(text.splitlines()):
+        cells = line.split(",")
+        cells[3:3] = ["width", "height", "edges"] if number == 0 else [str(width), str(height),
+                                                                        edges]
+        if number > 0 and kind == "crystals" and edges == "periodic":
+            cells[-1] = "0"
+        rows.append(",".join(cells))
+    return "\n".join(rows) + "\n"
+
+
+def read_table(path, kind):
+    """A table as pandas reads it, with the field's columns that it lacks. A boundaries table's
+    own last column, the pair's edges, shares its name with the run key's edges: it is called
+    shared_edges here."""
+    table = pandas.read_csv(path)
+    if kind == "boundaries":
+        table = table.rename(columns={table.columns[-1]: "shared_edges"})
+    for column, value in PLAIN_FIELD.items():
+        if column not in table:
+            table.insert(3, column, value)
+    return table[SETTING + [c for c in table.columns if c not in SETTING]]
+
+
 def agree(reported, expected, where):
     if pandas.isna(expected) or pandas.isna(reported):
         if not (pandas.isna(expected) and pandas.isna(reported)):
@@ -189,6 +222,13 @@ def main():
             for kind in kinds:
                 command += [f"--{kind}-csv", tables[kind][part]]
             subprocess.run([kristall_run] + command, check=True, stdout=subprocess.DEVNULL)
+        for name, (width, height, edges) in OTHER_FIELDS.items():
+            for kind in kinds:
+                with open(tables[kind][0]) as sweep:
+                    text = on_field(sweep.read(), kind, width, height, edges)
+                tables[kind].append(f"{folder}/{name}-{kind}.csv")
+                with open(tables[kind][-1], "w") as table:
+                    table.write(text)
         report = subprocess.run(
             [kristall_report, "--summary", "-"] + [t for kind in kinds for t in tables[kind]],
             check=True, capture_output=True)
@@ -196,8 +236,9 @@ def main():
             fail("kristall-report wrote to standard error: " + report.stderr.decode())
         text = report.stdout.decode()
 
-        read = {kind: pandas.concat([pandas.read_csv(table) for table in tables[kind]],
-                                    ignore_index=True) for kind in kinds}
+        read = {kind: pandas.concat([read_table(table, kind) for table in tables[kind]],
+                                    ignore_index=True)
+                for kind in kinds}
         expected = expected_summary(read["runs"], read["steps"], read["crystals"],
                                     read["boundaries"])
         reported = pandas.read_csv(io.StringIO(text))
@@ -216,6 +257,8 @@ def main():
             fail("the sweep should have a setting without a spread")
         if not (reported["inside_mean"] > 0).any():
             fail("the sweep should have crystals inside the field")
+        if set(reported["edges"]) != {"closed", "periodic"} or reported["width"].nunique() != 3:
+            fail("the study should have fields of three sizes and both edges")
         for column in ["avrami_n_ci_low", "avrami_r2_median", "lewis_slope", "aboav_a", "mu2"]:
             if not reported[column].notna().any():
                 fail(f"the sweep should give {column} for some setting")
