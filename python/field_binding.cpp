@@ -61,14 +61,16 @@ private:
 };
 
 study::Field checkedField(const py::object& speed, const py::object& crystals,
-                          const py::object& pause, const py::object& seed,
-                          const py::object& update) {
+                          const py::object& pause, const py::object& seed, const py::object& update,
+                          const py::object& size, const py::object& edges) {
     PlanArguments arguments;
     arguments.single(study::Setting::Speed, speed);
     arguments.single(study::Setting::Crystals, crystals);
     arguments.single(study::Setting::Pause, pause);
     arguments.single(study::Setting::Seed, seed);
     arguments.update(update);
+    arguments.size(size);
+    arguments.edges(edges);
     return arguments.field();
 }
 
@@ -139,6 +141,12 @@ py::dict settingsOf(const study::Field& field) {
     settings["update"] = field.namesUpdateRule
                              ? py::object(py::str(std::string(updateRuleName(field.update))))
                              : py::object(py::none());
+    settings["size"] = field.namesSize
+                           ? py::object(py::make_tuple(field.shape.width, field.shape.height))
+                           : py::object(py::none());
+    settings["edges"] = field.namesEdges
+                            ? py::object(py::str(std::string(edgesName(field.shape.edges))))
+                            : py::object(py::none());
     return settings;
 }
 
@@ -191,12 +199,12 @@ void bindField(py::module_& module) {
     py::class_<FieldHandle>(module, "Field", FIELD_DOC)
         .def(py::init([](const py::object& speed, const py::object& crystals,
                          const py::object& pause, const py::object& seed, const py::object& update,
-                         bool recordSteps) {
-                 return FieldHandle{
-                     PlayedField(checkedField(speed, crystals, pause, seed, update), recordSteps)};
+                         const py::object& size, const py::object& edges, bool recordSteps) {
+                 return FieldHandle{PlayedField(
+                     checkedField(speed, crystals, pause, seed, update, size, edges), recordSteps)};
              }),
              py::arg("speed"), py::arg("crystals"), py::arg("pause"), py::arg("seed"),
-             py::arg("update"), py::arg("record_steps"))
+             py::arg("update"), py::arg("size"), py::arg("edges"), py::arg("record_steps"))
         .def("run", method(+[](FieldHandle& handle, const py::object& stopAfter) {
                  return playRunOf(handle, stopAfter);
              }),
@@ -241,8 +249,8 @@ full); before the first run all zero.)")
         .def_property_readonly(
             "settings",
             method(+[](FieldHandle& handle) { return settingsOf(idle(handle).field.field()); }),
-            "The field's settings as a dict: speed, crystals, pause, seed and update (None when "
-            "the rule was not named).")
+            "The field's settings as a dict: speed, crystals, pause, seed, update, size (a "
+            "(width, height) tuple) and edges; update, size and edges None when not named.")
         .def_property_readonly("picture", &pictureView,
                                R"(The picture the window shows, as a read-only view.
 

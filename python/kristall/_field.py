@@ -20,6 +20,14 @@ class Field(_kristall.Field):
         The update rule: "in-place" (the window's) or "next-step". None plays "in-place"
         without naming it, so the tables hold no update column, as kristall-run without
         --update writes them; a named rule adds the column.
+    size : int, (int, int) or None
+        The field's width and height in cells, each 1 to 16384: an int N is N x N, a tuple
+        (width, height) a rectangle, as kristall-run's ``--size``. None plays the window's
+        500 x 500 without naming it in the tables, as update does.
+    edges : str or None
+        "closed" (the window's: a cell on the edge has fewer neighbours) or "periodic" (the
+        field wraps round, left to right and top to bottom), as kristall-run's ``--edges``.
+        None plays "closed" without naming it in the tables, as update does.
     record_steps : bool
         Keep every step of the current run as a row of the steps table (``steps``).
 
@@ -45,8 +53,8 @@ class Field(_kristall.Field):
     (True, 2)
     """
 
-    def __init__(self, speed=10, crystals=100, pause=1, seed=0, update=None,
-                 record_steps=False):
+    def __init__(self, speed=10, crystals=100, pause=1, seed=0, update=None, size=None,
+                 edges=None, record_steps=False):
         """Make the field, before its first run; the arguments are the class's."""
         if not isinstance(record_steps, bool):
             raise TypeError(f"record_steps takes a bool, not {type(record_steps).__name__}")
@@ -54,7 +62,9 @@ class Field(_kristall.Field):
                          _arguments.one_setting("crystals", crystals),
                          _arguments.one_setting("pause", pause),
                          _arguments.one_setting("seed", seed),
-                         _arguments.update_rules(update, one=True), record_steps)
+                         _arguments.names("update", update, one=True),
+                         _arguments.sizes(size, one=True),
+                         _arguments.names("edges", edges, one=True), record_steps)
 
     def run(self, stop_after=None):
         """Play the field's next run to its end, or cut it after stop_after steps.
@@ -81,7 +91,7 @@ class Field(_kristall.Field):
 
     def __repr__(self):
         settings = ", ".join(f"{name}={value!r}" for name, value in self.settings.items()
-                             if name != "update" or value is not None)
+                             if value is not None)
         return f"kristall.Field({settings})"
 
     @property

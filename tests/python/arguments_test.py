@@ -74,6 +74,44 @@ REFUSED_VALUES = {
                                "update must be 'in-place' or 'next-step', or a list of them; "
                                "got 'sideways'", ["--update", "in-place,sideways"]),
     "no rule": (lambda: kristall.sweep(update=[]), "update: [] is empty", None),
+    "no cell": (lambda: kristall.Field(size=0),
+                "size must be an int from 1 to 16384 or a (width, height) tuple of them; got 0",
+                ["--size", 0]),
+    "a side of no cells": (lambda: kristall.Field(size=(0, 5)),
+                           "size must be an int from 1 to 16384 or a (width, height) tuple of "
+                           "them; got (0, 5)", ["--size", "0x5"]),
+    "a side too long": (lambda: kristall.Field(size=(5, 16385)),
+                        "size must be an int from 1 to 16384 or a (width, height) tuple of "
+                        "them; got (5, 16385)", ["--size", "5x16385"]),
+    "a side beyond 64 bits": (lambda: kristall.Field(size=(2**70, 5)),
+                              "size must be an int from 1 to 16384 or a (width, height) tuple "
+                              f"of them; got ({2**70}, 5)", ["--size", f"{2**70}x5"]),
+    "a sweep's size out of bounds": (lambda: kristall.sweep(size=[256, (16385, 16385)]),
+                                     "size must be an int from 1 to 16384 or a (width, height) "
+                                     "tuple of them, or a list of them; got (16385, 16385)",
+                                     ["--size", "256,16385x16385"]),
+    "a size listed twice, once as one number": (lambda: kristall.sweep(size=[(256, 256), 128,
+                                                                            256]),
+                                                "size lists 256 more than once",
+                                                ["--size", "256x256,128,256"]),
+    "a rectangle listed twice": (lambda: kristall.sweep(size=[(30, 20), (20, 30), (30, 20)]),
+                                 "size lists (30, 20) more than once",
+                                 ["--size", "30x20,20x30,30x20"]),
+    "no size": (lambda: kristall.sweep(size=[]), "size: [] is empty", None),
+    "unknown edges": (lambda: kristall.Field(edges="torus"),
+                      "edges must be 'closed' or 'periodic'; got 'torus'", ["--edges", "torus"]),
+    "a sweep's unknown edges": (lambda: kristall.sweep(edges="periodic,Closed"),
+                                "edges must be 'closed' or 'periodic', or a list of them; "
+                                "got 'Closed'", ["--edges", "periodic,Closed"]),
+    "no edges": (lambda: kristall.sweep(edges=[]), "edges: [] is empty", None),
+    "more fields than 64 bits count": (lambda: kristall.sweep(speed=range(1, 21),
+                                                              crystals=range(1, 100_000_001),
+                                                              pause=range(1, 21),
+                                                              seed=range(0, 2**32)),
+                                       "the sweep has more fields than a 64-bit count holds: "
+                                       "play it in smaller sweeps",
+                                       ["--speed", "1..20", "--crystals", "1..100000000",
+                                        "--pause", "1..20", "--seed", "0..4294967295"]),
     "an unknown table": (lambda: kristall.sweep(tables=["runs", "grains"]),
                          "tables must name runs, steps, crystals or boundaries; got 'grains'",
                          None),
@@ -99,6 +137,31 @@ OTHER_REFUSALS = {
     "a Field plays one rule": (lambda: kristall.Field(update="in-place,next-step"), ValueError,
                                "a Field plays one update rule, not 'in-place,next-step': "
                                "kristall.sweep plays several"),
+    "a Field plays one size": (lambda: kristall.Field(size=[256, (30, 20)]), TypeError,
+                               "a Field plays one size, not a list: kristall.sweep plays "
+                               "several"),
+    "a Field plays one kind of edges": (lambda: kristall.Field(edges="closed,periodic"),
+                                        ValueError, "a Field plays one kind of edges, not "
+                                        "'closed,periodic': kristall.sweep plays several"),
+    "a Field's edges as a list": (lambda: kristall.Field(edges=["periodic"]), TypeError,
+                                  "edges takes a str or None, not list"),
+    "a size as text": (lambda: kristall.Field(size="256x256"), TypeError,
+                       "size takes an int or a (width, height) tuple of ints, not str"),
+    "a size as a truth value": (lambda: kristall.sweep(size=True), TypeError,
+                                "size takes an int or a (width, height) tuple of ints, or a "
+                                "list of them, not bool"),
+    "a size of three sides": (lambda: kristall.Field(size=(5, 5, 5)), TypeError,
+                              "size takes an int or a (width, height) tuple of ints, not a "
+                              "tuple of 3 items"),
+    "a side as a real number": (lambda: kristall.sweep(size=[(5, 5.0)]), TypeError,
+                                "size takes an int or a (width, height) tuple of ints, or a "
+                                "list of them, not a tuple holding float"),
+    "a list of sizes holding text": (lambda: kristall.sweep(size=[256, "128"]), TypeError,
+                                     "size takes an int or a (width, height) tuple of ints, or "
+                                     "a list of them, not a list holding str"),
+    "a list of edges holding a number": (lambda: kristall.sweep(edges=["closed", 1]), TypeError,
+                                         "edges takes a str, a list of str or None, not a list "
+                                         "holding int"),
     "text for a number": (lambda: kristall.Field(speed="10"), TypeError,
                           "speed takes an int, not str"),
     "a real number": (lambda: kristall.Field(pause=1.0), TypeError,

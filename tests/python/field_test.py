@@ -159,10 +159,17 @@ def test_steps_need_record_steps():
 
 def test_a_field_says_its_settings():
     field = kristall.Field(speed=3, crystals=7, pause=2, seed=9, update="next-step")
-    assert field.settings == dict(speed=3, crystals=7, pause=2, seed=9, update="next-step")
+    assert field.settings == dict(speed=3, crystals=7, pause=2, seed=9, update="next-step",
+                                  size=None, edges=None)
     assert repr(field) == ("kristall.Field(speed=3, crystals=7, pause=2, seed=9, "
                            "update='next-step')")
     assert repr(kristall.Field()) == "kristall.Field(speed=10, crystals=100, pause=1, seed=0)"
+    shaped = kristall.Field(crystals=100_000_000, size=256, edges="periodic")
+    assert shaped.settings == dict(speed=10, crystals=100_000_000, pause=1, seed=0, update=None,
+                                   size=(256, 256), edges="periodic")
+    assert repr(shaped) == ("kristall.Field(speed=10, crystals=100000000, pause=1, seed=0, "
+                            "size=(256, 256), edges='periodic')")
+    assert eval(repr(shaped)).settings == shaped.settings
     result = field.run(stop_after=3)
     assert repr(result) == (f"RunResult(steps=3, crystals={result.crystals}, "
                             f"cells={result.cells}, finished=False)")
