@@ -34,8 +34,9 @@ class Field(_kristall.Field):
     The runs of a field follow one another on one random sequence: ``run()`` called n times
     plays the runs of ``kristall-run --runs n`` with the same options, and ``start()`` with
     ``step()`` plays a run step by step, as the window's clicks and timer do. The field's
-    picture and labels are NumPy arrays of shape (500, 500) indexed [row, column]; its tables'
-    rows of the current run are pandas DataFrames with the tables' own column names.
+    picture and labels are NumPy arrays of shape (height, width), (500, 500) unless size says
+    otherwise, indexed [row, column]; its tables' rows of the current run are pandas DataFrames
+    with the tables' own column names.
 
     A value the study does not accept raises ValueError naming the keyword and the value
     ('speed must be a whole number from 1 to 20; got 25'); values of the wrong kind raise
