@@ -11,7 +11,7 @@ class Field(_kristall.Field):
     speed : int
         "Max Speeddiff" (1 to 20): growth delays are drawn from 0 to speed - 1.
     crystals : int
-        "Max. Anz. K-Punkte" (1 to 200): the most crystals a run seeds.
+        "Max. Anz. K-Punkte" (1 to 100000000): the most crystals a run seeds.
     pause : int
         "Pause zw. KrisStart" (1 to 20): a further seed is tried every pause steps.
     seed : int

@@ -16,7 +16,11 @@ REFUSED_VALUES = {
                               "speed must be a whole number from 1 to 20; got 25",
                               ["--speed", 25]),
     "no crystal": (lambda: kristall.Field(crystals=0),
-                   "crystals must be a whole number from 1 to 200; got 0", ["--crystals", 0]),
+                   "crystals must be a whole number from 1 to 100000000; got 0",
+                   ["--crystals", 0]),
+    "crystals beyond their range": (lambda: kristall.Field(crystals=100_000_001),
+                                    "crystals must be a whole number from 1 to 100000000; "
+                                    "got 100000001", ["--crystals", 100_000_001]),
     "pause above its range": (lambda: kristall.Field(pause=21),
                               "pause must be a whole number from 1 to 20; got 21",
                               ["--pause", 21]),
@@ -52,9 +56,9 @@ REFUSED_VALUES = {
     "a range beyond 64 bits": (lambda: kristall.sweep(seed=range(0, 2**64)),
                                "seed must be whole numbers from 0 to 4294967295; "
                                f"got range(0, {2**64})", ["--seed", f"0..{2**64 - 1}"]),
-    "a list value out of bounds": (lambda: kristall.sweep(crystals=[10, 201]),
-                                   "crystals must be whole numbers from 1 to 200; got 201",
-                                   ["--crystals", "10,201"]),
+    "a list value out of bounds": (lambda: kristall.sweep(crystals=[10, 100_000_001]),
+                                   "crystals must be whole numbers from 1 to 100000000; "
+                                   "got 100000001", ["--crystals", "10,100000001"]),
     "a value listed twice": (lambda: kristall.sweep(seed=[4, 5, 4]), "seed lists 4 more than once",
                              ["--seed", "4,5,4"]),
     "a list that repeats a value of a range": (lambda: kristall.sweep(speed=[7, *range(1, 11, 3)]),
