@@ -5,9 +5,11 @@
 #include <pybind11/stl.h>
 
 #include <climits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace kristall::python {
@@ -18,8 +20,11 @@ using study::RefusalReason;
 using study::Setting;
 
 // The keyword of each setting, in the order of Setting.
-constexpr std::array<const char*, 10> KEYWORDS{"speed",      "crystals", "pause", "seed",   "runs",
-                                               "stop_after", "jobs",     "every", "update", "part"};
+constexpr std::array<const char*, 12> KEYWORDS{"speed",  "crystals",   "pause", "seed",
+                                               "runs",   "stop_after", "jobs",  "every",
+                                               "update", "part",       "size",  "edges"};
+static_assert(KEYWORDS.size() == static_cast<std::size_t>(Setting::Edges) + 1,
+              "KEYWORDS names every setting");
 
 std::size_t indexOf(Setting setting) { return static_cast<std::size_t>(setting); }
 
@@ -44,13 +49,24 @@ std::string wordsOfRange(const study::NumberRule& rule, bool oneValue) {
            std::to_string(rule.minimum) + " to " + std::to_string(rule.maximum);
 }
 
-// "'in-place' or 'next-step'": the rules as Python shows their names.
-std::string ruleNames() {
-    std::vector<std::string> names;
-    for (const std::string_view name : UPDATE_RULE_NAMES) {
-        names.push_back(shown(py::str(name.data(), name.size())));
+// "'in-place' or 'next-step'": the names as Python shows them.
+template <std::size_t Count>
+std::string namesInWords(const std::array<std::string_view, Count>& names) {
+    std::vector<std::string> shownNames;
+    for (const std::string_view name : names) {
+        shownNames.push_back(shown(py::str(name.data(), name.size())));
     }
-    return tables::listInWords(names);
+    return tables::listInWords(shownNames);
+}
+
+// The names of a setting given by name: None (not given), a name or names joined by commas, or
+// a list of names.
+std::optional<std::vector<std::string>> namesOf(const py::object& value) {
+    if (value.is_none()) {
+        return std::nullopt;
+    }
+    return py::isinstance<py::str>(value) ? study::listedNames(value.cast<std::string>())
+                                          : value.cast<std::vector<std::string>>();
 }
 
 } // namespace
@@ -85,54 +101,94 @@ void PlanArguments::number(Setting setting, const py::object& value) {
 }
 
 void PlanArguments::update(const py::object& value) {
+    update_ = value;
+    given_.updateRules = namesOf(value);
+}
+
+void PlanArguments::edges(const py::object& value) {
+    edges_ = value;
+    given_.edges = namesOf(value);
+}
+
+void PlanArguments::size(const py::object& value) {
     if (value.is_none()) {
         return;
     }
-    update_ = value;
-    given_.updateRules = py::isinstance<py::str>(value)
-                             ? study::listedNames(value.cast<std::string>())
-                             : value.cast<std::vector<std::string>>();
+    const auto pair = value.cast<py::tuple>();
+    size_ = pair[0];
+    auto& sizes = given_.sizes.emplace();
+    sizesShown_.clear();
+    for (const py::handle item : pair[1].cast<py::list>()) {
+        const auto size = item.cast<py::tuple>();
+        sizes.push_back({clamped(size[0]), clamped(size[1])});
+        sizesShown_.push_back(size[2]);
+    }
 }
 
 study::StudyPlan PlanArguments::checked(bool oneField) const {
     study::CheckedPlan checked = study::checkPlan(given_, study::processorCount());
-    if (auto* plan = std::get_if<study::StudyPlan>(&checked)) {
-        if (oneField && plan->sweep.updates.size() > 1) {
-            throw py::value_error("a Field plays one update rule, not " + shown(update_) +
-                                  ": kristall.sweep plays several");
-        }
-        return std::move(*plan);
+    auto* plan = std::get_if<study::StudyPlan>(&checked);
+    if (plan == nullptr) {
+        throw py::value_error(refusalWords(std::get<study::PlanRefusal>(checked), oneField));
     }
-    const study::PlanRefusal& refused = std::get<study::PlanRefusal>(checked);
-    const std::string keyword = KEYWORDS[indexOf(refused.setting)];
-    switch (refused.reason) {
-    case RefusalReason::Empty:
-        if (refused.setting == Setting::Update) {
-            throw py::value_error("update: " + shown(update_) + " is empty");
+    if (oneField) {
+        const study::SweepPlan& sweep = plan->sweep;
+        for (const auto& [count, what, argument] :
+             {std::tuple{sweep.updates.size(), "update rule", &update_},
+              std::tuple{sweep.sizes.size(), "size", &size_},
+              std::tuple{sweep.edges.size(), "kind of edges", &edges_}}) {
+            if (count > 1) {
+                throw py::value_error(std::string("a Field plays one ") + what + ", not " +
+                                      shown(*argument) + ": kristall.sweep plays several");
+            }
         }
-        throw py::value_error(keyword + ": " +
-                              shown(shown_[indexOf(refused.setting)].empty()
-                                        ? wholes_[indexOf(refused.setting)]
-                                        : shown_[indexOf(refused.setting)][refused.item]) +
-                              " is empty");
-    case RefusalReason::Repeated:
-        throw py::value_error(keyword + " lists " + std::to_string(refused.value) +
-                              " more than once");
-    case RefusalReason::UnknownRule:
-        throw py::value_error("update must be " + ruleNames() +
-                              (oneField ? "" : ", or a list of them") + "; got " +
-                              shown(py::str((*given_.updateRules)[refused.item])));
+    }
+    return std::move(*plan);
+}
+
+std::string PlanArguments::refusalWords(const study::PlanRefusal& refused, bool oneField) const {
+    const std::size_t s = indexOf(refused.setting);
+    const std::string keyword = KEYWORDS[s];
+    // What a sweep takes beyond a Field: several values.
+    const std::string several = oneField ? "" : ", or a list of them";
+    switch (refused.reason) {
+    case RefusalReason::TooManyFields:
+        return "the sweep has more fields than a 64-bit count holds: play it in smaller sweeps";
     case RefusalReason::NoSuchPart:
         throw std::logic_error("the module gives no part");
+    case RefusalReason::Empty: {
+        const py::object& argument = refused.setting == Setting::Update  ? update_
+                                     : refused.setting == Setting::Edges ? edges_
+                                     : refused.setting == Setting::Size  ? size_
+                                     : shown_[s].empty()                 ? wholes_[s]
+                                                                         : shown_[s][refused.item];
+        return keyword + ": " + shown(argument) + " is empty";
+    }
+    case RefusalReason::Repeated:
+        return keyword + " lists " +
+               (refused.setting == Setting::Size ? shown(sizesShown_[refused.item])
+                                                 : std::to_string(refused.value)) +
+               " more than once";
+    case RefusalReason::UnknownRule: {
+        const bool isUpdate = refused.setting == Setting::Update;
+        const std::string& name = (*(isUpdate ? given_.updateRules : given_.edges))[refused.item];
+        return keyword + " must be " +
+               (isUpdate ? namesInWords(UPDATE_RULE_NAMES) : namesInWords(EDGES_NAMES)) + several +
+               "; got " + shown(py::str(name));
+    }
     case RefusalReason::OutOfRange:
         break;
     }
+    if (refused.setting == Setting::Size) {
+        return "size must be an int from 1 to " + std::to_string(study::MAX_FIELD_SIDE) +
+               " or a (width, height) tuple of them" + several + "; got " +
+               shown(sizesShown_[refused.item]);
+    }
     const study::NumberRule& rule = study::numberRule(refused.setting);
     const bool isSeries = rule.isSeries();
-    const py::object& value = isSeries ? shown_[indexOf(refused.setting)][refused.item]
-                                       : numbers_[indexOf(refused.setting)];
-    throw py::value_error(keyword + " must be " + wordsOfRange(rule, oneField || !isSeries) +
-                          "; got " + shown(value));
+    const py::object& value = isSeries ? shown_[s][refused.item] : numbers_[s];
+    return keyword + " must be " + wordsOfRange(rule, oneField || !isSeries) + "; got " +
+           shown(value);
 }
 
 study::Field PlanArguments::field() const { return study::Sweep(checked(true).sweep).fieldAt(0); }

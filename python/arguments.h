@@ -11,6 +11,7 @@
 #include <pybind11/pybind11.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace kristall::python {
@@ -29,6 +30,11 @@ public:
     void number(study::Setting setting, const py::object& value);
     // The update rule: None, a name or names joined by commas, or a list of names.
     void update(const py::object& value);
+    // The edges, as the update rule.
+    void edges(const py::object& value);
+    // The sizes as the package hands them over: None, or (argument, items), argument as the
+    // caller gave it and each item a tuple (width, height, shown), shown what a refusal names.
+    void size(const py::object& value);
 
     // The plan, or ValueError; a Field's words say "a whole number" where a sweep's say
     // "whole numbers".
@@ -37,11 +43,18 @@ public:
     study::Field field() const;
 
 private:
+    // The refusal in Python's words.
+    std::string refusalWords(const study::PlanRefusal& refused, bool oneField) const;
+
     study::GivenPlan given_;
     std::array<py::object, study::SERIES_SETTING_COUNT> wholes_;
     std::array<std::vector<py::object>, study::SERIES_SETTING_COUNT> shown_;
     std::array<py::object, study::NUMBER_RULES.size()> numbers_;
+    // The arguments as given, which refusals show.
     py::object update_;
+    py::object edges_;
+    py::object size_;
+    std::vector<py::object> sizesShown_;
 };
 
 } // namespace kristall::python

@@ -8,8 +8,11 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -29,7 +32,12 @@ constexpr std::size_t GREY_BYTE =
 static_assert(std::endian::native == std::endian::little ||
               std::endian::native == std::endian::big);
 
+// The side of a field whose size is not given.
 constexpr py::ssize_t SIDE = GROESSE;
+
+// The most crystals whose numbers a 16-bit label holds; a field whose crystals setting allows
+// more has 32-bit labels, whatever a run seeds.
+constexpr int MAX_16_BIT_LABEL = std::numeric_limits<std::uint16_t>::max();
 
 // kristall.Field's C++ part: the field, and whether a run() of another thread is playing it
 // (its lock released meanwhile), which no other call may touch.
@@ -61,14 +69,16 @@ private:
 };
 
 study::Field checkedField(const py::object& speed, const py::object& crystals,
-                          const py::object& pause, const py::object& seed,
-                          const py::object& update) {
+                          const py::object& pause, const py::object& seed, const py::object& update,
+                          const py::object& size, const py::object& edges) {
     PlanArguments arguments;
     arguments.single(study::Setting::Speed, speed);
     arguments.single(study::Setting::Crystals, crystals);
     arguments.single(study::Setting::Pause, pause);
     arguments.single(study::Setting::Seed, seed);
     arguments.update(update);
+    arguments.size(size);
+    arguments.edges(edges);
     return arguments.field();
 }
 
@@ -109,25 +119,38 @@ RunResult playRunOf(FieldHandle& handle, const py::object& stopAfter) {
 py::array pictureView(const py::object& self) {
     const Picture& picture = idle(initialised<FieldHandle>(self)).field.picture();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.data()) + GREY_BYTE;
-    py::array_t<std::uint8_t> view({SIDE, SIDE},
-                                   {static_cast<py::ssize_t>(Picture::BYTES_PER_LINE),
-                                    static_cast<py::ssize_t>(sizeof(Pixel))},
-                                   bytes, self);
+    py::array_t<std::uint8_t> view(
+        {py::ssize_t{picture.height()}, py::ssize_t{picture.width()}},
+        {static_cast<py::ssize_t>(picture.bytesPerLine()), static_cast<py::ssize_t>(sizeof(Pixel))},
+        bytes, self);
     py::detail::array_proxy(view.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
     return view;
 }
 
-py::array labelsOf(FieldHandle& handle) {
-    const SimulationState& state = idle(handle).field.state();
-    py::array_t<std::uint16_t> labels({SIDE, SIDE});
-    auto cells = labels.mutable_unchecked<2>();
+template <class Label> py::array labelsAs(const PlayedField& field) {
+    const FieldShape& shape = field.field().shape;
+    py::array_t<Label> labels({py::ssize_t{shape.height}, py::ssize_t{shape.width}});
+    if (field.run() == 0) {
+        // No run has shaped the field's cells yet: every cell is free.
+        std::fill_n(labels.mutable_data(), labels.size(), Label{NO_CRYSTAL});
+        return labels;
+    }
+    const TKFELD& cells = field.state().KFELD;
+    auto numbers = labels.template mutable_unchecked<2>();
     // Column by column, as the field lies in memory.
-    for (std::int32_t x = 0; x < GROESSE; ++x) {
-        for (std::int32_t y = 0; y < GROESSE; ++y) {
-            cells(y, x) = crystalOf(cellAt(state, x, y));
+    for (std::int32_t x = 0; x < cells.width(); ++x) {
+        const TFELD* column = cells[static_cast<std::size_t>(x)];
+        for (std::int32_t y = 0; y < cells.height(); ++y) {
+            numbers(y, x) = static_cast<Label>(crystalOf(column[y]));
         }
     }
     return labels;
+}
+
+py::array labelsOf(FieldHandle& handle) {
+    const PlayedField& field = idle(handle).field;
+    return field.field().settings.crystalCount <= MAX_16_BIT_LABEL ? labelsAs<std::uint16_t>(field)
+                                                                   : labelsAs<std::uint32_t>(field);
 }
 
 py::dict settingsOf(const study::Field& field) {
@@ -139,6 +162,12 @@ py::dict settingsOf(const study::Field& field) {
     settings["update"] = field.namesUpdateRule
                              ? py::object(py::str(std::string(updateRuleName(field.update))))
                              : py::object(py::none());
+    settings["size"] = field.namesSize
+                           ? py::object(py::make_tuple(field.shape.width, field.shape.height))
+                           : py::object(py::none());
+    settings["edges"] = field.namesEdges
+                            ? py::object(py::str(std::string(edgesName(field.shape.edges))))
+                            : py::object(py::none());
     return settings;
 }
 
@@ -151,7 +180,8 @@ steps : int
 crystals : int
     The crystals seeded.
 cells : int
-    The crystallised cells, 250000 once the field is full.
+    The crystallised cells: the field's width times its height once it is
+    full (250000 on 500 x 500).
 finished : bool
     The field is full; False for a run cut by stop_after or still going on.
 
@@ -191,12 +221,12 @@ void bindField(py::module_& module) {
     py::class_<FieldHandle>(module, "Field", FIELD_DOC)
         .def(py::init([](const py::object& speed, const py::object& crystals,
                          const py::object& pause, const py::object& seed, const py::object& update,
-                         bool recordSteps) {
-                 return FieldHandle{
-                     PlayedField(checkedField(speed, crystals, pause, seed, update), recordSteps)};
+                         const py::object& size, const py::object& edges, bool recordSteps) {
+                 return FieldHandle{PlayedField(
+                     checkedField(speed, crystals, pause, seed, update, size, edges), recordSteps)};
              }),
              py::arg("speed"), py::arg("crystals"), py::arg("pause"), py::arg("seed"),
-             py::arg("update"), py::arg("record_steps"))
+             py::arg("update"), py::arg("size"), py::arg("edges"), py::arg("record_steps"))
         .def("run", method(+[](FieldHandle& handle, const py::object& stopAfter) {
                  return playRunOf(handle, stopAfter);
              }),
@@ -241,23 +271,26 @@ full); before the first run all zero.)")
         .def_property_readonly(
             "settings",
             method(+[](FieldHandle& handle) { return settingsOf(idle(handle).field.field()); }),
-            "The field's settings as a dict: speed, crystals, pause, seed and update (None when "
-            "the rule was not named).")
+            "The field's settings as a dict: speed, crystals, pause, seed, update, size (a "
+            "(width, height) tuple) and edges; update, size and edges None when not named.")
         .def_property_readonly("picture", &pictureView,
                                R"(The picture the window shows, as a read-only view.
 
-A NumPy array of shape (500, 500) and dtype uint8, indexed [row, column]: the
-grey of each pixel (crystals 25 to 224, free cells 255, the frame around the
-field 0 where no crystal has reached it; all 0 before the first run), equal to
-the PNG that kristall-run's ``--png`` writes. It is a view of the
-field's own picture, not a copy: it changes as the field is played and keeps
-the field alive. ``picture.copy()`` keeps a moment.)")
+A NumPy array of shape (height, width), (500, 500) unless the field's size
+says otherwise, and dtype uint8, indexed [row, column]: the grey of each pixel
+(crystals 25 to 224, free cells 255, the frame around the field 0 where no
+crystal has reached it; all 0 before the first run), equal to the PNG that
+kristall-run's ``--png`` writes. It is a view of the field's own picture, not
+a copy: it changes as the field is played and keeps the field alive.
+``picture.copy()`` keeps a moment.)")
         .def_property_readonly("labels", method(&labelsOf),
                                R"(Each cell's crystal number, as a new array.
 
-A NumPy array of shape (500, 500) and dtype uint16, indexed [row, column]: the
-number of the crystal the cell belongs to, 0 for a free cell; equal to the
-image that kristall-run's ``--labels`` writes. Made anew (copied) on each
+A NumPy array of shape (height, width) as the picture, indexed [row, column]:
+the number of the crystal the cell belongs to, 0 for a free cell; equal to
+the image that kristall-run's ``--labels`` writes. Its dtype is uint16 for a
+field whose crystals setting is at most 65535, and uint32 above, whatever a
+run seeds. Made anew (copied) on each
 access, the form scikit-image's regionprops takes.)")
         .def("_crystal_columns", method(+[](FieldHandle& handle) {
                  return columnsToPython(idle(handle).field.crystalRows());

@@ -3,6 +3,8 @@
 #include "simulation/simulation.h"
 #include "study/run_rows.h"
 
+#include <algorithm>
+
 namespace kristall::python {
 
 PlayedField::PlayedField(const study::Field& field, bool recordsSteps)
@@ -15,6 +17,12 @@ PlayedField::PlayedField(const study::Field& field, bool recordsSteps)
     state_->random = Random(field.seed);
     state_->update = field.update;
     state_->shape = field.shape;
+    // The picture takes the field's size now, all 0 as a picture is before any run, so that a view
+    // of it taken before the first run stays valid: a run start that keeps the size allocates
+    // nothing.
+    Picture& picture = surroundings_->picture();
+    picture.reset(field.shape.width, field.shape.height);
+    std::fill_n(picture.data(), field.shape.cells(), Pixel{0});
 }
 
 tables::TableForm PlayedField::tableForm() const {
@@ -55,16 +63,22 @@ void PlayedField::recordStep() {
 void PlayedField::measure() { study::measureCrystals(*state_, extents_, topology_); }
 
 TableColumns PlayedField::crystalRows() {
-    measure();
     TableColumns rows(tables::CRYSTALS_TABLE, tableForm());
+    if (run_ == 0) {
+        return rows;
+    }
+    measure();
     study::crystalRows(key_, *state_, extents_, topology_,
                        [&rows](const tables::TableRow& row) { rows.append(row); });
     return rows;
 }
 
 TableColumns PlayedField::boundaryRows() {
-    measure();
     TableColumns rows(tables::BOUNDARIES_TABLE, tableForm());
+    if (run_ == 0) {
+        return rows;
+    }
+    measure();
     study::boundaryRows(key_, topology_,
                         [&rows](const tables::TableRow& row) { rows.append(row); });
     return rows;

@@ -45,8 +45,8 @@ public:
     const Picture& picture() const { return surroundings_->picture(); }
 
     // The crystals and boundaries tables' rows of the field as it stands (measured now, as
-    // kristall-run measures a run's end), and the steps table's rows of the current run so far
-    // (empty unless steps are recorded).
+    // kristall-run measures a run's end; none before the first run, which shapes the field), and
+    // the steps table's rows of the current run so far (empty unless steps are recorded).
     TableColumns crystalRows();
     TableColumns boundaryRows();
     const TableColumns& stepRows() const { return steps_; }

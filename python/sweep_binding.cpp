@@ -95,9 +95,9 @@ void bindSweep(py::module_& module) {
     module.def(
         "sweep_tables",
         [](const py::object& speed, const py::object& crystals, const py::object& pause,
-           const py::object& seed, const py::object& update, const py::object& runs,
-           const py::object& stopAfter, const py::object& jobs,
-           const std::vector<std::string>& tables) {
+           const py::object& seed, const py::object& update, const py::object& size,
+           const py::object& edges, const py::object& runs, const py::object& stopAfter,
+           const py::object& jobs, const std::vector<std::string>& tables) {
             using study::Setting;
             PlanArguments arguments;
             arguments.series(Setting::Speed, speed);
@@ -105,19 +105,23 @@ void bindSweep(py::module_& module) {
             arguments.series(Setting::Pause, pause);
             arguments.series(Setting::Seed, seed);
             arguments.update(update);
+            arguments.size(size);
+            arguments.edges(edges);
             arguments.number(Setting::Runs, runs);
             arguments.number(Setting::StopAfter, stopAfter);
             arguments.number(Setting::Jobs, jobs);
             return playSweep(arguments.checked(false), tables);
         },
         py::arg("speed"), py::arg("crystals"), py::arg("pause"), py::arg("seed"), py::arg("update"),
-        py::arg("runs"), py::arg("stop_after"), py::arg("jobs"), py::arg("tables"),
-        R"(sweep_tables(speed, crystals, pause, seed, update, runs, stop_after, jobs, tables)
+        py::arg("size"), py::arg("edges"), py::arg("runs"), py::arg("stop_after"), py::arg("jobs"),
+        py::arg("tables"),
+        R"(sweep_tables(speed, crystals, pause, seed, update, size, edges, runs, stop_after, jobs, tables)
 
 Plays a sweep as kristall-run does and returns a dict from each table asked for
 to its columns, each as table_columns gives it. Each setting is (value, items),
-items a list of tuples (first, bound, step, shown); kristall.sweep is the front
-of this function.)");
+items a list of tuples (first, bound, step, shown); size None or (value, items),
+items a list of tuples (width, height, shown); kristall.sweep is the front of
+this function.)");
 }
 
 } // namespace kristall::python

@@ -1,4 +1,5 @@
-"""Crystal growth on a 500 x 500 field, for notebooks: the engine and the study of kristall-run.
+"""Crystal growth for notebooks: the engine and the study of kristall-run, on the window's
+500 x 500 field or on fields of any size up to 16384 x 16384 with closed or periodic edges.
 
 A field is played as kristall-run plays it, on the same engine, and shown as NumPy arrays; a
 sweep is played as kristall-run plays it, on every processor, and its tables come back as pandas
@@ -10,6 +11,8 @@ DataFrames with the tables' own columns.
 RunResult(steps=377, crystals=100, cells=250000, finished=True)
 >>> field.picture.shape, field.picture.dtype
 ((500, 500), dtype('uint8'))
+>>> kristall.Field(size=(300, 200), edges="periodic").picture.shape   # (height, width)
+(200, 300)
 >>> tables = kristall.sweep(speed=range(5, 7), seed=[1, 2], tables=("runs",))
 >>> list(tables["runs"].columns)[:6]
 ['speed', 'crystals', 'pause', 'seed', 'run', 'steps']
@@ -25,7 +28,7 @@ sweep
 RunResult
     How a run ended: steps, crystals, cells, finished.
 SIDE
-    The field's side, 500 cells.
+    The side of a field whose size is not given, 500 cells.
 TABLE_NAMES
     The tables a sweep can return: runs, steps, crystals, boundaries.
 study

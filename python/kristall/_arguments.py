@@ -12,15 +12,23 @@ def _kind(value):
     return type(value).__name__
 
 
-def whole(name, value):
-    """value as an int: any integer, NumPy's too, but no bool, float or text."""
+def _is_whole(value):
+    """Whether value is an integer, NumPy's too, but no bool, float or text."""
     # A truth value is no count, though Python's bool and NumPy's bool_ both pass as integers.
     if isinstance(value, (bool, numpy.bool_)):
-        raise TypeError(f"{name} takes an int, not {_kind(value)}")
+        return False
     try:
-        return operator.index(value)
+        operator.index(value)
     except TypeError:
-        raise TypeError(f"{name} takes an int, not {_kind(value)}") from None
+        return False
+    return True
+
+
+def whole(name, value):
+    """value as an int: any integer, NumPy's too, but no bool, float or text."""
+    if not _is_whole(value):
+        raise TypeError(f"{name} takes an int, not {_kind(value)}")
+    return operator.index(value)
 
 
 def optional_whole(name, value):
@@ -60,17 +68,57 @@ def series(name, value):
     return value, [(number, number, 1, number) for number in numbers]
 
 
-def update_rules(value, one=False):
-    """The update rule as kristall-run's --update reads it: None (not named: in-place, and the
-    tables hold no update column), a name, or for a sweep several names as a list or joined by
-    commas."""
+def names(name, value, one=False):
+    """A setting given by its names as kristall-run's --update and --edges read them: None (not
+    named: the default, and the tables hold no column of it), a name, or for a sweep several
+    names as a list or joined by commas."""
     if value is None:
         return None
     if isinstance(value, str):
-        return _text("update", value)
+        return _text(name, value)
     if one:
-        raise TypeError(f"update takes a str or None, not {_kind(value)}")
-    return _strings("update", value, "update takes a str, a list of str or None")
+        raise TypeError(f"{name} takes a str or None, not {_kind(value)}")
+    return _strings(name, value, f"{name} takes a str, a list of str or None")
+
+
+def sizes(value, one=False):
+    """The field's size as kristall-run's --size reads it: None (not named: 500 x 500, and the
+    tables hold no size columns), an int N (N x N), a (width, height) tuple, or for a sweep a
+    list of these, played in the order given. As (value, items), each item a tuple (width,
+    height, shown), shown what a refusal names of it."""
+    if value is None:
+        return None
+    takes = "size takes an int or a (width, height) tuple of ints"
+    if not one:
+        takes += ", or a list of them"
+    if isinstance(value, tuple) or _is_whole(value):
+        return value, [_size(value, takes)]
+    if isinstance(value, (str, bytes)):
+        raise TypeError(f"{takes}, not {_kind(value)}")
+    try:
+        items = list(value)
+    except TypeError:
+        raise TypeError(f"{takes}, not {_kind(value)}") from None
+    if one:
+        raise TypeError(f"a Field plays one size, not a {_kind(value)}: "
+                        "kristall.sweep plays several")
+    for item in items:
+        if not isinstance(item, tuple) and not _is_whole(item):
+            raise TypeError(f"{takes}, not a list holding {_kind(item)}")
+    return value, [_size(item, takes) for item in items]
+
+
+def _size(value, takes):
+    """(width, height, value) of an int N or a (width, height) tuple of ints."""
+    if not isinstance(value, tuple):
+        side = operator.index(value)
+        return side, side, value
+    if len(value) != 2:
+        raise TypeError(f"{takes}, not a tuple of {len(value)} items")
+    for side in value:
+        if not _is_whole(side):
+            raise TypeError(f"{takes}, not a tuple holding {_kind(side)}")
+    return operator.index(value[0]), operator.index(value[1]), value
 
 
 def table_names(value):

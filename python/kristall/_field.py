@@ -11,7 +11,7 @@ class Field(_kristall.Field):
     speed : int
         "Max Speeddiff" (1 to 20): growth delays are drawn from 0 to speed - 1.
     crystals : int
-        "Max. Anz. K-Punkte" (1 to 200): the most crystals a run seeds.
+        "Max. Anz. K-Punkte" (1 to 100000000): the most crystals a run seeds.
     pause : int
         "Pause zw. KrisStart" (1 to 20): a further seed is tried every pause steps.
     seed : int
@@ -20,14 +20,23 @@ class Field(_kristall.Field):
         The update rule: "in-place" (the window's) or "next-step". None plays "in-place"
         without naming it, so the tables hold no update column, as kristall-run without
         --update writes them; a named rule adds the column.
+    size : int, (int, int) or None
+        The field's width and height in cells, each 1 to 16384: an int N is N x N, a tuple
+        (width, height) a rectangle, as kristall-run's ``--size``. None plays the window's
+        500 x 500 without naming it in the tables, as update does.
+    edges : str or None
+        "closed" (the window's: a cell on the edge has fewer neighbours) or "periodic" (the
+        field wraps round, left to right and top to bottom), as kristall-run's ``--edges``.
+        None plays "closed" without naming it in the tables, as update does.
     record_steps : bool
         Keep every step of the current run as a row of the steps table (``steps``).
 
     The runs of a field follow one another on one random sequence: ``run()`` called n times
     plays the runs of ``kristall-run --runs n`` with the same options, and ``start()`` with
     ``step()`` plays a run step by step, as the window's clicks and timer do. The field's
-    picture and labels are NumPy arrays of shape (500, 500) indexed [row, column]; its tables'
-    rows of the current run are pandas DataFrames with the tables' own column names.
+    picture and labels are NumPy arrays of shape (height, width), (500, 500) unless size says
+    otherwise, indexed [row, column]; its tables' rows of the current run are pandas DataFrames
+    with the tables' own column names.
 
     A value the study does not accept raises ValueError naming the keyword and the value
     ('speed must be a whole number from 1 to 20; got 25'); values of the wrong kind raise
@@ -45,8 +54,8 @@ class Field(_kristall.Field):
     (True, 2)
     """
 
-    def __init__(self, speed=10, crystals=100, pause=1, seed=0, update=None,
-                 record_steps=False):
+    def __init__(self, speed=10, crystals=100, pause=1, seed=0, update=None, size=None,
+                 edges=None, record_steps=False):
         """Make the field, before its first run; the arguments are the class's."""
         if not isinstance(record_steps, bool):
             raise TypeError(f"record_steps takes a bool, not {type(record_steps).__name__}")
@@ -54,7 +63,9 @@ class Field(_kristall.Field):
                          _arguments.one_setting("crystals", crystals),
                          _arguments.one_setting("pause", pause),
                          _arguments.one_setting("seed", seed),
-                         _arguments.update_rules(update, one=True), record_steps)
+                         _arguments.names("update", update, one=True),
+                         _arguments.sizes(size, one=True),
+                         _arguments.names("edges", edges, one=True), record_steps)
 
     def run(self, stop_after=None):
         """Play the field's next run to its end, or cut it after stop_after steps.
@@ -81,7 +92,7 @@ class Field(_kristall.Field):
 
     def __repr__(self):
         settings = ", ".join(f"{name}={value!r}" for name, value in self.settings.items()
-                             if name != "update" or value is not None)
+                             if value is not None)
         return f"kristall.Field({settings})"
 
     @property

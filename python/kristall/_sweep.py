@@ -3,21 +3,29 @@
 from . import _arguments, _kristall, _tables
 
 
-def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, runs=1, stop_after=None,
-          jobs=None, tables=_kristall.TABLE_NAMES):
+def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, size=None, edges=None, runs=1,
+          stop_after=None, jobs=None, tables=_kristall.TABLE_NAMES):
     """Play every combination of the settings and seeds, and return the study's tables.
 
     Parameters
     ----------
     speed, crystals, pause, seed : int, range or list of int
         The values of each setting (ranges as for ``Field``). Every combination is a field, speed
-        varying slowest, then crystals, pause, the update rule, and the seed fastest; a list is
-        played in its own order, each value at most once. ``speed=range(5, 7)`` is
-        kristall-run's ``--speed 5..6``.
+        varying slowest, then crystals, pause, the update rule, the size, the edges, and the
+        seed fastest; a list is played in its own order, each value at most once.
+        ``speed=range(5, 7)`` is kristall-run's ``--speed 5..6``.
     update : str, list of str or None
         "in-place", "next-step", or both (a list, or "in-place,next-step"), as kristall-run's
         ``--update``; the tables then hold an update column. None (the default) plays
         "in-place" without the column.
+    size : int, (int, int), list of them, or None
+        The fields' sizes, as for ``Field`` (N for N x N, (width, height) for a rectangle), or
+        several as a list played in its own order, each size at most once: ``size=[256, (512,
+        128)]`` is kristall-run's ``--size 256,512x128``. None (the default) plays 500 x 500
+        without naming the size in the tables.
+    edges : str, list of str or None
+        "closed", "periodic", or both (a list, or "closed,periodic"), as kristall-run's
+        ``--edges``. None (the default) plays "closed" without naming the edges in the tables.
     runs : int
         Runs per field, on the field's one random sequence (1 to 2147483647).
     stop_after : int or None
@@ -49,10 +57,11 @@ def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, runs=1, stop_aft
     [[5, 1, 217], [5, 2, 288], [6, 1, 258], [6, 2, 304]]
     """
     names = _arguments.table_names(tables)
-    rules = _arguments.update_rules(update)
     played = _kristall.sweep_tables(
         _arguments.series("speed", speed), _arguments.series("crystals", crystals),
-        _arguments.series("pause", pause), _arguments.series("seed", seed), rules,
-        _arguments.whole("runs", runs), _arguments.optional_whole("stop_after", stop_after),
+        _arguments.series("pause", pause), _arguments.series("seed", seed),
+        _arguments.names("update", update), _arguments.sizes(size),
+        _arguments.names("edges", edges), _arguments.whole("runs", runs),
+        _arguments.optional_whole("stop_after", stop_after),
         _arguments.optional_whole("jobs", jobs), names)
     return {name: _tables.from_columns(columns) for name, columns in played.items()}

@@ -16,7 +16,11 @@ REFUSED_VALUES = {
                               "speed must be a whole number from 1 to 20; got 25",
                               ["--speed", 25]),
     "no crystal": (lambda: kristall.Field(crystals=0),
-                   "crystals must be a whole number from 1 to 200; got 0", ["--crystals", 0]),
+                   "crystals must be a whole number from 1 to 100000000; got 0",
+                   ["--crystals", 0]),
+    "crystals beyond their range": (lambda: kristall.Field(crystals=100_000_001),
+                                    "crystals must be a whole number from 1 to 100000000; "
+                                    "got 100000001", ["--crystals", 100_000_001]),
     "pause above its range": (lambda: kristall.Field(pause=21),
                               "pause must be a whole number from 1 to 20; got 21",
                               ["--pause", 21]),
@@ -52,9 +56,9 @@ REFUSED_VALUES = {
     "a range beyond 64 bits": (lambda: kristall.sweep(seed=range(0, 2**64)),
                                "seed must be whole numbers from 0 to 4294967295; "
                                f"got range(0, {2**64})", ["--seed", f"0..{2**64 - 1}"]),
-    "a list value out of bounds": (lambda: kristall.sweep(crystals=[10, 201]),
-                                   "crystals must be whole numbers from 1 to 200; got 201",
-                                   ["--crystals", "10,201"]),
+    "a list value out of bounds": (lambda: kristall.sweep(crystals=[10, 100_000_001]),
+                                   "crystals must be whole numbers from 1 to 100000000; "
+                                   "got 100000001", ["--crystals", "10,100000001"]),
     "a value listed twice": (lambda: kristall.sweep(seed=[4, 5, 4]), "seed lists 4 more than once",
                              ["--seed", "4,5,4"]),
     "a list that repeats a value of a range": (lambda: kristall.sweep(speed=[7, *range(1, 11, 3)]),
@@ -74,6 +78,44 @@ REFUSED_VALUES = {
                                "update must be 'in-place' or 'next-step', or a list of them; "
                                "got 'sideways'", ["--update", "in-place,sideways"]),
     "no rule": (lambda: kristall.sweep(update=[]), "update: [] is empty", None),
+    "no cell": (lambda: kristall.Field(size=0),
+                "size must be an int from 1 to 16384 or a (width, height) tuple of them; got 0",
+                ["--size", 0]),
+    "a side of no cells": (lambda: kristall.Field(size=(0, 5)),
+                           "size must be an int from 1 to 16384 or a (width, height) tuple of "
+                           "them; got (0, 5)", ["--size", "0x5"]),
+    "a side too long": (lambda: kristall.Field(size=(5, 16385)),
+                        "size must be an int from 1 to 16384 or a (width, height) tuple of "
+                        "them; got (5, 16385)", ["--size", "5x16385"]),
+    "a side beyond 64 bits": (lambda: kristall.Field(size=(2**70, 5)),
+                              "size must be an int from 1 to 16384 or a (width, height) tuple "
+                              f"of them; got ({2**70}, 5)", ["--size", f"{2**70}x5"]),
+    "a sweep's size out of bounds": (lambda: kristall.sweep(size=[256, (16385, 16385)]),
+                                     "size must be an int from 1 to 16384 or a (width, height) "
+                                     "tuple of them, or a list of them; got (16385, 16385)",
+                                     ["--size", "256,16385x16385"]),
+    "a size listed twice, once as one number": (lambda: kristall.sweep(size=[(256, 256), 128,
+                                                                            256]),
+                                                "size lists 256 more than once",
+                                                ["--size", "256x256,128,256"]),
+    "a rectangle listed twice": (lambda: kristall.sweep(size=[(30, 20), (20, 30), (30, 20)]),
+                                 "size lists (30, 20) more than once",
+                                 ["--size", "30x20,20x30,30x20"]),
+    "no size": (lambda: kristall.sweep(size=[]), "size: [] is empty", None),
+    "unknown edges": (lambda: kristall.Field(edges="torus"),
+                      "edges must be 'closed' or 'periodic'; got 'torus'", ["--edges", "torus"]),
+    "a sweep's unknown edges": (lambda: kristall.sweep(edges="periodic,Closed"),
+                                "edges must be 'closed' or 'periodic', or a list of them; "
+                                "got 'Closed'", ["--edges", "periodic,Closed"]),
+    "no edges": (lambda: kristall.sweep(edges=[]), "edges: [] is empty", None),
+    "more fields than 64 bits count": (lambda: kristall.sweep(speed=range(1, 21),
+                                                              crystals=range(1, 100_000_001),
+                                                              pause=range(1, 21),
+                                                              seed=range(0, 2**32)),
+                                       "the sweep has more fields than a 64-bit count holds: "
+                                       "play it in smaller sweeps",
+                                       ["--speed", "1..20", "--crystals", "1..100000000",
+                                        "--pause", "1..20", "--seed", "0..4294967295"]),
     "an unknown table": (lambda: kristall.sweep(tables=["runs", "grains"]),
                          "tables must name runs, steps, crystals or boundaries; got 'grains'",
                          None),
@@ -99,6 +141,31 @@ OTHER_REFUSALS = {
     "a Field plays one rule": (lambda: kristall.Field(update="in-place,next-step"), ValueError,
                                "a Field plays one update rule, not 'in-place,next-step': "
                                "kristall.sweep plays several"),
+    "a Field plays one size": (lambda: kristall.Field(size=[256, (30, 20)]), TypeError,
+                               "a Field plays one size, not a list: kristall.sweep plays "
+                               "several"),
+    "a Field plays one kind of edges": (lambda: kristall.Field(edges="closed,periodic"),
+                                        ValueError, "a Field plays one kind of edges, not "
+                                        "'closed,periodic': kristall.sweep plays several"),
+    "a Field's edges as a list": (lambda: kristall.Field(edges=["periodic"]), TypeError,
+                                  "edges takes a str or None, not list"),
+    "a size as text": (lambda: kristall.Field(size="256x256"), TypeError,
+                       "size takes an int or a (width, height) tuple of ints, not str"),
+    "a size as a truth value": (lambda: kristall.sweep(size=True), TypeError,
+                                "size takes an int or a (width, height) tuple of ints, or a "
+                                "list of them, not bool"),
+    "a size of three sides": (lambda: kristall.Field(size=(5, 5, 5)), TypeError,
+                              "size takes an int or a (width, height) tuple of ints, not a "
+                              "tuple of 3 items"),
+    "a side as a real number": (lambda: kristall.sweep(size=[(5, 5.0)]), TypeError,
+                                "size takes an int or a (width, height) tuple of ints, or a "
+                                "list of them, not a tuple holding float"),
+    "a list of sizes holding text": (lambda: kristall.sweep(size=[256, "128"]), TypeError,
+                                     "size takes an int or a (width, height) tuple of ints, or "
+                                     "a list of them, not a list holding str"),
+    "a list of edges holding a number": (lambda: kristall.sweep(edges=["closed", 1]), TypeError,
+                                         "edges takes a str, a list of str or None, not a list "
+                                         "holding int"),
     "text for a number": (lambda: kristall.Field(speed="10"), TypeError,
                           "speed takes an int, not str"),
     "a real number": (lambda: kristall.Field(pause=1.0), TypeError,

@@ -15,11 +15,12 @@ def test_every_public_name_has_a_docstring():
 
 
 MANUAL = {
-    "Field": (kristall.Field, ["speed", "crystals", "pause", "seed", "update", "record_steps",
-                               "stop_after", "read-only view", "uint16", "DataFrame",
-                               "KeyboardInterrupt", "--png", "--labels"]),
-    "sweep": (kristall.sweep, ["range", "jobs", "tables", "read_csv", "KeyboardInterrupt",
-                               "ValueError", "TypeError"]),
+    "Field": (kristall.Field, ["speed", "crystals", "pause", "seed", "update", "size", "edges",
+                               "record_steps", "stop_after", "read-only view", "(height, width)",
+                               "uint16", "uint32", "DataFrame", "KeyboardInterrupt", "--png",
+                               "--labels"]),
+    "sweep": (kristall.sweep, ["range", "size", "edges", "jobs", "tables", "read_csv",
+                               "KeyboardInterrupt", "ValueError", "TypeError"]),
     "RunResult": (kristall.RunResult, ["steps", "crystals", "cells", "finished"]),
 }
 

@@ -1,6 +1,6 @@
 """kristall.sweep against kristall-run: the values of the same command's CSV tables as
 pandas.read_csv reads them, for a table of sweeps; the columns' kinds; threads, lists and stepped
-ranges; which tables come back."""
+ranges; sizes and edges in the fields' order; which tables come back."""
 
 import numpy
 import pandas
@@ -28,6 +28,14 @@ CASES = {
                    ["--speed", 8, "--seed", "3..5", "--jobs", 1]),
     "one crystal: no boundaries": (dict(crystals=1, seed=range(0, 2)),
                                    ["--crystals", 1, "--seed", "0..1"]),
+    "sizes and both edges": (dict(speed=3, size=[(60, 40), 32], edges="closed,periodic",
+                                  seed=range(0, 2), runs=2),
+                             ["--speed", 3, "--size", "60x40,32", "--edges", "closed,periodic",
+                              "--seed", "0..1", "--runs", 2]),
+    "a periodic rectangle, many crystals": (dict(crystals=70_000, size=(90, 30),
+                                                 edges="periodic", stop_after=40),
+                                            ["--crystals", 70_000, "--size", "90x30", "--edges",
+                                             "periodic", "--stop-after", 40]),
 }
 
 
@@ -95,6 +103,26 @@ def test_lists_and_stepped_ranges_play_their_values_in_order(speeds, seeds):
     for table in TABLES:
         pandas.testing.assert_frame_equal(tables[table], expected[table])
     assert tables["runs"]["speed"].tolist() == [int(s) for s in speeds for _ in seeds]
+
+
+def test_sizes_and_edges_vary_after_the_update_rule_and_before_the_seed():
+    sizes = [(40, 30), 24, (10, 50)]
+    # Played in the order given, the edges and the rules in their own order whatever the list's.
+    arguments = dict(speed=[3, 2], update=["next-step", "in-place"], size=sizes,
+                     edges=["periodic", "closed"], seed=range(0, 2))
+    tables = kristall.sweep(**arguments, tables="runs")
+    singles = [kristall.sweep(speed=speed, update=rule, size=size, edges=edges, seed=seed,
+                              tables="runs")["runs"]
+               for speed in (3, 2) for rule in ("in-place", "next-step") for size in sizes
+               for edges in ("closed", "periodic") for seed in range(0, 2)]
+    runs = tables["runs"]
+    pandas.testing.assert_frame_equal(runs, pandas.concat(singles, ignore_index=True))
+    cells = [width * height for width, height in ((40, 30), (24, 24), (10, 50))]
+    assert runs["cells"].tolist() == [area for _ in range(4) for area in cells
+                                      for _ in range(4)]
+    # Each field plays as a Field of the same settings.
+    field = kristall.Field(speed=2, update="next-step", size=(10, 50), edges="periodic", seed=1)
+    assert runs["steps"].iloc[-1] == field.run().steps
 
 
 ASKED = {
