@@ -14,7 +14,14 @@ namespace kristall::python {
 py::dict columnsToPython(const TableColumns& table) {
     py::dict columns;
     for (const TableColumns::Column& column : table.columns()) {
-        const py::str name(column.rule->name.data(), column.rule->name.size());
+        // A boundaries table of a command that names the edges holds two columns called edges:
+        // the field's edges in the run key, then the edges a pair shares. The second is called as
+        // pandas.read_csv calls it, "edges.1", so that the frame is the file's as pandas reads it.
+        std::string text(column.rule->name);
+        if (columns.contains(py::str(text))) {
+            text += ".1";
+        }
+        const py::str name(text);
         const auto rows = static_cast<py::ssize_t>(table.rowCount());
         if (column.rule->type == tables::CellType::Word) {
             py::list words;

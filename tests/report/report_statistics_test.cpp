@@ -69,7 +69,7 @@ struct MadeUpStudy {
                 const report_test::VoronoiRun grainsOfRun = report_test::voronoiRun(
                     static_cast<std::uint32_t>(100 * seed + speed), 20 + 3 * speed, VORONOI_SIDE);
                 const auto crystals = static_cast<int>(grainsOfRun.grains.size());
-                const std::optional<study::AvramiFit> fit = study::fitAvrami(cells);
+                const std::optional<study::AvramiFit> fit = study::fitAvrami(cells, CELL_COUNT);
                 summary.addRun(
                     parsed(TableKind::Runs,
                            run + std::to_string(cells.size() - 1) + "," + std::to_string(crystals) +

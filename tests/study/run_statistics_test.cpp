@@ -51,7 +51,7 @@ class AvramiLaw : public ::testing::TestWithParam<LawCase> {};
 
 TEST_P(AvramiLaw, FitRecoversExponentAndRate) {
     const LawCase& law = GetParam();
-    const std::optional<AvramiFit> fit = fitAvrami(avramiRun(law.n, law.k));
+    const std::optional<AvramiFit> fit = fitAvrami(avramiRun(law.n, law.k), CELL_COUNT);
     ASSERT_TRUE(fit.has_value());
     // Rounding to whole cells moves ln(-ln(1 - X)) by at most about 1e-4.
     EXPECT_NEAR(fit->n, law.n, 1e-3 * law.n);
@@ -79,7 +79,7 @@ struct TakingPartCase {
 class StepsTakingPart : public ::testing::TestWithParam<TakingPartCase> {};
 
 TEST_P(StepsTakingPart, AFitNeedsThreeStepsAfterTheStartWithinFiveToNinetyFivePercent) {
-    EXPECT_EQ(fitAvrami(GetParam().cells).has_value(), GetParam().fits);
+    EXPECT_EQ(fitAvrami(GetParam().cells, CELL_COUNT).has_value(), GetParam().fits);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PooledAvrami, TheSameRunTwiceFitsAsTheRunAlone) {
     const std::vector<std::int32_t> run = avramiRun(2.0, 1e-4);
     const std::vector<std::span<const std::int32_t>> runs{run, run};
-    const std::optional<AvramiFit> alone = fitAvrami(run);
-    const std::optional<AvramiFit> pooled = fitAvrami(runs);
+    const std::optional<AvramiFit> alone = fitAvrami(run, CELL_COUNT);
+    const std::optional<AvramiFit> pooled = fitAvrami(runs, CELL_COUNT);
     ASSERT_TRUE(alone.has_value());
     ASSERT_TRUE(pooled.has_value());
     EXPECT_NEAR(pooled->n, alone->n, 1e-9);
@@ -114,11 +114,11 @@ TEST(PooledAvrami, RunsTooShortAloneFitTogether) {
     ASSERT_GE(law.size(), 5U);
     const std::vector<std::int32_t> early{0, law[1], law[2]};
     const std::vector<std::int32_t> late{0, 0, 0, law[3], law[4]};
-    EXPECT_FALSE(fitAvrami(early).has_value());
-    EXPECT_FALSE(fitAvrami(late).has_value());
+    EXPECT_FALSE(fitAvrami(early, CELL_COUNT).has_value());
+    EXPECT_FALSE(fitAvrami(late, CELL_COUNT).has_value());
 
     const std::vector<std::span<const std::int32_t>> runs{early, late};
-    const std::optional<AvramiFit> pooled = fitAvrami(runs);
+    const std::optional<AvramiFit> pooled = fitAvrami(runs, CELL_COUNT);
     ASSERT_TRUE(pooled.has_value());
     EXPECT_NEAR(pooled->n, 1.0, 1e-3);
     EXPECT_NEAR(pooled->k, 0.5, 1e-3);
@@ -127,7 +127,7 @@ TEST(PooledAvrami, RunsTooShortAloneFitTogether) {
 TEST(PooledAvrami, PointsThatAllShareOneStepGiveNoFit) {
     const std::vector<std::int32_t> run{0, 100000};
     const std::vector<std::span<const std::int32_t>> runs{run, run, run};
-    EXPECT_FALSE(fitAvrami(runs).has_value());
+    EXPECT_FALSE(fitAvrami(runs, CELL_COUNT).has_value());
 }
 
 TEST(PooledAvrami, AFitWhoseRateWouldOverflowIsNoFit) {
@@ -138,7 +138,7 @@ TEST(PooledAvrami, AFitWhoseRateWouldOverflowIsNoFit) {
     std::vector<std::int32_t> sparse(1001, 0);
     sparse.back() = LOWER_BOUND_CELLS;
     const std::vector<std::span<const std::int32_t>> runs{full, full, sparse};
-    EXPECT_FALSE(fitAvrami(runs).has_value());
+    EXPECT_FALSE(fitAvrami(runs, CELL_COUNT).has_value());
 }
 
 void putCrystalCell(SimulationState& state, std::int32_t X, std::int32_t Y, CrystalNumber crystal) {
