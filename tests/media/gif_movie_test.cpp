@@ -2,8 +2,8 @@
 // every frame it composes must be the picture that was added.
 
 #include "fixtures.h"
-#include "image_magick.h"
 #include "media/gif_movie.h"
+#include "reading_tool.h"
 #include "simulation/simulation.h"
 
 #include <QByteArray>
@@ -121,7 +121,7 @@ DecodedMovie decode(const QByteArray& gif) {
     file.close();
 
     DecodedMovie movie;
-    runImageMagick(KRISTALL_CONVERT, folder,
+    runReadingTool(KRISTALL_CONVERT, folder,
                    {QStringLiteral("movie.gif"), QStringLiteral("-coalesce"),
                     QStringLiteral("-depth"), QStringLiteral("8"),
                     QStringLiteral("gray:frames.gray")});
@@ -139,7 +139,7 @@ DecodedMovie decode(const QByteArray& gif) {
     }
     const auto lines = [&](const char* format) {
         return QString::fromUtf8(
-                   runImageMagick(KRISTALL_IDENTIFY, folder,
+                   runReadingTool(KRISTALL_IDENTIFY, folder,
                                   {QStringLiteral("-format"), QString::fromUtf8(format),
                                    QStringLiteral("movie.gif")}))
             .split('\n', Qt::SkipEmptyParts);

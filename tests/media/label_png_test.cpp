@@ -2,8 +2,8 @@
 // image of 16-bit grey samples, each the crystal number of its cell, 0 where the cell is free.
 
 #include "fixtures.h"
-#include "image_magick.h"
 #include "media/label_png.h"
+#include "reading_tool.h"
 #include "simulation/play.h"
 
 #include <QByteArray>
@@ -89,14 +89,14 @@ ReadByImageMagick readWithImageMagick(const std::vector<std::uint8_t>& png) {
     file.close();
 
     ReadByImageMagick read;
-    read.format = QString::fromUtf8(runImageMagick(
+    read.format = QString::fromUtf8(runReadingTool(
         KRISTALL_IDENTIFY, folder,
         {QStringLiteral("-format"),
          QStringLiteral("%w %h %[png:IHDR.bit-depth-orig] %[png:IHDR.color-type-orig] "
                         "%[colorspace] %z"),
          QStringLiteral("labels.png")}));
     // The samples as ImageMagick holds them, written out raw, two bytes each, high byte first.
-    const QByteArray raw = runImageMagick(KRISTALL_CONVERT, folder,
+    const QByteArray raw = runReadingTool(KRISTALL_CONVERT, folder,
                                           {QStringLiteral("labels.png"), QStringLiteral("-depth"),
                                            QStringLiteral("16"), QStringLiteral("-endian"),
                                            QStringLiteral("MSB"), QStringLiteral("gray:-")});
