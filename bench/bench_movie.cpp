@@ -28,7 +28,7 @@ constexpr std::int64_t NO_MOVIE = 0;
 // Which coder writes the movie.
 enum Coder : std::int64_t { OWN_CODER = 0, GIFLIB_CODER = 1 };
 
-// A field's movie whose bytes are only counted.
+// A default field's movie whose bytes are only counted.
 class CountedMovie : public FieldFiles {
 public:
     explicit CountedMovie(Coder coder)
@@ -44,9 +44,10 @@ public:
                     bytes_ += size;
                     return true;
                 },
-                FRAME_CENTISECONDS);
+                DEFAULT_SHAPE.width, DEFAULT_SHAPE.height, FRAME_CENTISECONDS);
         } else {
-            giflibMovie_ = std::make_unique<GiflibMovie>(FRAME_CENTISECONDS);
+            giflibMovie_ = std::make_unique<GiflibMovie>(DEFAULT_SHAPE.width, DEFAULT_SHAPE.height,
+                                                         FRAME_CENTISECONDS);
         }
         return {};
     }

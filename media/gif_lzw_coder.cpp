@@ -1,11 +1,9 @@
 #include "media/gif_lzw_coder.h"
 
-#include "simulation/field.h"
-
 namespace kristall::media {
 
-GifLzwCoder::GifLzwCoder()
-    : bytes_(2 * static_cast<std::size_t>(CELL_COUNT) + TRAILING_BYTES)
+GifLzwCoder::GifLzwCoder(std::size_t maxPixels)
+    : bytes_(2 * maxPixels + TRAILING_BYTES)
     , table_(HASH_SLOTS, EMPTY) {}
 
 void GifLzwCoder::restart(unsigned usedCodes, std::size_t filledSlots) {

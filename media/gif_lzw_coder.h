@@ -3,6 +3,8 @@
 // GIF's variable-length LZW coder for the frames of a movie, with a short cut for runs of one
 // index.
 
+#include "simulation/field_memory.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -21,7 +23,8 @@ namespace kristall::media {
 // The codes follow the GIF rules as giflib writes them: a clear code first, 8-bit pixels, codes
 // of 9 to 12 bits, one bit wider as soon as the next code to assign no longer fits, and a clear
 // code instead of assigning code 4095. The codes packed into bytes are kept until the frame is
-// taken, at most two bytes per pixel.
+// taken, at most two bytes per pixel (a code of 12 bits at most for each pixel and the clear
+// codes between).
 //
 // A frame's pixels are fed as runs of one index, the run index, and single pixels of the other
 // indices. A run of n pixels costs one step per code written, not one per pixel:
@@ -36,7 +39,8 @@ namespace kristall::media {
 // - Any other string is found in a hash table by its code and the next index.
 class GifLzwCoder {
 public:
-    GifLzwCoder();
+    // A coder of frames of at most maxPixels pixels.
+    explicit GifLzwCoder(std::size_t maxPixels);
 
     // Codes one frame whose runs are of runIndex. feed(frame) hands the frame's pixels in order
     // to frame.run(count) and frame.pixel(index), the latter never with the run index. Afterwards
@@ -78,7 +82,7 @@ private:
     // frame of few changes costs little.
     void restart(unsigned usedCodes, std::size_t filledSlots);
 
-    std::vector<std::uint8_t> bytes_;
+    FieldVector<std::uint8_t> bytes_;
     std::size_t byteCount_ = 0;
     // What the last frame left to be emptied by the next restart.
     unsigned usedCodes_ = CODE_COUNT;

@@ -1,10 +1,12 @@
 #include "media/gif_movie.h"
 
 #include "media/gif_lzw_coder.h"
+#include "simulation/field_shape.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -25,14 +27,23 @@ constexpr std::array<GifByteType, 3> LOOP_FOREVER{1, 0, 0};
 // Bytes of a graphic control extension's body.
 constexpr std::size_t CONTROL_EXTENSION_BYTES = 4;
 
-constexpr PixelRect WHOLE_PICTURE{0, 0, Picture::SIDE, Picture::SIDE};
 constexpr PixelRect FIRST_PIXEL{0, 0, 1, 1};
 // The index of the free field's white, the commonest pixel of a picture at a run's start.
 constexpr std::uint8_t FREE_FIELD_INDEX = 255;
 
-PixelRect clippedToPicture(const PixelRect& rect) {
-    return {std::max(rect.left, WHOLE_PICTURE.left), std::max(rect.top, WHOLE_PICTURE.top),
-            std::min(rect.right, WHOLE_PICTURE.right), std::min(rect.bottom, WHOLE_PICTURE.bottom)};
+// A GIF keeps its sides as 16-bit numbers; a changed pixel's offset is kept in 32 bits.
+static_assert(MAX_SIDE <= 0xFFFF, "a movie's sides fit GIF's screen");
+static_assert(std::uint64_t{MAX_SIDE} * MAX_SIDE <= std::uint64_t{1} << 32,
+              "a pixel's offset fits 32 bits");
+
+PixelRect clippedTo(const PixelRect& rect, const PixelRect& whole) {
+    return {std::max(rect.left, whole.left), std::max(rect.top, whole.top),
+            std::min(rect.right, whole.right), std::min(rect.bottom, whole.bottom)};
+}
+
+std::size_t pixelsOf(std::int32_t width, std::int32_t height) {
+    assert(width >= 1 && width <= MAX_SIDE && height >= 1 && height <= MAX_SIDE);
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 }
 
 // The colour table index of a pixel: its blue byte, which for a grey is its grey level.
@@ -73,14 +84,16 @@ int unusedIndex(const std::array<bool, GifMovie::INDEX_COUNT>& used) {
 
 } // namespace
 
-GifMovie::GifMovie(ByteSink sink, int frameCentiseconds)
+GifMovie::GifMovie(ByteSink sink, std::int32_t width, std::int32_t height, int frameCentiseconds)
     : sink_(std::move(sink))
+    , width_(width)
+    , height_(height)
     , frameCentiseconds_(std::clamp(frameCentiseconds, 0, MAX_FRAME_CENTISECONDS))
     , output_(OUTPUT_BUFFER_BYTES)
-    , shown_(static_cast<std::size_t>(CELL_COUNT))
-    , changedOffsets_(static_cast<std::size_t>(CELL_COUNT))
-    , changedIndices_(static_cast<std::size_t>(CELL_COUNT))
-    , coder_(std::make_unique<GifLzwCoder>()) {}
+    , shown_(pixelsOf(width, height))
+    , changedOffsets_(shown_.size())
+    , changedIndices_(shown_.size())
+    , coder_(std::make_unique<GifLzwCoder>(shown_.size())) {}
 
 GifMovie::~GifMovie() {
     if (gif_ != nullptr) {
@@ -163,7 +176,7 @@ bool GifMovie::begin() {
         return fail("the GIF's colour table could not be made");
     }
     // giflib keeps its own copy of the table.
-    const int screen = EGifPutScreenDesc(gif_, Picture::SIDE, Picture::SIDE, COLOUR_RESOLUTION_BITS,
+    const int screen = EGifPutScreenDesc(gif_, width_, height_, COLOUR_RESOLUTION_BITS,
                                          BACKGROUND_INDEX, colourTable);
     GifFreeMapObject(colourTable);
     if (screen != GIF_OK) {
@@ -189,14 +202,20 @@ bool GifMovie::begin() {
 class GifMovie::ChangeCollector {
 public:
     ChangeCollector(GifMovie& movie, const Picture& picture, Changes& changes)
-        : pixels_(picture.data())
+        : width_(static_cast<std::size_t>(picture.width()))
+        , pixels_(picture.data())
         , shown_(movie.shown_.data())
         , offsets_(movie.changedOffsets_.data())
         , indices_(movie.changedIndices_.data())
-        , indexUsed_(changes.indexUsed.data()) {}
+        , indexUsed_(changes.indexUsed.data())
+        , left_(changes.left)
+        , top_(changes.top)
+        , right_(changes.right)
+        , bottom_(changes.bottom) {}
 
     [[gnu::always_inline]] void take(std::int32_t x, std::int32_t y) {
-        const std::size_t offset = Picture::offset(x, y);
+        const std::size_t offset =
+            static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x);
         const GifPixelType index = indexOf(pixels_[offset]);
         if (index == shown_[offset]) {
             return;
@@ -222,23 +241,24 @@ public:
     }
 
 private:
+    std::size_t width_;
     const Pixel* pixels_;
     std::uint8_t* shown_;
     std::uint32_t* offsets_;
     std::uint8_t* indices_;
     bool* indexUsed_;
     std::size_t count_ = 0;
-    std::int32_t left_ = Picture::SIDE;
-    std::int32_t top_ = Picture::SIDE;
-    std::int32_t right_ = 0;
-    std::int32_t bottom_ = 0;
+    std::int32_t left_;
+    std::int32_t top_;
+    std::int32_t right_;
+    std::int32_t bottom_;
 };
 
 GifMovie::Changes GifMovie::collectChanges(const Picture& picture, const PixelRect& area) {
     Changes changes;
     ChangeCollector collector(*this, picture, changes);
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
-        const std::size_t rowStart = Picture::offset(0, y);
+        const std::size_t rowStart = picture.offset(0, y);
         const Pixel* pixels = picture.data() + rowStart;
         const std::uint8_t* shown = shown_.data() + rowStart;
         // Most pixels are unchanged: a whole chunk is compared at once and only a chunk with a
@@ -294,7 +314,7 @@ bool GifMovie::putOpaqueFrame(const Picture& picture, const PixelRect& area) {
     // cut for runs.
     coder_->code(FREE_FIELD_INDEX, [&](auto& frame) {
         for (std::int32_t y = area.top; y < area.bottom; ++y) {
-            const std::size_t rowStart = Picture::offset(area.left, y);
+            const std::size_t rowStart = picture.offset(area.left, y);
             const std::size_t rowEnd = rowStart + static_cast<std::size_t>(area.width());
             std::size_t run = 0;
             for (std::size_t offset = rowStart; offset < rowEnd; ++offset) {
@@ -318,18 +338,27 @@ bool GifMovie::putChangedFrame(const PixelRect& area, std::uint8_t transparentIn
         return false;
     }
     coder_->code(transparentIndex, [&](auto& frame) {
-        const auto width = static_cast<std::size_t>(area.width());
+        const auto pictureWidth = static_cast<std::size_t>(width_);
+        const auto frameWidth = static_cast<std::size_t>(area.width());
+        const auto left = static_cast<std::size_t>(area.left);
+        // The changes come in row order, so each one's row is found by moving down from the
+        // previous one's: the picture's offset of the row's first pixel and the frame's position
+        // of its first pixel in the area.
+        std::size_t rowOffset = static_cast<std::size_t>(area.top) * pictureWidth;
+        std::size_t rowPosition = 0;
         std::size_t position = 0; // pixels of the frame written, row by row
         for (std::size_t change = 0; change < changedCount_; ++change) {
             const std::size_t offset = changedOffsets_[change];
-            const std::size_t x = offset % Picture::SIDE - static_cast<std::size_t>(area.left);
-            const std::size_t y = offset / Picture::SIDE - static_cast<std::size_t>(area.top);
-            const std::size_t changedPosition = y * width + x;
+            while (offset - rowOffset >= pictureWidth) {
+                rowOffset += pictureWidth;
+                rowPosition += frameWidth;
+            }
+            const std::size_t changedPosition = rowPosition + (offset - rowOffset - left);
             frame.run(changedPosition - position);
             frame.pixel(changedIndices_[change]);
             position = changedPosition + 1;
         }
-        frame.run(width * static_cast<std::size_t>(area.height()) - position);
+        frame.run(frameWidth * static_cast<std::size_t>(area.height()) - position);
     });
     return putCodes();
 }
@@ -354,12 +383,15 @@ bool GifMovie::putCodes() {
     return true;
 }
 
-bool GifMovie::readyForFrame() {
+bool GifMovie::readyForFrame(const Picture& picture) {
     if (failed_) {
         return false;
     }
     if (finished_) {
         return fail("a frame was added after the movie was finished");
+    }
+    if (picture.width() != width_ || picture.height() != height_) {
+        return fail("a frame's picture is not the movie's size");
     }
     return gif_ != nullptr || begin();
 }
@@ -372,21 +404,21 @@ bool GifMovie::counted(bool written) {
 }
 
 bool GifMovie::addFrame(const Picture& picture, PixelRect changed) {
-    if (!readyForFrame()) {
+    if (!readyForFrame(picture)) {
         return false;
     }
     if (frameCount_ == 0) {
-        return counted(putOpaqueFrame(picture, WHOLE_PICTURE));
+        return counted(putOpaqueFrame(picture, wholePicture()));
     }
-    return putChanges(picture, collectChanges(picture, clippedToPicture(changed)));
+    return putChanges(picture, collectChanges(picture, clippedTo(changed, wholePicture())));
 }
 
 bool GifMovie::addFrame(const Picture& picture, PaintedPixels& painted) {
     if (frameCount_ == 0 || painted.all()) {
         painted.clear();
-        return addFrame(picture, WHOLE_PICTURE);
+        return addFrame(picture, wholePicture());
     }
-    if (!readyForFrame()) {
+    if (!readyForFrame(picture)) {
         return false;
     }
     return putChanges(picture, collectPainted(picture, painted));

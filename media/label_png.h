@@ -15,9 +15,12 @@ namespace kristall::media {
 inline constexpr const char* LABEL_PNG_NOT_ENCODED =
     "the crystal labels could not be encoded as PNG";
 
-// The bytes of a GROESSE x GROESSE PNG, one 16-bit grey sample per pixel: at column x, row y
-// (as in the picture) crystalOf(cell (x, y)), the crystal's number for a crystallised cell and 0
-// for a free one, whatever its stale NR. Empty when encoding failed (only memory can run out).
+// The bytes of a PNG of the field's width x height pixels, one 16-bit grey sample per pixel: at
+// column x, row y (as in the picture) crystalOf(cell (x, y)), the crystal's number for a
+// crystallised cell and 0 for a free one. Empty when encoding failed (only memory can run out).
+//
+// A 16-bit sample holds the numbers up to 65535: the caller sees that no crystal number of the
+// field is larger (the label TIFF holds any); a larger one would lose its high bits.
 std::vector<std::uint8_t> encodeLabelPng(const SimulationState& state);
 
 } // namespace kristall::media

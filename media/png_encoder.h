@@ -12,8 +12,8 @@ namespace kristall::media {
 // Why encodePng gave nothing, as a failed write names it.
 inline constexpr const char* PNG_NOT_ENCODED = "the picture could not be encoded as PNG";
 
-// The bytes of a PNG of picture: SIDE x SIDE pixels, 8-bit red, green and blue, so every pixel
-// comes back exactly. Empty when encoding failed (only memory can run out).
+// The bytes of a PNG of picture: its width x height pixels, 8-bit red, green and blue, so every
+// pixel comes back exactly. Empty when encoding failed (only memory can run out).
 std::vector<std::uint8_t> encodePng(const Picture& picture);
 
 } // namespace kristall::media

@@ -2,14 +2,13 @@
 
 #include <spng.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 
 namespace kristall::media {
 
 namespace {
-
-constexpr auto SIDE = static_cast<std::uint32_t>(GROESSE);
 
 struct ContextDeleter {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
@@ -34,8 +33,11 @@ constexpr PixelLayout layoutOf(PngPixels pixels) {
 
 } // namespace
 
-std::vector<std::uint8_t> encodePngRows(PngPixels pixels, PngFilters filters,
-                                        const PngRowFiller& fill) {
+std::vector<std::uint8_t> encodePngRows(std::int32_t width, std::int32_t height, PngPixels pixels,
+                                        PngFilters filters, const PngRowFiller& fill) {
+    if (width < 1 || height < 1) {
+        return {};
+    }
     const Context context(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!context || spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1) != 0 ||
         (filters == PngFilters::None &&
@@ -44,8 +46,8 @@ std::vector<std::uint8_t> encodePngRows(PngPixels pixels, PngFilters filters,
     }
     const PixelLayout layout = layoutOf(pixels);
     spng_ihdr header{};
-    header.width = SIDE;
-    header.height = SIDE;
+    header.width = static_cast<std::uint32_t>(width);
+    header.height = static_cast<std::uint32_t>(height);
     header.bit_depth = layout.bitDepth;
     header.color_type = layout.colourType;
     // SPNG_FMT_RAW: the rows are given as PNG stores them, 16-bit samples big-endian (libspng
@@ -55,12 +57,12 @@ std::vector<std::uint8_t> encodePngRows(PngPixels pixels, PngFilters filters,
                           SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0) {
         return {};
     }
-    std::vector<std::uint8_t> row(SIDE * layout.bytesPerPixel);
-    for (std::int32_t y = 0; y < GROESSE; ++y) {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * layout.bytesPerPixel);
+    for (std::int32_t y = 0; y < height; ++y) {
         fill(y, row);
         const int status = spng_encode_row(context.get(), row.data(), row.size());
         // The last row answers that the image is complete.
-        if (status != 0 && !(status == SPNG_EOI && y == GROESSE - 1)) {
+        if (status != 0 && !(status == SPNG_EOI && y == height - 1)) {
             return {};
         }
     }

@@ -1,9 +1,7 @@
 #pragma once
 
-// The one place where the room codes a PNG through libspng: a square image of the field's size,
-// handed over row by row. Inside media/ only.
-
-#include "simulation/field.h"
+// The one place where the room codes a PNG through libspng: an image of any size, handed over
+// row by row. Inside media/ only.
 
 #include <cstdint>
 #include <functional>
@@ -28,9 +26,10 @@ enum class PngFilters {
 // byte of row must be written.
 using PngRowFiller = std::function<void(std::int32_t y, std::span<std::uint8_t> row)>;
 
-// The bytes of a lossless GROESSE x GROESSE PNG of pixels, asking fill for each row from the top
-// once. Empty when encoding failed (only memory can run out).
-std::vector<std::uint8_t> encodePngRows(PngPixels pixels, PngFilters filters,
-                                        const PngRowFiller& fill);
+// The bytes of a lossless PNG of width x height pixels, asking fill for each row from the top
+// once. Empty when encoding failed: memory ran out, or a side is below 1 (PNG's own limit, 2^31 -
+// 1, is far above any field's).
+std::vector<std::uint8_t> encodePngRows(std::int32_t width, std::int32_t height, PngPixels pixels,
+                                        PngFilters filters, const PngRowFiller& fill);
 
 } // namespace kristall::media

@@ -25,6 +25,7 @@ REQUIRED_PACKAGES=(
     poppler-utils       # pdftotext and pdfinfo read kristall-plot's PDF figures in the tests
     libgif-dev          # kristall-run writes its movies with giflib
     libspng-dev         # ...its pictures with libspng
+    libtiff-dev         # ...and its 32-bit label images with libtiff
     libcli11-dev        # kristall-run and kristall-report read their command lines with CLI11
     zlib1g-dev          # tables stored as gzip are written and read with zlib...
     libzstd-dev         # ...and those stored as zstd with libzstd

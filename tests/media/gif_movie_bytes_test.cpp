@@ -45,14 +45,15 @@ std::string sha256Of(const Bytes& bytes) {
 }
 
 // The same frames written three ways: GifMovie given each frame's changed rectangle, GifMovie
-// given its painted pixels, and giflib's own coder.
+// given its painted pixels, and giflib's own coder; all of pictures of the shape's size.
 class ThreeMovies {
 public:
-    explicit ThreeMovies(Picture& picture)
+    ThreeMovies(Picture& picture, const FieldShape& shape)
         : picture_(picture)
-        , byRectangle_(appendingTo(byRectangleBytes_), FRAME_CENTISECONDS)
-        , byPainted_(appendingTo(byPaintedBytes_), FRAME_CENTISECONDS)
-        , giflib_(FRAME_CENTISECONDS) {
+        , byRectangle_(appendingTo(byRectangleBytes_), shape.width, shape.height,
+                       FRAME_CENTISECONDS)
+        , byPainted_(appendingTo(byPaintedBytes_), shape.width, shape.height, FRAME_CENTISECONDS)
+        , giflib_(shape.width, shape.height, FRAME_CENTISECONDS) {
         picture_.notePaintedPixels(true);
     }
 
@@ -105,6 +106,7 @@ struct RunsCase {
     // SHA-256 of what kristall-run wrote for these options before frames were built from
     // painted pixels; empty when not pinned.
     std::string pinnedSha256;
+    FieldShape shape = DEFAULT_SHAPE;
 
     friend void PrintTo(const RunsCase& runsCase, std::ostream* out) { *out << runsCase.name; }
 };
@@ -114,8 +116,9 @@ struct RunsCase {
 ThreeMovies::Files playRuns(const RunsCase& runsCase) {
     auto state = fixtures::freshState();
     state->random = Random(runsCase.seed);
+    state->shape = runsCase.shape;
     auto surroundings = std::make_unique<HeadlessSurroundings>(runsCase.settings);
-    ThreeMovies movies(surroundings->picture());
+    ThreeMovies movies(surroundings->picture(), runsCase.shape);
     for (int run = 0; run < runsCase.runs; ++run) {
         startRun(*state, *surroundings);
         movies.addFrame();
@@ -169,7 +172,24 @@ INSTANTIATE_TEST_SUITE_P(
         RunsCase{"WholeDefaultRunEveryStep", WINDOW, 0, 1, NO_STEP_LIMIT, 1, ""},
         RunsCase{"WholeDefaultRunEveryTenthStep", WINDOW, 0, 1, NO_STEP_LIMIT, 10, ""},
         // A finished field turns all back to white at the next start.
-        RunsCase{"TwoWholeRunsEvery25thStep", WINDOW, 7, 2, NO_STEP_LIMIT, 25, ""}),
+        RunsCase{"TwoWholeRunsEvery25thStep", WINDOW, 7, 2, NO_STEP_LIMIT, 25, ""},
+        // Fields wider than high and higher than wide, closed and periodic.
+        RunsCase{"WholeRunOfAWideFieldEveryFifthStep",
+                 WINDOW,
+                 5,
+                 1,
+                 NO_STEP_LIMIT,
+                 5,
+                 "",
+                 {320, 110, Edges::Closed}},
+        RunsCase{"TwoWholeRunsOfAHighPeriodicFieldEveryThirdStep",
+                 WINDOW,
+                 9,
+                 2,
+                 NO_STEP_LIMIT,
+                 3,
+                 "",
+                 {110, 320, Edges::Periodic}}),
     fixtures::caseName<RunsCase>);
 
 // --- Frames made by hand -----------------------------------------------------------------------
@@ -193,6 +213,7 @@ struct HandMadeCase {
     // Changes the picture before the frame at the same position; the first frame comes after a
     // reset.
     std::vector<void (*)(Picture&)> beforeFrames;
+    FieldShape shape = DEFAULT_SHAPE;
 
     friend void PrintTo(const HandMadeCase& handMade, std::ostream* out) { *out << handMade.name; }
 };
@@ -200,9 +221,10 @@ struct HandMadeCase {
 class GifMovieOfHandMadeFrames : public ::testing::TestWithParam<HandMadeCase> {};
 
 TEST_P(GifMovieOfHandMadeFrames, IsWhatGiflibWritesForTheSameFrames) {
+    const FieldShape& shape = GetParam().shape;
     auto picture = std::make_unique<Picture>();
-    ThreeMovies movies(*picture);
-    picture->reset();
+    ThreeMovies movies(*picture, shape);
+    picture->reset(shape.width, shape.height);
     movies.addFrame();
     for (void (*change)(Picture&) : GetParam().beforeFrames) {
         change(*picture);
@@ -222,6 +244,13 @@ void greysZeroAndOne(Picture& picture) {
 // Painted again in the colour it has: painted, yet unchanged.
 void sameColourAgain(Picture& picture) { picture.set(250, 250, picture.at(250, 250)); }
 void reset(Picture& picture) { picture.reset(); }
+// The far corners of the first and the last row, and the middle pixel.
+void cornersAndMiddle(Picture& picture) {
+    picture.set(picture.width() - 1, 0, greyPixel(60));
+    picture.set(0, picture.height() - 1, greyPixel(70));
+    picture.set(picture.width() - 1, picture.height() - 1, greyPixel(80));
+    picture.set(picture.width() / 2, picture.height() / 2, greyPixel(90));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, GifMovieOfHandMadeFrames,
@@ -229,7 +258,13 @@ INSTANTIATE_TEST_SUITE_P(
         HandMadeCase{"NothingChanged", {nothing, sameColourAgain}},
         HandMadeCase{"AllGreysLeaveNoIndexTransparent", {paintAllGreys, nothing}},
         HandMadeCase{"AllGreysAfterOtherChanges", {greysZeroAndOne, paintAllGreys, reset}},
-        HandMadeCase{"LowestFreeIndexWhenOneIsTaken", {greysZeroAndOne, sameColourAgain}}),
+        HandMadeCase{"LowestFreeIndexWhenOneIsTaken", {greysZeroAndOne, sameColourAgain}},
+        HandMadeCase{"CornersOfTheWidestPicture",
+                     {cornersAndMiddle, nothing, reset},
+                     {MAX_SIDE, 3, Edges::Closed}},
+        HandMadeCase{"CornersOfTheHighestPicture",
+                     {cornersAndMiddle, nothing, reset},
+                     {3, MAX_SIDE, Edges::Closed}}),
     fixtures::caseName<HandMadeCase>);
 
 } // namespace

@@ -15,8 +15,6 @@ constexpr int GREYS = 256;
 constexpr int COLOUR_RESOLUTION_BITS = 8;
 constexpr int BACKGROUND_INDEX = 0;
 constexpr int PREFERRED_TRANSPARENT_INDEX = 1;
-constexpr std::size_t PIXELS = static_cast<std::size_t>(CELL_COUNT);
-constexpr PixelRect WHOLE_PICTURE{0, 0, Picture::SIDE, Picture::SIDE};
 constexpr PixelRect FIRST_PIXEL{0, 0, 1, 1};
 
 void check(int result, GifFileType* gif, const char* what) {
@@ -33,8 +31,10 @@ std::uint8_t indexAt(const Picture& picture, std::size_t offset) {
 
 } // namespace
 
-GiflibMovie::GiflibMovie(int frameCentiseconds)
-    : frameCentiseconds_(frameCentiseconds) {
+GiflibMovie::GiflibMovie(std::int32_t width, std::int32_t height, int frameCentiseconds)
+    : width_(width)
+    , height_(height)
+    , frameCentiseconds_(frameCentiseconds) {
     int error = 0;
     gif_ = EGifOpen(this, &GiflibMovie::append, &error);
     if (gif_ == nullptr) {
@@ -47,8 +47,8 @@ GiflibMovie::GiflibMovie(int frameCentiseconds)
         greys[static_cast<std::size_t>(grey)] = {level, level, level};
     }
     ColorMapObject* table = GifMakeMapObject(GREYS, greys.data());
-    const int screen = EGifPutScreenDesc(gif_, Picture::SIDE, Picture::SIDE, COLOUR_RESOLUTION_BITS,
-                                         BACKGROUND_INDEX, table);
+    const int screen =
+        EGifPutScreenDesc(gif_, width_, height_, COLOUR_RESOLUTION_BITS, BACKGROUND_INDEX, table);
     GifFreeMapObject(table);
     check(screen, gif_, "screen");
 
@@ -74,21 +74,25 @@ int GiflibMovie::append(GifFileType* gif, const std::uint8_t* bytes, int size) {
 }
 
 void GiflibMovie::addFrame(const Picture& picture) {
-    std::vector<std::uint8_t> indices(PIXELS);
-    for (std::size_t offset = 0; offset < PIXELS; ++offset) {
+    if (picture.width() != width_ || picture.height() != height_) {
+        throw std::runtime_error("a picture of another size than the movie's");
+    }
+    const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    std::vector<std::uint8_t> indices(pixels);
+    for (std::size_t offset = 0; offset < pixels; ++offset) {
         indices[offset] = indexAt(picture, offset);
     }
     if (shown_.empty()) {
-        putFrame(WHOLE_PICTURE, NO_TRANSPARENT_COLOR, indices);
+        putFrame({0, 0, width_, height_}, NO_TRANSPARENT_COLOR, indices);
         shown_ = std::move(indices);
         return;
     }
 
     PixelRect changed;
     std::array<bool, GREYS> used{};
-    for (std::int32_t y = 0; y < Picture::SIDE; ++y) {
-        for (std::int32_t x = 0; x < Picture::SIDE; ++x) {
-            const std::size_t offset = Picture::offset(x, y);
+    for (std::int32_t y = 0; y < height_; ++y) {
+        for (std::int32_t x = 0; x < width_; ++x) {
+            const std::size_t offset = offsetOf(x, y);
             if (indices[offset] != shown_[offset]) {
                 changed = changed.united({x, y, x + 1, y + 1});
                 used[indices[offset]] = true;
@@ -107,7 +111,7 @@ void GiflibMovie::addFrame(const Picture& picture) {
     }
     std::vector<std::uint8_t> frame = indices;
     if (transparent != NO_TRANSPARENT_COLOR) {
-        for (std::size_t offset = 0; offset < PIXELS; ++offset) {
+        for (std::size_t offset = 0; offset < pixels; ++offset) {
             if (indices[offset] == shown_[offset]) {
                 frame[offset] = static_cast<std::uint8_t>(transparent);
             }
@@ -134,7 +138,7 @@ void GiflibMovie::putFrame(const PixelRect& rect, int transparentIndex,
     std::vector<GifPixelType> line(static_cast<std::size_t>(rect.width()));
     for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
         for (std::int32_t x = rect.left; x < rect.right; ++x) {
-            line[static_cast<std::size_t>(x - rect.left)] = indices[Picture::offset(x, y)];
+            line[static_cast<std::size_t>(x - rect.left)] = indices[offsetOf(x, y)];
         }
         check(EGifPutLine(gif_, line.data(), rect.width()), gif_, "line");
     }

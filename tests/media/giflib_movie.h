@@ -5,6 +5,7 @@
 
 #include "simulation/picture.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,10 +19,11 @@ namespace kristall::media {
 // nothing does), its unchanged pixels in the transparent index (1 if no changed pixel has it,
 // else the lowest one none has; none when the changed pixels take all 256, and then the
 // rectangle is written as it is). Each frame's rows go through EGifPutLine. Throws
-// std::runtime_error when giflib fails.
+// std::runtime_error when giflib fails or a picture is not of the movie's size.
 class GiflibMovie {
 public:
-    explicit GiflibMovie(int frameCentiseconds);
+    // A movie of pictures of width x height pixels.
+    GiflibMovie(std::int32_t width, std::int32_t height, int frameCentiseconds);
     ~GiflibMovie();
 
     GiflibMovie(const GiflibMovie&) = delete;
@@ -37,7 +39,14 @@ private:
     static int append(GifFileType* gif, const std::uint8_t* bytes, int size);
     void putFrame(const PixelRect& rect, int transparentIndex,
                   const std::vector<std::uint8_t>& indices);
+    // Where pixel (x, y) is in a picture of the movie's size.
+    std::size_t offsetOf(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(x);
+    }
 
+    std::int32_t width_;
+    std::int32_t height_;
     int frameCentiseconds_;
     GifFileType* gif_ = nullptr;
     std::vector<std::uint8_t> bytes_;

@@ -1,4 +1,4 @@
-#include "image_magick.h"
+#include "reading_tool.h"
 
 #include <QProcess>
 #include <QString>
@@ -12,7 +12,7 @@ namespace {
 constexpr int PROCESS_TIMEOUT_MS = 120'000;
 } // namespace
 
-QByteArray runImageMagick(const char* tool, const QTemporaryDir& folder,
+QByteArray runReadingTool(const char* tool, const QTemporaryDir& folder,
                           const QStringList& arguments) {
     QProcess process;
     process.setWorkingDirectory(folder.path());
