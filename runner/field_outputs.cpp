@@ -75,7 +75,7 @@ public:
         output::OutputFile* file = &file_;
         movie_ = std::make_unique<media::GifMovie>(
             [file](const void* data, std::size_t size) { return file->write(data, size); },
-            place_.frameMs / MS_PER_CENTISECOND);
+            field.shape.width, field.shape.height, place_.frameMs / MS_PER_CENTISECOND);
         return {};
     }
 

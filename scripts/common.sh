@@ -49,6 +49,7 @@ REQUIRED_PACKAGES=(
     python3-numpy       # the label images are checked with NumPy; the Python module's arrays
     python3-pytest      # the Python tests
     python3-skimage     # label images read as scikit-image reads them; the notebook's regionprops
+    python3-tifffile    # 32-bit TIFF label images read as scikit-image and tifffile read them
     python3-pil         # ...and as PIL reads them
     python3-scipy       # Student's t of the summary's intervals checked against SciPy's
     python3-zstandard   # pandas reads zstd tables through it

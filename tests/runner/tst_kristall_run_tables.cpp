@@ -123,7 +123,7 @@ struct ExpectedField {
         run.seededIn.assign(static_cast<std::size_t>(surroundings->settings.crystalCount) + 1, -1);
         const auto record = [&] {
             run.cells.push_back(state->ANZAHL);
-            run.seeded.push_back(state->KNR);
+            run.seeded.push_back(static_cast<std::int32_t>(state->KNR));
             run.front.push_back(frontCount(*state));
             for (std::int32_t i = 0; i < CELL_COUNT; ++i) {
                 const TFELD& cell = state->KFELD[static_cast<std::size_t>(i / GROESSE)]

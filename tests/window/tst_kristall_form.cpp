@@ -564,7 +564,7 @@ void KristallFormTest::typedNumbersAreLimitedToTheRange() {
 
     const SimulationState& simulation = *program.simulation;
     const int settingRead = field == "SpeedSpinEdit"      ? simulation.SPEEDANZ
-                            : field == "StartanzSpinEdit" ? simulation.KANZ
+                            : field == "StartanzSpinEdit" ? static_cast<int>(simulation.KANZ)
                                                           : simulation.PAUSE;
     QCOMPARE(settingRead, expected);
     QCOMPARE(spinBox->value(), expected);
