@@ -199,6 +199,10 @@ def test_naming_the_window_s_size_and_edges_plays_the_same_runs():
             numpy.testing.assert_array_equal(field.labels, unnamed.labels)
             for rows, unnamed_rows in ((field.crystals, unnamed.crystals),
                                        (field.boundaries, unnamed.boundaries)):
+                if "edges.1" in rows:
+                    # The field's edges, named, lead the key; the pair's shared edges follow as
+                    # the second column of the name.
+                    rows = rows.drop(columns="edges").rename(columns={"edges.1": "edges"})
                 pandas.testing.assert_frame_equal(rows[unnamed_rows.columns], unnamed_rows)
 
 

@@ -46,7 +46,7 @@ CASES = {
                       (300, 1, "closed")),
     "two columns, periodic": (["--size", "2x50", "--edges", "periodic", "--crystals", "5"],
                               "labels.png", (2, 50, "periodic")),
-    "over a thousand crystals, periodic": (["--size", "1500x1100", "--edges", "periodic",
+    "hundreds of crystals, periodic": (["--size", "1500x1100", "--edges", "periodic",
                                             "--speed", "20", "--crystals", "5000", "--seed", "1"],
                                            "labels.tif", (1500, 1100, "periodic")),
     "a crystal setting beyond 16 bits": (["--size", "300x200", "--speed", "20",
@@ -60,7 +60,12 @@ def played(folder, options, label_name):
                                     for name in (label_name, "crystals.csv", "boundaries.csv"))
     subprocess.run([KRISTALL_RUN, *options, "--labels", labels, "--crystals-csv", crystals,
                     "--boundaries-csv", boundaries], check=True, stdout=subprocess.DEVNULL)
-    return io.imread(labels), pandas.read_csv(crystals), pandas.read_csv(boundaries)
+    pairs = pandas.read_csv(boundaries)
+    if "edges.1" in pairs:
+        # A command that names the edges writes the field's edges in the run key: the pair's
+        # shared edges are then the second column of that name.
+        pairs = pairs.drop(columns="edges").rename(columns={"edges.1": "edges"})
+    return io.imread(labels), pandas.read_csv(crystals), pairs
 
 
 def touching_pairs(labels, periodic):
@@ -124,7 +129,8 @@ def test_tables_agree_with_the_label_image(tmp_path, options, label_name, shape)
 
 
 def test_more_than_255_crystals_are_numbered_alike_in_png_and_tiff(tmp_path):
-    options = ["--size", "900x700", "--speed", "20", "--crystals", "3000", "--seed", "8"]
+    # Seeds come one a step, so the field must take over 255 steps to fill.
+    options = ["--size", "1800x1400", "--speed", "20", "--crystals", "3000", "--seed", "8"]
     images = []
     for name in ("labels.png", "labels.tif"):
         subprocess.run([KRISTALL_RUN, *options, "--labels", tmp_path / name], check=True,

@@ -197,7 +197,8 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
 
     const QString options = QStringLiteral(
         "the options are --speed, --crystals, --pause, --runs, --stop-after, --seed, --jobs, "
-        "--every, --frame-ms, --update, --part, --png, --labels, --runs-csv, --steps-csv, "
+        "--every, --frame-ms, --update, --size, --edges, --part, --png, --labels, --runs-csv, "
+        "--steps-csv, "
         "--crystals-csv, --boundaries-csv, --gif, --frames, --help");
     const auto speed = [](const char* value) {
         return QStringLiteral("kristall-run: --speed accepts a whole number from 1 to 20 or a "
@@ -228,9 +229,29 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
         << "kristall-run: --pause names 7 more than once in \"1..20:6,3..20:4\"; a series plays "
            "each value once";
     QTest::newRow("crystals above their range")
-        << QStringList{"--crystals", "201"}
+        << QStringList{"--crystals", "100000001"}
         << "kristall-run: --crystals accepts a whole number from 1 to 100000000 or a range A..B of "
-           "with A <= B, not \"201\"";
+           "them with A <= B, not \"100000001\"";
+    QTest::newRow("size zero")
+        << QStringList{"--size", "0"}
+        << "kristall-run: --size accepts N or WxH, whole numbers from 1 to 16384, or a list of "
+           "them such as 256,512,1024x512, each once, not \"0\"";
+    QTest::newRow("size beyond its range in a list")
+        << QStringList{"--size", "256,16385x3"}
+        << "kristall-run: --size accepts N or WxH, whole numbers from 1 to 16384, or a list of "
+           "them such as 256,512,1024x512, each once, not \"256,16385x3\"";
+    QTest::newRow("size with a star")
+        << QStringList{"--size", "30*20"}
+        << "kristall-run: --size accepts N or WxH, whole numbers from 1 to 16384, or a list of "
+           "them such as 256,512,1024x512, each once, not \"30*20\"";
+    QTest::newRow("size listed twice")
+        << QStringList{"--size", "64,32x16,64x64"}
+        << "kristall-run: --size names \"64x64\" more than once in \"64,32x16,64x64\"; a series "
+           "plays each size once";
+    QTest::newRow("no such edges")
+        << QStringList{"--edges", "torus"}
+        << "kristall-run: --edges accepts closed or periodic, or both as closed,periodic, not "
+           "\"torus\"";
     QTest::newRow("pause without a value")
         << QStringList{"--pause"}
         << "kristall-run: --pause accepts a whole number from 1 to 20 or a range A..B of them "
