@@ -182,11 +182,15 @@ void BM_UpdateRulesPerProcessedCell(benchmark::State& bench) {
 // A large periodic field against the default field, per processed front cell: the sweep's cost
 // per cell must not grow much with the field, whose cells then no longer fit the caches. Both
 // fields have the same crystals per cell (the window's initial 100 per 250,000 cells) and the
-// window's other initial settings; each iteration plays one run of each, side by side, and the
-// counters give the cost per processed cell of each and the large field's ratio to each of the
-// default field's two edges. The iteration time is the large field's.
+// window's other initial settings, under one update rule; each iteration plays one run of each,
+// side by side, and the counters give the cost per processed cell of each, the crystals the
+// large field's runs seed, and the large field's ratio to each of the default field's two edges.
+// The iteration time is the large field's. (In place, a crystal with a delay of 0 down or right
+// crosses the field in one step, so a large field fills long before its crystals are seeded;
+// under next-step its runs seed them.)
 void BM_LargePeriodicFieldPerProcessedCell(benchmark::State& bench) {
     const auto side = static_cast<std::int32_t>(bench.range(0));
+    const auto rule = static_cast<UpdateRule>(bench.range(1));
     const FieldShape large{side, side, Edges::Periodic};
     constexpr std::int64_t CRYSTALS_PER_DEFAULT_FIELD = 100;
     const auto largeCrystals =
@@ -203,6 +207,7 @@ void BM_LargePeriodicFieldPerProcessedCell(benchmark::State& bench) {
                                  {DEFAULT_SHAPE, 100}}};
     auto state = std::make_unique<SimulationState>();
     auto surroundings = std::make_unique<HeadlessSurroundings>();
+    state->update = rule;
     for (auto _ : bench) {
         for (Field& field : fields) {
             state->shape = field.shape;
@@ -271,8 +276,9 @@ BENCHMARK(BM_UpdateRulesPerProcessedCell)->Apply(settingsTable)->UseManualTime()
 BENCHMARK(BM_EngineRun)->Apply(settingsTable);
 BENCHMARK(BM_RunStart)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LargePeriodicFieldPerProcessedCell)
-    ->ArgName("side")
-    ->Arg(4096)
+    ->ArgNames({"side", "next_step"})
+    ->Args({4096, static_cast<std::int64_t>(UpdateRule::InPlace)})
+    ->Args({4096, static_cast<std::int64_t>(UpdateRule::NextStep)})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
