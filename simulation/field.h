@@ -83,7 +83,7 @@ private:
     std::size_t columnCells() const { return static_cast<std::size_t>(shape_.height); }
 
     FieldShape shape_{0, 0, DEFAULT_EDGES};
-    FieldVector<TFELD> cells_;
+    UnzeroedFieldVector<TFELD> cells_;
 };
 
 } // namespace kristall

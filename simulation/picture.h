@@ -68,7 +68,10 @@ struct PixelRect {
 // while painted pixels are noted, each pixel it wrote in painted().
 class Picture {
 public:
-    Picture() { resize(GROESSE, GROESSE); }
+    Picture() {
+        resize(GROESSE, GROESSE);
+        std::fill(pixels_.begin(), pixels_.end(), Pixel{0});
+    }
 
     // Makes the picture width x height pixels with a black one-pixel frame on the outermost
     // columns and rows around a white inside; the whole picture counts as changed and, while
@@ -120,7 +123,7 @@ private:
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
-    FieldVector<Pixel> pixels_;
+    UnzeroedFieldVector<Pixel> pixels_;
     PixelRect changed_;
     PaintedPixels painted_;
     bool notesPainted_ = false;
