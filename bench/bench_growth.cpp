@@ -235,8 +235,10 @@ void BM_LargePeriodicFieldPerProcessedCell(benchmark::State& bench) {
     bench.counters["large crystals/run"] = static_cast<double>(fields[0].seeded) / runs;
     bench.counters["500 periodic ns/cell"] = nanosecondsPerCell(fields[1]);
     bench.counters["500 closed ns/cell"] = nanosecondsPerCell(fields[2]);
-    bench.counters["large/500 periodic"] = nanosecondsPerCell(fields[0]) / nanosecondsPerCell(fields[1]);
-    bench.counters["large/500 closed"] = nanosecondsPerCell(fields[0]) / nanosecondsPerCell(fields[2]);
+    bench.counters["large/500 periodic"] =
+        nanosecondsPerCell(fields[0]) / nanosecondsPerCell(fields[1]);
+    bench.counters["large/500 closed"] =
+        nanosecondsPerCell(fields[0]) / nanosecondsPerCell(fields[2]);
 }
 
 // One whole run per iteration, on one continuing random sequence, as runs follow each other in

@@ -99,8 +99,7 @@ const std::string EDGES_DESCRIPTION =
     "not tried) or periodic (the field wraps round: the neighbour across an edge is the cell on "
     "the opposite edge). A list such as closed,periodic plays each field with both. Default "
     "closed; when given, the tables have an edges column.";
-const std::string EDGES_ACCEPTS =
-    "--edges accepts closed or periodic, or both as closed,periodic";
+const std::string EDGES_ACCEPTS = "--edges accepts closed or periodic, or both as closed,periodic";
 
 const std::string PART_DESCRIPTION =
     "Play only part K of N of the sweep's fields: numbered 0, 1, 2, ... in the sweep's order, "
@@ -139,7 +138,7 @@ std::optional<study::GivenSeries> parseSeries(std::string_view text, bool& isSwe
 }
 
 std::optional<std::vector<std::array<std::int64_t, 2>>> parseSizes(std::string_view text,
-                                                                    bool& isSweep) {
+                                                                   bool& isSweep) {
     std::vector<std::array<std::int64_t, 2>> sizes;
     for (const std::string_view item : study::listedNames(text)) {
         const std::size_t times = item.find('x');

@@ -64,7 +64,7 @@ inline constexpr const char* SIZE_VALUE_NAME = "SIZE";
 extern const std::string SIZE_DESCRIPTION;
 extern const std::string SIZE_ACCEPTS;
 std::optional<std::vector<std::array<std::int64_t, 2>>> parseSizes(std::string_view text,
-                                                                    bool& isSweep);
+                                                                   bool& isSweep);
 
 // --edges: its value's name and what it accepts.
 inline constexpr const char* EDGES_NAME = "edges";

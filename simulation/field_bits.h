@@ -158,7 +158,8 @@ public:
                     group * WORD_BITS + static_cast<std::size_t>(std::countr_zero(pendingWords));
                 pendingWords &= pendingWords - 1;
                 const std::int32_t line = lineOf(word, lineShift_);
-                const std::int32_t firstPosition = firstPositionOf(word, positionMaskOf(lineShift_));
+                const std::int32_t firstPosition =
+                    firstPositionOf(word, positionMaskOf(lineShift_));
                 std::uint64_t pending = std::exchange(words_[word], 0);
                 while (pending != 0) {
                     visit(line, firstPosition + std::countr_zero(pending));
@@ -188,9 +189,7 @@ private:
     static std::int32_t firstPositionOf(std::size_t word, std::size_t positionMask) {
         return static_cast<std::int32_t>((word * WORD_BITS) & positionMask);
     }
-    static std::size_t positionMaskOf(int lineShift) {
-        return (WORD_BITS << lineShift) - 1;
-    }
+    static std::size_t positionMaskOf(int lineShift) { return (WORD_BITS << lineShift) - 1; }
 
     // Empties a set of words, reading the summary to touch only the words that hold cells.
     static void clearWords(FieldVector<std::uint64_t>& words, FieldVector<std::uint64_t>& summary) {

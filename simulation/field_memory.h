@@ -33,7 +33,8 @@ template <class T> struct FieldAllocator {
         if (bytes < LARGE_ARRAY_BYTES) {
             return std::allocator<T>().allocate(count);
         }
-        const std::size_t rounded = (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
+        const std::size_t rounded =
+            (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
         void* memory = std::aligned_alloc(HUGE_PAGE_BYTES, rounded);
         if (memory == nullptr) {
             throw std::bad_alloc();
@@ -56,9 +57,7 @@ template <class T> struct FieldAllocator {
 // The same, but a new element is left as the memory holds it, not zeroed: for an array whose
 // user writes all of it before reading it, which zeroing first would make touch every page twice.
 template <class T> struct UnzeroedFieldAllocator : FieldAllocator<T> {
-    template <class U> struct rebind {
-        using other = UnzeroedFieldAllocator<U>;
-    };
+    template <class U> struct rebind { using other = UnzeroedFieldAllocator<U>; };
 
     UnzeroedFieldAllocator() = default;
     template <class U> UnzeroedFieldAllocator(const UnzeroedFieldAllocator<U>&) {}

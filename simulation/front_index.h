@@ -9,8 +9,8 @@
 
 namespace kristall {
 
-// The growth front (the cells that are NEU): a cell is on the front exactly while it is here. The sweep
-// jumps from one front cell to the next instead of testing every cell. Its lines are the
+// The growth front (the cells that are NEU): a cell is on the front exactly while it is here. The
+// sweep jumps from one front cell to the next instead of testing every cell. Its lines are the
 // field's columns, so its walk is storage order: column by column, row fastest.
 class FrontIndex {
 public:

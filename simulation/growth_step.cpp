@@ -165,7 +165,8 @@ private:
         } else {
             state_.front.join(X, Y);
         }
-        pixels_[static_cast<std::size_t>(width_) * static_cast<std::size_t>(Y) + static_cast<std::size_t>(X)] = greyPixel(greys_[claimer]);
+        pixels_[static_cast<std::size_t>(width_) * static_cast<std::size_t>(Y) +
+                static_cast<std::size_t>(X)] = greyPixel(greys_[claimer]);
         if constexpr (painted == Painted::Noted) {
             painted_.add(X, Y);
         }

@@ -12,8 +12,9 @@ namespace kristall {
 
 // Starts a run (a click on "Wachsen!"): reads the three settings, shapes the field by
 // state.shape, resets every cell and the picture, seeds crystal 1 (recorded as seeded in step 0)
-// and switches the timer on, in that order. Leaves the step text, the update rule and the random sequence's position alone apart
-// from the seed's draws. Valid in any state: before the first run, during a run and after one.
+// and switches the timer on, in that order. Leaves the step text, the update rule and the random
+// sequence's position alone apart from the seed's draws. Valid in any state: before the first run,
+// during a run and after one.
 void startRun(SimulationState& state, Surroundings& surroundings);
 
 // One growth step (one timer tick): raises SCHRITT, seeds the next crystal when one is due,

@@ -36,7 +36,7 @@ using GivenSeries = std::vector<GivenRange>;
 // What a caller asks for; a setting not given keeps its default.
 struct GivenPlan {
     std::array<std::optional<GivenSeries>, SERIES_SETTING_COUNT> series;
-    std::optional<std::vector<std::string>> updateRules; // names, each a rule's name
+    std::optional<std::vector<std::string>> updateRules;           // names, each a rule's name
     std::optional<std::vector<std::array<std::int64_t, 2>>> sizes; // width and height of each
     std::optional<std::vector<std::string>> edges;                 // names, each the edges' name
     std::optional<std::int64_t> runs;
@@ -57,11 +57,11 @@ struct GivenPlan {
 };
 
 enum class RefusalReason : std::uint8_t {
-    OutOfRange,  // a value (or a range's end) outside what the setting accepts; a step of 0
-    Empty,       // a series with no value, or a range with none
-    Repeated,    // a value given more than once in one series
-    UnknownRule, // a name that is no update rule, or no edges
-    NoSuchPart,  // --part K/N outside 1 <= K <= N <= MAX_PARTS
+    OutOfRange,    // a value (or a range's end) outside what the setting accepts; a step of 0
+    Empty,         // a series with no value, or a range with none
+    Repeated,      // a value given more than once in one series
+    UnknownRule,   // a name that is no update rule, or no edges
+    NoSuchPart,    // --part K/N outside 1 <= K <= N <= MAX_PARTS
     TooManyFields, // the sweep's fields are more than a 64-bit count holds
 };
 

@@ -125,12 +125,12 @@ void measureCrystals(const SimulationState& state, CrystalExtents& extents,
     const CrystalNumber crystals = measuredCrystals(state);
     extents.clear(crystals, state.KFELD.width(), state.KFELD.height());
     topology.startPass(crystals, state.KFELD.shape());
-    extents.pass().run(state, crystals,
-                       [&](std::int32_t X, const ColumnStretches& column,
-                           const ColumnStretches* left) {
-                           extend(extents, X, column);
-                           topology.addColumn(X, column, left);
-                       });
+    extents.pass().run(
+        state, crystals,
+        [&](std::int32_t X, const ColumnStretches& column, const ColumnStretches* left) {
+            extend(extents, X, column);
+            topology.addColumn(X, column, left);
+        });
     topology.finishPass(extents.pass());
 }
 

@@ -103,7 +103,8 @@ void CrystalTopology::addColumn(std::int32_t X, const ColumnStretches& column,
     const bool periodic = shape_.edges == Edges::Periodic;
     // A column on the field's side has its cells' outer edges on the frame; a field one column
     // wide has both.
-    const std::int32_t framedSides = periodic ? 0 : (X == 0 ? 1 : 0) + (X == shape_.width - 1 ? 1 : 0);
+    const std::int32_t framedSides =
+        periodic ? 0 : (X == 0 ? 1 : 0) + (X == shape_.width - 1 ? 1 : 0);
     for (std::size_t i = 0; i < count; ++i) {
         const CrystalNumber crystal = column.crystal[i];
         if (crystal == NO_CRYSTAL) {
@@ -173,11 +174,10 @@ void CrystalTopology::finishPass(const ColumnPass& pass) {
 
 std::int32_t CrystalTopology::sharedEdges(CrystalNumber a, CrystalNumber b) const {
     const std::uint64_t key = keyOf(a, b);
-    const auto found = std::lower_bound(
-        pairs_.begin(), pairs_.end(), key,
-        [](const CrystalPair& pair, std::uint64_t wanted) {
-            return keyOf(pair.crystal, pair.neighbour) < wanted;
-        });
+    const auto found = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                                        [](const CrystalPair& pair, std::uint64_t wanted) {
+                                            return keyOf(pair.crystal, pair.neighbour) < wanted;
+                                        });
     if (a == b || found == pairs_.end() || keyOf(found->crystal, found->neighbour) != key) {
         return 0;
     }

@@ -116,19 +116,33 @@ INSTANTIATE_TEST_SUITE_P(
         // neighbours on two sides only (on a periodic line a cell is its own neighbour across the
         // wrap), and a periodic field grows across its edges. One state plays fields of several
         // shapes in turn, growing and shrinking its memory.
-        EquivalenceCase{"Wide37x11", {3, 20, 2}, {FULL, 9, FULL}, false, IN_PLACE, {{37, 11, CLOSED}}},
-        EquivalenceCase{"Tall11x37NextStep", {3, 20, 2}, {FULL, FULL}, false, NEXT, {{11, 37, CLOSED}}},
-        EquivalenceCase{"Periodic64x48", {4, 30, 3}, {FULL, 17, FULL}, false, IN_PLACE, {{64, 48, PERIODIC}}},
-        EquivalenceCase{"Periodic48x64NextStepNoting", {4, 30, 3}, {FULL, FULL}, true, NEXT, {{48, 64, PERIODIC}}},
-        EquivalenceCase{"PeriodicSpeed1", {1, 5, 4}, {FULL, FULL}, false, IN_PLACE, {{33, 65, PERIODIC}}},
-        EquivalenceCase{"PeriodicSpeed1NextStep", {1, 5, 4}, {FULL, FULL}, false, NEXT, {{65, 33, PERIODIC}}},
+        EquivalenceCase{
+            "Wide37x11", {3, 20, 2}, {FULL, 9, FULL}, false, IN_PLACE, {{37, 11, CLOSED}}},
+        EquivalenceCase{
+            "Tall11x37NextStep", {3, 20, 2}, {FULL, FULL}, false, NEXT, {{11, 37, CLOSED}}},
+        EquivalenceCase{
+            "Periodic64x48", {4, 30, 3}, {FULL, 17, FULL}, false, IN_PLACE, {{64, 48, PERIODIC}}},
+        EquivalenceCase{"Periodic48x64NextStepNoting",
+                        {4, 30, 3},
+                        {FULL, FULL},
+                        true,
+                        NEXT,
+                        {{48, 64, PERIODIC}}},
+        EquivalenceCase{
+            "PeriodicSpeed1", {1, 5, 4}, {FULL, FULL}, false, IN_PLACE, {{33, 65, PERIODIC}}},
+        EquivalenceCase{
+            "PeriodicSpeed1NextStep", {1, 5, 4}, {FULL, FULL}, false, NEXT, {{65, 33, PERIODIC}}},
         EquivalenceCase{"Lines",
                         {2, 6, 1},
                         {FULL, FULL, FULL, FULL, FULL, FULL},
                         false,
                         IN_PLACE,
-                        {{1, 90, CLOSED}, {90, 1, CLOSED}, {1, 90, PERIODIC}, {90, 1, PERIODIC},
-                         {1, 1, CLOSED}, {1, 1, PERIODIC}}},
+                        {{1, 90, CLOSED},
+                         {90, 1, CLOSED},
+                         {1, 90, PERIODIC},
+                         {90, 1, PERIODIC},
+                         {1, 1, CLOSED},
+                         {1, 1, PERIODIC}}},
         EquivalenceCase{"LinesNextStep",
                         {2, 6, 1},
                         {FULL, FULL, FULL, FULL},
@@ -136,13 +150,17 @@ INSTANTIATE_TEST_SUITE_P(
                         NEXT,
                         {{1, 90, PERIODIC}, {90, 1, PERIODIC}, {2, 70, PERIODIC}, {70, 2, CLOSED}}},
         // More crystals than one byte counts: numbers above 255 must not wrap.
-        EquivalenceCase{"FourHundredCrystals", {20, 400, 1}, {FULL}, false, NEXT, {{200, 150, PERIODIC}}},
+        EquivalenceCase{
+            "FourHundredCrystals", {20, 400, 1}, {FULL}, false, NEXT, {{200, 150, PERIODIC}}},
         EquivalenceCase{"ShapesInTurn",
                         {6, 40, 1},
                         {FULL, 20, FULL, FULL, FULL},
                         true,
                         IN_PLACE,
-                        {{70, 40, PERIODIC}, {500, 500, CLOSED}, {3, 200, CLOSED}, {129, 65, PERIODIC},
+                        {{70, 40, PERIODIC},
+                         {500, 500, CLOSED},
+                         {3, 200, CLOSED},
+                         {129, 65, PERIODIC},
                          {500, 500, CLOSED}}}),
     fixtures::caseName<EquivalenceCase>);
 

@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  3,
                  16384},
-        WalkCase{"LinesOfOnePosition", {{0, 0}, {700, 0}}, {0, 0}, {{1, 0}, {999, 0}}, false, 1000, 1}),
+        WalkCase{
+            "LinesOfOnePosition", {{0, 0}, {700, 0}}, {0, 0}, {{1, 0}, {999, 0}}, false, 1000, 1}),
     fixtures::caseName<WalkCase>);
 
 // The cells held back for the next line count as added as soon as the walk is over, also when

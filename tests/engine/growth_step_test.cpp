@@ -286,12 +286,13 @@ TEST_P(LoneCrystalAtAnEdge, ClaimsTheCellAcrossTheEdgeOnlyWhenPeriodic) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, LoneCrystalAtAnEdge,
-                         ::testing::Values(WrapCase{"UpOfTheTopRow", 3, 0, {0, 19, 19, 19}, 3, 4},
-                                           WrapCase{"RightOfTheLastColumn", 8, 2, {19, 0, 19, 19}, 0, 2},
-                                           WrapCase{"DownOfTheBottomRow", 6, 4, {19, 19, 0, 19}, 6, 0},
-                                           WrapCase{"LeftOfTheFirstColumn", 0, 1, {19, 19, 19, 0}, 8, 1}),
-                         fixtures::caseName<WrapCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Edges, LoneCrystalAtAnEdge,
+    ::testing::Values(WrapCase{"UpOfTheTopRow", 3, 0, {0, 19, 19, 19}, 3, 4},
+                      WrapCase{"RightOfTheLastColumn", 8, 2, {19, 0, 19, 19}, 0, 2},
+                      WrapCase{"DownOfTheBottomRow", 6, 4, {19, 19, 0, 19}, 6, 0},
+                      WrapCase{"LeftOfTheFirstColumn", 0, 1, {19, 19, 19, 0}, 8, 1}),
+    fixtures::caseName<WrapCase>);
 
 // A lone crystal with delays 0 on a periodic field reaches every cell by its distance round the
 // torus, and fills a 9 x 5 field in 4 + 2 steps from any seed.

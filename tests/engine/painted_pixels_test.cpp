@@ -22,8 +22,8 @@ using fixtures::freshState;
 using Pixels = std::vector<Pixel>;
 
 Pixels pixelsOf(const Picture& picture) {
-    return {picture.data(), picture.data() + static_cast<std::ptrdiff_t>(picture.width()) *
-                                                 picture.height()};
+    return {picture.data(),
+            picture.data() + static_cast<std::ptrdiff_t>(picture.width()) * picture.height()};
 }
 
 // The offsets of the pixels that differ, in storage order.

@@ -139,9 +139,9 @@ TEST(RunStart, ShapesTheFieldAndThePicture) {
     ASSERT_EQ(surroundings.picture().height(), 3);
     for (std::int32_t px = 0; px < 7; ++px) {
         for (std::int32_t py = 0; py < 3; ++py) {
-            const Pixel expected = px == x && py == y ? greyPixel(state->GRAU[1])
+            const Pixel expected = px == x && py == y            ? greyPixel(state->GRAU[1])
                                    : py == 1 && px > 0 && px < 6 ? 0xFFFFFFFFU
-                                                                  : 0xFF000000U;
+                                                                 : 0xFF000000U;
             EXPECT_EQ(surroundings.picture().at(px, py), expected) << px << ", " << py;
         }
     }
@@ -201,10 +201,9 @@ TEST(Seeding, TakenCellCostsTwoDrawsAndChangesNothingElse) {
 
     EXPECT_EQ(state->random, advancedBy(stateBefore->random, 2));
     state->random = stateBefore->random;
-    EXPECT_TRUE(std::equal(state->KFELD.begin(), state->KFELD.end(), stateBefore->KFELD.begin(),
-                           [](const TFELD& a, const TFELD& b) {
-                               return std::memcmp(&a, &b, sizeof(TFELD)) == 0;
-                           }));
+    EXPECT_TRUE(std::equal(
+        state->KFELD.begin(), state->KFELD.end(), stateBefore->KFELD.begin(),
+        [](const TFELD& a, const TFELD& b) { return std::memcmp(&a, &b, sizeof(TFELD)) == 0; }));
     EXPECT_EQ(state->VK, stateBefore->VK);
     EXPECT_EQ(state->KNR, stateBefore->KNR);
     EXPECT_EQ(state->ANZAHL, stateBefore->ANZAHL);

@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The column is drawn from the width, the row from the height.
         SeedRecordCase{
             "Wide300x40Periodic", {8, 600, 1}, 4, IN_PLACE, {FULL, 60}, {300, 40, Edges::Periodic}},
-        SeedRecordCase{"Tall40x300NextStep", {8, 600, 1}, 4, NEXT, {FULL}, {40, 300, Edges::Closed}}),
+        SeedRecordCase{
+            "Tall40x300NextStep", {8, 600, 1}, 4, NEXT, {FULL}, {40, 300, Edges::Closed}}),
     fixtures::caseName<SeedRecordCase>);
 
 } // namespace

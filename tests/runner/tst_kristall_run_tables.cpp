@@ -344,7 +344,8 @@ void KristallRunTablesTest::tablesHoldEveryRunStepAndCrystal() {
                 const int x = cols[11].toInt(), y = cols[12].toInt(), step = cols[13].toInt();
                 QCOMPARE(step, run.seededIn[c]);
                 // The seed cell belongs to the crystal and was taken in its seeding step.
-                QCOMPARE(run.crystalOf[static_cast<std::size_t>(cellIndex(x, y))], CrystalNumber(n));
+                QCOMPARE(run.crystalOf[static_cast<std::size_t>(cellIndex(x, y))],
+                         CrystalNumber(n));
                 QCOMPARE(run.claimedIn[static_cast<std::size_t>(cellIndex(x, y))], step);
                 QCOMPARE(cols[14].toInt(), run.area[c]);
                 QCOMPARE(cols[15].toInt(), run.box[c][0]);

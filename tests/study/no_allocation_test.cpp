@@ -1,6 +1,6 @@
 // Measuring a run's end allocates no memory once a run as large was measured: the topology alone,
-// with the extents in one pass, and reading its pairs. Built into an executable of its own, with the test support's counting
-// allocation functions in place of the global ones.
+// with the extents in one pass, and reading its pairs. Built into an executable of its own, with
+// the test support's counting allocation functions in place of the global ones.
 
 #include "simulation/play.h"
 #include "study/run_statistics.h"

@@ -42,8 +42,7 @@ RunPictures::RunPictures(const kristall::Settings& settings) {
 
 std::optional<RunPictures::Step> RunPictures::find(const QImage& picture) const {
     // The engine's pictures are RGB32 with every line right after the one before.
-    if (picture.format() != QImage::Format_RGB32 ||
-        picture.size() != QSize(GROESSE, GROESSE) ||
+    if (picture.format() != QImage::Format_RGB32 || picture.size() != QSize(GROESSE, GROESSE) ||
         static_cast<std::size_t>(picture.bytesPerLine()) != BYTES_PER_LINE) {
         return std::nullopt;
     }
