@@ -205,8 +205,8 @@ template <UpdateRule rule, Edges edges>
     Picture& picture = surroundings.picture();
     ++state.SCHRITT;
 
-    if (state.SCHRITT % state.PAUSE == 0 && state.KNR < state.KANZ) {
-        SETZEN(state, picture, state.KNR + 1);
+    if (state.nucleation == NucleationLaw::Continuous && state.SCHRITT % state.PAUSE == 0) {
+        trySeeds(state, picture, static_cast<std::uint32_t>(state.ATTEMPTS));
     }
 
     // In place, the sweep works in storage order: a cell claimed below or to the right of the

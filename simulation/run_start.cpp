@@ -36,8 +36,12 @@ void SETZEN(SimulationState& state, Picture& picture, CrystalNumber NR) {
     // Within the capacity the run start reserved: no allocation.
     state.seeds.push_back({X, Y, state.SCHRITT});
     TV& speeds = state.VK.emplace_back();
-    for (std::int8_t& speed : speeds) {
-        speed = static_cast<std::int8_t>(state.random.draw(state.SPEEDANZ));
+    if (state.delays == DelayLaw::PerCrystal) {
+        speeds.fill(static_cast<std::int8_t>(state.random.draw(state.SPEEDANZ)));
+    } else {
+        for (std::int8_t& speed : speeds) {
+            speed = static_cast<std::int8_t>(state.random.draw(state.SPEEDANZ));
+        }
     }
     cell.NR = NR;
     state.front.add(X, Y);
@@ -45,6 +49,12 @@ void SETZEN(SimulationState& state, Picture& picture, CrystalNumber NR) {
     state.GRAU.push_back(grey);
     MARKIEREN(picture, X, Y, grey);
     startCountdowns(cell, speeds);
+}
+
+void trySeeds(SimulationState& state, Picture& picture, std::uint32_t tries) {
+    for (std::uint32_t made = 0; made < tries && state.KNR < state.KANZ; ++made) {
+        SETZEN(state, picture, state.KNR + 1);
+    }
 }
 
 namespace {
@@ -63,6 +73,7 @@ void startRun(SimulationState& state, Surroundings& surroundings) {
     assert(settings.crystalCount >= 1 && settings.crystalCount <= MAX_CRYSTALS);
     assert(PAUSE_RANGE.contains(settings.pause));
     assert(state.shape.valid());
+    assert(state.ATTEMPTS >= 1 && state.ATTEMPTS <= MAX_ATTEMPTS);
     state.SPEEDANZ = lowByte(settings.speed);
     state.KANZ = static_cast<std::uint32_t>(settings.crystalCount);
     state.PAUSE = lowByte(settings.pause);
@@ -89,9 +100,12 @@ void startRun(SimulationState& state, Surroundings& surroundings) {
 
     Picture& picture = surroundings.picture();
     picture.reset(state.shape.width, state.shape.height);
-    // Before the first seed, which is recorded as a seed of step 0.
+    // Before the first seeds, which are recorded as seeds of step 0.
     state.SCHRITT = 0;
-    SETZEN(state, picture, state.KNR + 1);
+    trySeeds(state, picture,
+             state.nucleation == NucleationLaw::Saturation
+                 ? state.KANZ
+                 : static_cast<std::uint32_t>(state.ATTEMPTS));
     surroundings.setTimerEnabled(true);
 }
 

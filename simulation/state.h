@@ -5,6 +5,7 @@
 #include "field.h"
 #include "field_shape.h"
 #include "front_index.h"
+#include "laws.h"
 #include "random.h"
 #include "update_rule.h"
 
@@ -51,6 +52,11 @@ struct SimulationState {
     FieldShape shape = DEFAULT_SHAPE;
     // How the growth step treats the cells it claims; set and kept like shape.
     UpdateRule update = DEFAULT_UPDATE_RULE;
+    // When seeds are tried, how many at a moment of continuous nucleation, and how a seed draws
+    // its delays; set and kept like shape.
+    NucleationLaw nucleation = DEFAULT_NUCLEATION;
+    std::int32_t ATTEMPTS = 1;
+    DelayLaw delays = DEFAULT_DELAYS;
 
     FrontIndex front; // the cells on the growth front
     Random random;

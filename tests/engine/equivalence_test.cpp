@@ -42,6 +42,9 @@ struct EquivalenceCase {
     UpdateRule update = UpdateRule::InPlace;
     // The field of each run, the last one given holding for the runs after it.
     std::vector<FieldShape> shapes{DEFAULT_SHAPE};
+    NucleationLaw nucleation = DEFAULT_NUCLEATION;
+    std::int32_t attempts = 1;
+    DelayLaw delays = DEFAULT_DELAYS;
 };
 
 class EngineMatchesReference : public ::testing::TestWithParam<EquivalenceCase> {};
@@ -56,6 +59,9 @@ TEST_P(EngineMatchesReference, AfterEveryRunStartAndEveryStep) {
     engineOut.picture().notePaintedPixels(scenario.notingPainted);
     engine->update = scenario.update;
     reference.update = scenario.update;
+    engine->nucleation = reference.nucleation = scenario.nucleation;
+    engine->ATTEMPTS = reference.ATTEMPTS = scenario.attempts;
+    engine->delays = reference.delays = scenario.delays;
 
     for (std::size_t run = 0; run < scenario.runs.size(); ++run) {
         const FieldShape shape = scenario.shapes[std::min(run, scenario.shapes.size() - 1)];
@@ -85,6 +91,10 @@ constexpr UpdateRule NEXT = UpdateRule::NextStep;
 constexpr UpdateRule IN_PLACE = UpdateRule::InPlace;
 constexpr Edges CLOSED = Edges::Closed;
 constexpr Edges PERIODIC = Edges::Periodic;
+constexpr NucleationLaw CONTINUOUS = NucleationLaw::Continuous;
+constexpr NucleationLaw SATURATION = NucleationLaw::Saturation;
+constexpr DelayLaw PER_DIRECTION = DelayLaw::PerDirection;
+constexpr DelayLaw PER_CRYSTAL = DelayLaw::PerCrystal;
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, EngineMatchesReference,
@@ -161,7 +171,51 @@ INSTANTIATE_TEST_SUITE_P(
                          {500, 500, CLOSED},
                          {3, 200, CLOSED},
                          {129, 65, PERIODIC},
-                         {500, 500, CLOSED}}}),
+                         {500, 500, CLOSED}}},
+        // The laws of nucleation and delays: many tries at each moment, all seeds at the run
+        // start (lost tries included), one delay for all four directions, and the crystals
+        // setting cutting the tries short.
+        EquivalenceCase{"ContinuousFiveAttempts",
+                        {6, 400, 3},
+                        {FULL, 30, FULL},
+                        false,
+                        NEXT,
+                        {{120, 90, PERIODIC}},
+                        CONTINUOUS,
+                        5},
+        EquivalenceCase{"ContinuousAttemptsBeyondTheCrystals",
+                        {6, 7, 2},
+                        {FULL, FULL},
+                        false,
+                        IN_PLACE,
+                        {{60, 50, CLOSED}},
+                        CONTINUOUS,
+                        3},
+        EquivalenceCase{"SaturationManyLostTries",
+                        {1, 2000, 1},
+                        {FULL, FULL},
+                        false,
+                        NEXT,
+                        {{50, 40, PERIODIC}},
+                        SATURATION},
+        EquivalenceCase{"SaturationPerCrystalDelays",
+                        {9, 300, 7},
+                        {FULL, 12, FULL},
+                        true,
+                        IN_PLACE,
+                        {{200, 150, CLOSED}},
+                        SATURATION,
+                        1,
+                        PER_CRYSTAL},
+        EquivalenceCase{"PerCrystalDelaysContinuous",
+                        {20, 100, 1},
+                        {FULL},
+                        false,
+                        NEXT,
+                        {DEFAULT_SHAPE},
+                        CONTINUOUS,
+                        1,
+                        PER_CRYSTAL}),
     fixtures::caseName<EquivalenceCase>);
 
 } // namespace

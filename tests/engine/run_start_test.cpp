@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace kristall {
 namespace {
@@ -208,6 +209,83 @@ TEST(Seeding, TakenCellCostsTwoDrawsAndChangesNothingElse) {
     EXPECT_EQ(state->KNR, stateBefore->KNR);
     EXPECT_EQ(state->ANZAHL, stateBefore->ANZAHL);
     EXPECT_TRUE(surroundings.picture() == pictureBefore);
+}
+
+} // namespace
+} // namespace kristall
+
+namespace kristall {
+namespace {
+
+// Saturation tries exactly KANZ seeds at the run start, one after another, each with its two
+// draws and, when it lands on a free cell, its delays and grey; a lost try is not repeated and
+// no seed is tried afterwards. A seed under per-crystal delays draws one delay.
+TEST(Nucleation, SaturationTriesEverySeedAtTheRunStartAndNoneAfter) {
+    for (const DelayLaw delays : {DelayLaw::PerDirection, DelayLaw::PerCrystal}) {
+        auto state = fixtures::freshState();
+        state->shape = FieldShape{6, 5, Edges::Periodic};
+        state->nucleation = NucleationLaw::Saturation;
+        state->delays = delays;
+        HeadlessSurroundings surroundings(Settings{7, 40, 1});
+
+        // The tries' draws, replayed on a copy of the source: a free cell takes the seed.
+        Random copy = state->random;
+        std::vector<bool> taken(30, false);
+        std::uint32_t placed = 0;
+        for (int seed = 0; seed < 40; ++seed) {
+            const std::int32_t x = copy.draw(6);
+            const std::int32_t y = copy.draw(5);
+            if (taken[static_cast<std::size_t>(x * 5 + y)]) {
+                continue;
+            }
+            taken[static_cast<std::size_t>(x * 5 + y)] = true;
+            ++placed;
+            for (int draw = 0; draw < (delays == DelayLaw::PerCrystal ? 1 : 4); ++draw) {
+                copy.draw(7);
+            }
+            copy.draw(200);
+        }
+        startRun(*state, surroundings);
+        EXPECT_EQ(state->KNR, placed);
+        EXPECT_EQ(state->random, copy);
+        for (CrystalNumber n = 1; n <= state->KNR; ++n) {
+            EXPECT_EQ(state->seeds[n].step, 0);
+            if (delays == DelayLaw::PerCrystal) {
+                EXPECT_EQ(state->VK[n],
+                          (TV{state->VK[n][0], state->VK[n][0], state->VK[n][0], state->VK[n][0]}));
+            }
+        }
+        const Random afterStart = state->random;
+        fixtures::stepUntilFinished(*state, surroundings, 1000);
+        EXPECT_EQ(state->random, afterStart) << "no seed is tried after the run start";
+    }
+}
+
+// Continuous nucleation tries ATTEMPTS seeds at the run start and at every PAUSE-th step, each
+// only while fewer than KANZ crystals are placed.
+TEST(Nucleation, ContinuousTriesAttemptsSeedsAtEachMomentUpToTheCrystals) {
+    auto state = fixtures::freshState();
+    state->ATTEMPTS = 4;
+    HeadlessSurroundings surroundings(Settings{20, 10, 3});
+    startRun(*state, surroundings);
+    EXPECT_EQ(state->KNR, 4U);
+    growthStep(*state, surroundings);
+    growthStep(*state, surroundings);
+    EXPECT_EQ(state->KNR, 4U);
+    growthStep(*state, surroundings);
+    EXPECT_EQ(state->KNR, 8U);
+    const Random beforeLastMoment = state->random;
+    for (int step = 0; step < 3; ++step) {
+        growthStep(*state, surroundings);
+    }
+    EXPECT_EQ(state->KNR, 10U) << "the last moment stops at KANZ";
+    Random copy = beforeLastMoment;
+    for (int seed = 0; seed < 2; ++seed) {
+        for (int draw = 0; draw < 7; ++draw) {
+            copy.draw(1);
+        }
+    }
+    EXPECT_EQ(state->random, copy) << "two placed seeds, no draws for the tries after KANZ";
 }
 
 } // namespace

@@ -33,8 +33,15 @@ void ReferenceModel::SETZEN(std::uint32_t CRYSTAL) {
     s.ANZAHL = s.ANZAHL + 1;
     s.KNR = s.KNR + 1;
     s.VK.resize(std::max<std::size_t>(s.VK.size(), CRYSTAL + 1));
-    for (std::size_t J = 0; J < 4; ++J) {
-        s.VK.at(CRYSTAL).at(J) = static_cast<std::int8_t>(s.random.draw(s.SPEEDANZ));
+    if (s.delays == DelayLaw::PerCrystal) {
+        const auto SPEED = static_cast<std::int8_t>(s.random.draw(s.SPEEDANZ));
+        for (std::size_t J = 0; J < 4; ++J) {
+            s.VK.at(CRYSTAL).at(J) = SPEED;
+        }
+    } else {
+        for (std::size_t J = 0; J < 4; ++J) {
+            s.VK.at(CRYSTAL).at(J) = static_cast<std::int8_t>(s.random.draw(s.SPEEDANZ));
+        }
     }
     C.NR = CRYSTAL;
     C.KRISTALL = true;
@@ -70,7 +77,13 @@ void ReferenceModel::WachsenButtonClick() {
     }
     s.KNR = 0;
     surroundings_.picture().reset(s.shape.width, s.shape.height);
-    SETZEN(s.KNR + 1);
+    const std::int64_t TRIES =
+        s.nucleation == NucleationLaw::Saturation ? std::int64_t{s.KANZ} : std::int64_t{s.ATTEMPTS};
+    for (std::int64_t TRY = 1; TRY <= TRIES; ++TRY) {
+        if (s.KNR < s.KANZ) {
+            SETZEN(s.KNR + 1);
+        }
+    }
     s.SCHRITT = 0;
     surroundings_.setTimerEnabled(true);
 }
@@ -109,8 +122,12 @@ void ReferenceModel::tryNeighbour(ReferenceCell& C, std::int8_t V, std::int32_t 
 
 void ReferenceModel::KristallTimerTimer() {
     s.SCHRITT = s.SCHRITT + 1;
-    if (s.SCHRITT % s.PAUSE == 0 && s.KNR < s.KANZ) {
-        SETZEN(s.KNR + 1);
+    if (s.nucleation == NucleationLaw::Continuous && s.SCHRITT % s.PAUSE == 0) {
+        for (std::int32_t TRY = 1; TRY <= s.ATTEMPTS; ++TRY) {
+            if (s.KNR < s.KANZ) {
+                SETZEN(s.KNR + 1);
+            }
+        }
     }
     std::fill(claimedThisStep_.begin(), claimedThisStep_.end(), false);
     for (X = 0; X <= s.shape.width - 1; ++X) {

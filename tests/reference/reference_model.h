@@ -3,6 +3,7 @@
 // The rules of a run written out literally, to hold the engine against.
 
 #include "simulation/field_shape.h"
+#include "simulation/laws.h"
 #include "simulation/random.h"
 #include "simulation/state.h"
 #include "simulation/surroundings.h"
@@ -31,6 +32,9 @@ struct ReferenceState {
     // Set before a run start, as the engine's state is.
     FieldShape shape = DEFAULT_SHAPE;
     UpdateRule update = DEFAULT_UPDATE_RULE;
+    NucleationLaw nucleation = DEFAULT_NUCLEATION;
+    std::int32_t ATTEMPTS = 1;
+    DelayLaw delays = DEFAULT_DELAYS;
     Random random;
 
     std::vector<ReferenceCell> KFELD; // cell (X, Y) at X * height + Y
