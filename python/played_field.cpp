@@ -17,6 +17,9 @@ PlayedField::PlayedField(const study::Field& field, bool recordsSteps)
     state_->random = Random(field.seed);
     state_->update = field.update;
     state_->shape = field.shape;
+    state_->nucleation = field.nucleation;
+    state_->ATTEMPTS = field.attempts;
+    state_->delays = field.delays;
     // The picture takes the field's size now, all 0 as a picture is before any run, so that a view
     // of it taken before the first run stays valid: a run start that keeps the size allocates
     // nothing.

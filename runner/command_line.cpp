@@ -24,9 +24,9 @@ const char* const DESCRIPTION =
     "After each run one line is printed:\n"
     "  run R: steps S, crystals K, cells C, finished\n"
     "with 'stopped' in place of 'finished' when --stop-after cut the run. --speed,\n"
-    "--crystals, --pause and --seed each take a series: a number, a range A..B, a\n"
-    "stepped range A..B:S (A, A+S, A+2S, ... up to B; S < 0 counts down), or a\n"
-    "comma-separated list of these such as 5,10,20 or 1..1000:10, each value once.\n"
+    "--crystals, --pause, --attempts and --seed each take a series: a number, a range\n"
+    "A..B, a stepped range A..B:S (A, A+S, A+2S, ... up to B; S < 0 counts down), or\n"
+    "a comma-separated list of these such as 5,10,20 or 1..1000:10, each value once.\n"
     "Every combination (a field) is played, in the order the series are written, and\n"
     "each line then starts with its field, as in '10/100/1 seed 7 run 1: ...'.";
 
@@ -53,6 +53,12 @@ std::string refusalWords(const study::PlanRefusal& refused, const cli::CommandLi
     }
     if (refused.setting == Setting::Edges) {
         return cli::refusal(EDGES_ACCEPTS, *line.value(EDGES_NAME));
+    }
+    if (refused.setting == Setting::Nucleation) {
+        return cli::refusal(NUCLEATION_ACCEPTS, *line.value(NUCLEATION_NAME));
+    }
+    if (refused.setting == Setting::Delays) {
+        return cli::refusal(DELAYS_ACCEPTS, *line.value(DELAYS_NAME));
     }
     if (refused.setting == Setting::Size) {
         const std::string& text = *line.value(SIZE_NAME);
@@ -103,6 +109,9 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
     line.addOption(UPDATE_NAME, UPDATE_VALUE_NAME, UPDATE_DESCRIPTION, UPDATE_ACCEPTS);
     line.addOption(SIZE_NAME, SIZE_VALUE_NAME, SIZE_DESCRIPTION, SIZE_ACCEPTS);
     line.addOption(EDGES_NAME, EDGES_VALUE_NAME, EDGES_DESCRIPTION, EDGES_ACCEPTS);
+    line.addOption(NUCLEATION_NAME, NUCLEATION_VALUE_NAME, NUCLEATION_DESCRIPTION,
+                   NUCLEATION_ACCEPTS);
+    line.addOption(DELAYS_NAME, DELAYS_VALUE_NAME, DELAYS_DESCRIPTION, DELAYS_ACCEPTS);
     line.addOption(PART_NAME, PART_VALUE_NAME, PART_DESCRIPTION, PART_ACCEPTS);
     const std::vector<output::OutputDeclaration>& outputs = runnerOutputDeclarations();
     line.addOutputs(outputs);
@@ -144,6 +153,12 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
     }
     if (const std::string* text = line.value(EDGES_NAME)) {
         given.edges = study::listedNames(*text);
+    }
+    if (const std::string* text = line.value(NUCLEATION_NAME)) {
+        given.nucleations = study::listedNames(*text);
+    }
+    if (const std::string* text = line.value(DELAYS_NAME)) {
+        given.delays = study::listedNames(*text);
     }
     if (const std::string* text = line.value(PART_NAME)) {
         given.part = parsePart(*text);

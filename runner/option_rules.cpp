@@ -52,7 +52,11 @@ std::optional<study::GivenRange> parseRange(std::string_view text) {
 const std::array<NumberOption, study::NUMBER_RULES.size() + 1> NUMBER_OPTIONS{{
     optionFor(Setting::Speed, "N", "Max Speeddiff: speeds are drawn from 0 to N - 1."),
     optionFor(Setting::Crystals, "N", "Max. Anz. K-Punkte: at most N crystals per run."),
-    optionFor(Setting::Pause, "N", "Pause zw. KrisStart: a seed is tried every N steps."),
+    optionFor(Setting::Pause, "N", "Pause zw. KrisStart: seeds are tried every N steps."),
+    optionFor(Setting::Attempts, "A",
+              "Under continuous nucleation, try A seeds at the run start and at every N-th step "
+              "(--pause), each while fewer than --crystals are placed; when given, the tables "
+              "have an attempts column."),
     optionFor(Setting::Runs, "N", "Play N runs per field on one continuing random sequence."),
     optionFor(Setting::StopAfter, "S",
               "Cut every run after S steps (default: play each run to its end)."),
@@ -100,6 +104,22 @@ const std::string EDGES_DESCRIPTION =
     "the opposite edge). A list such as closed,periodic plays each field with both. Default "
     "closed; when given, the tables have an edges column.";
 const std::string EDGES_ACCEPTS = "--edges accepts closed or periodic, or both as closed,periodic";
+
+const std::string NUCLEATION_DESCRIPTION =
+    "When seeds are tried: continuous (the window's law: --attempts seeds at the run start and at "
+    "every --pause-th step, while fewer than --crystals are placed) or saturation (exactly "
+    "--crystals seeds at the run start, a try on a taken cell lost, none afterwards). A list "
+    "such as continuous,saturation plays each field under both. Default continuous; when given, "
+    "the tables have a nucleation column.";
+const std::string NUCLEATION_ACCEPTS =
+    "--nucleation accepts continuous or saturation, or both as continuous,saturation";
+
+const std::string DELAYS_DESCRIPTION =
+    "How a seed draws its growth delays: per-direction (the window's: four draws, up, right, "
+    "down, left) or per-crystal (one draw for all four). A list plays each field under both. "
+    "Default per-direction; when given, the tables have a delays column.";
+const std::string DELAYS_ACCEPTS =
+    "--delays accepts per-direction or per-crystal, or both as per-direction,per-crystal";
 
 const std::string PART_DESCRIPTION =
     "Play only part K of N of the sweep's fields: numbered 0, 1, 2, ... in the sweep's order, "

@@ -72,6 +72,16 @@ inline constexpr const char* EDGES_VALUE_NAME = "EDGES";
 extern const std::string EDGES_DESCRIPTION;
 extern const std::string EDGES_ACCEPTS;
 
+// --nucleation and --delays: their values' names and what they accept.
+inline constexpr const char* NUCLEATION_NAME = "nucleation";
+inline constexpr const char* NUCLEATION_VALUE_NAME = "LAW";
+extern const std::string NUCLEATION_DESCRIPTION;
+extern const std::string NUCLEATION_ACCEPTS;
+inline constexpr const char* DELAYS_NAME = "delays";
+inline constexpr const char* DELAYS_VALUE_NAME = "LAW";
+extern const std::string DELAYS_DESCRIPTION;
+extern const std::string DELAYS_ACCEPTS;
+
 // --part: K/N, whole numbers (nullopt for anything else; the plan check takes 1 <= K <= N <=
 // MAX_PARTS).
 inline constexpr const char* PART_NAME = "part";

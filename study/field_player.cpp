@@ -45,6 +45,9 @@ std::string FieldPlayer::play(std::int64_t index, const Field& field, OrderedOut
     state_->random = Random(field.seed);
     state_->update = field.update;
     state_->shape = field.shape;
+    state_->nucleation = field.nucleation;
+    state_->ATTEMPTS = field.attempts;
+    state_->delays = field.delays;
     surroundings_->settings = field.settings;
     linePrefix_ = plan_.sweep.namesFields ? field.label() + " " : std::string();
     error_.clear();

@@ -4,6 +4,7 @@
 // fills it in; the study never sees the command line itself.
 
 #include "simulation/field_shape.h"
+#include "simulation/laws.h"
 #include "simulation/play.h"
 #include "simulation/random.h"
 #include "simulation/settings.h"
@@ -70,7 +71,8 @@ struct FieldSize {
 };
 
 // Every combination of the values and rules is a field; speed varies slowest, then crystals,
-// pause, the update rule, the size and the edges; the seed fastest. Each setting's values are in
+// pause, the update rule, the size, the edges, the nucleation law, the attempts and the delay
+// law; the seed fastest. Each setting's values are in
 // its range and distinct (the command line and the Python module check them).
 struct SweepPlan {
     ValueSeries speed{SPEED_RANGE.initial, SPEED_RANGE.initial};
@@ -86,6 +88,15 @@ struct SweepPlan {
     // The edges played, in the order of the edges, each once; named as the rules are.
     std::vector<Edges> edges{DEFAULT_EDGES};
     bool namesEdges = false;
+    // The nucleation laws played, in the order of the laws, each once; named as the rules are.
+    std::vector<NucleationLaw> nucleations{DEFAULT_NUCLEATION};
+    bool namesNucleation = false;
+    // The tries at each moment of continuous nucleation; named when given.
+    ValueSeries attempts{1, 1};
+    bool namesAttempts = false;
+    // The delay laws played, in the order of the laws, each once; named as the rules are.
+    std::vector<DelayLaw> delays{DEFAULT_DELAYS};
+    bool namesDelays = false;
     ValueSeries seed{Random::DEFAULT_SEED, Random::DEFAULT_SEED};
     Part part;
     // Run lines and per-field files name their field ("10/100/1 seed 7 run 1: ...",

@@ -154,6 +154,32 @@ std::optional<PlanRefusal> checkedNumber(const std::optional<std::int64_t>& give
     return std::nullopt;
 }
 
+// The values a list of names gives, each once, in the order of the values; the names must be
+// those of names, and at least one given.
+template <class Value, std::size_t N>
+std::variant<std::vector<Value>, PlanRefusal>
+namedChoices(const std::vector<std::string>& given, const std::array<std::string_view, N>& names,
+             Setting setting) {
+    std::array<bool, N> named{};
+    for (std::size_t item = 0; item < given.size(); ++item) {
+        const std::optional<Value> value = valueNamed<Value>(names, given[item]);
+        if (!value) {
+            return PlanRefusal{setting, RefusalReason::UnknownRule, item};
+        }
+        named[static_cast<std::size_t>(*value)] = true;
+    }
+    if (given.empty()) {
+        return PlanRefusal{setting, RefusalReason::Empty};
+    }
+    std::vector<Value> values;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (named[i]) {
+            values.push_back(static_cast<Value>(i));
+        }
+    }
+    return values;
+}
+
 } // namespace
 
 std::optional<std::int64_t>& GivenPlan::number(Setting setting) {
@@ -187,8 +213,8 @@ std::vector<std::string> listedNames(std::string_view text) {
 CheckedPlan checkPlan(const GivenPlan& given, int defaultJobs) {
     StudyPlan plan;
     SweepPlan& sweep = plan.sweep;
-    std::array<ValueSeries*, SERIES_SETTING_COUNT> series{&sweep.speed, &sweep.crystals,
-                                                          &sweep.pause, &sweep.seed};
+    std::array<ValueSeries*, SERIES_SETTING_COUNT> series{
+        &sweep.speed, &sweep.crystals, &sweep.pause, &sweep.seed, &sweep.attempts};
     bool severalValues = false;
     for (std::size_t s = 0; s < SERIES_SETTING_COUNT; ++s) {
         if (!given.series[s]) {
@@ -248,26 +274,39 @@ CheckedPlan checkPlan(const GivenPlan& given, int defaultJobs) {
     }
 
     if (given.edges) {
-        std::array<bool, EDGES_NAMES.size()> named{};
-        for (std::size_t item = 0; item < given.edges->size(); ++item) {
-            const std::optional<Edges> edges = edgesNamed((*given.edges)[item]);
-            if (!edges) {
-                return PlanRefusal{Setting::Edges, RefusalReason::UnknownRule, item};
-            }
-            named[static_cast<std::size_t>(*edges)] = true;
+        auto checked = namedChoices<Edges>(*given.edges, EDGES_NAMES, Setting::Edges);
+        if (auto* refusal = std::get_if<PlanRefusal>(&checked)) {
+            return *refusal;
         }
-        if (given.edges->empty()) {
-            return PlanRefusal{Setting::Edges, RefusalReason::Empty};
-        }
-        sweep.edges.clear();
-        for (std::size_t i = 0; i < named.size(); ++i) {
-            if (named[i]) {
-                sweep.edges.push_back(static_cast<Edges>(i));
-            }
-        }
+        sweep.edges = std::get<std::vector<Edges>>(std::move(checked));
         sweep.namesEdges = true;
         plan.tableForm.edges = true;
         severalValues = severalValues || sweep.edges.size() > 1;
+    }
+    if (given.nucleations) {
+        auto checked =
+            namedChoices<NucleationLaw>(*given.nucleations, NUCLEATION_NAMES, Setting::Nucleation);
+        if (auto* refusal = std::get_if<PlanRefusal>(&checked)) {
+            return *refusal;
+        }
+        sweep.nucleations = std::get<std::vector<NucleationLaw>>(std::move(checked));
+        sweep.namesNucleation = true;
+        plan.tableForm.nucleation = true;
+        severalValues = severalValues || sweep.nucleations.size() > 1;
+    }
+    if (given.series[static_cast<std::size_t>(Setting::Attempts)]) {
+        sweep.namesAttempts = true;
+        plan.tableForm.attempts = true;
+    }
+    if (given.delays) {
+        auto checked = namedChoices<DelayLaw>(*given.delays, DELAY_NAMES, Setting::Delays);
+        if (auto* refusal = std::get_if<PlanRefusal>(&checked)) {
+            return *refusal;
+        }
+        sweep.delays = std::get<std::vector<DelayLaw>>(std::move(checked));
+        sweep.namesDelays = true;
+        plan.tableForm.delays = true;
+        severalValues = severalValues || sweep.delays.size() > 1;
     }
 
     // Every count of fields a sweep's parts are numbered by must fit 64 bits.
@@ -276,7 +315,9 @@ CheckedPlan checkPlan(const GivenPlan& given, int defaultJobs) {
          {Wide{sweep.speed.size()}, Wide{sweep.crystals.size()}, Wide{sweep.pause.size()},
           Wide{sweep.seed.size()}, Wide{static_cast<std::int64_t>(sweep.updates.size())},
           Wide{static_cast<std::int64_t>(sweep.sizes.size())},
-          Wide{static_cast<std::int64_t>(sweep.edges.size())}}) {
+          Wide{static_cast<std::int64_t>(sweep.edges.size())},
+          Wide{static_cast<std::int64_t>(sweep.nucleations.size())}, Wide{sweep.attempts.size()},
+          Wide{static_cast<std::int64_t>(sweep.delays.size())}}) {
         fields *= count;
         if (fields > Wide{std::numeric_limits<std::int64_t>::max()}) {
             return PlanRefusal{Setting::Seed, RefusalReason::TooManyFields};

@@ -39,6 +39,8 @@ struct GivenPlan {
     std::optional<std::vector<std::string>> updateRules;           // names, each a rule's name
     std::optional<std::vector<std::array<std::int64_t, 2>>> sizes; // width and height of each
     std::optional<std::vector<std::string>> edges;                 // names, each the edges' name
+    std::optional<std::vector<std::string>> nucleations; // names, each a nucleation law's
+    std::optional<std::vector<std::string>> delays;      // names, each a delay law's
     std::optional<std::int64_t> runs;
     std::optional<std::int64_t> stopAfter;
     std::optional<std::int64_t> jobs;
@@ -60,7 +62,7 @@ enum class RefusalReason : std::uint8_t {
     OutOfRange,    // a value (or a range's end) outside what the setting accepts; a step of 0
     Empty,         // a series with no value, or a range with none
     Repeated,      // a value given more than once in one series
-    UnknownRule,   // a name that is no update rule, or no edges
+    UnknownRule,   // a name that is no update rule, no edges or no law
     NoSuchPart,    // --part K/N outside 1 <= K <= N <= MAX_PARTS
     TooManyFields, // the sweep's fields are more than a 64-bit count holds
 };

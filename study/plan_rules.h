@@ -4,6 +4,7 @@
 // that every caller (kristall-run's command line, the Python module) checks its plan by.
 
 #include "simulation/field_shape.h"
+#include "simulation/laws.h"
 #include "simulation/random.h"
 #include "simulation/settings.h"
 
@@ -21,6 +22,7 @@ enum class Setting : std::uint8_t {
     Crystals,
     Pause,
     Seed,
+    Attempts,
     Runs,
     StopAfter,
     Jobs,
@@ -29,11 +31,13 @@ enum class Setting : std::uint8_t {
     Part,
     Size,
     Edges,
+    Nucleation,
+    Delays,
 };
 
 // The settings a sweep varies, each over a series of values: the first SERIES_SETTING_COUNT of
-// Setting, in the order of the sweep's fields (seed varies fastest, after the update rule).
-inline constexpr std::size_t SERIES_SETTING_COUNT = 4;
+// Setting.
+inline constexpr std::size_t SERIES_SETTING_COUNT = 5;
 
 // A whole-number setting and the values it accepts.
 struct NumberRule {
@@ -60,12 +64,13 @@ inline constexpr std::int64_t MAX_FIELD_SIDE = MAX_SIDE;
 inline constexpr std::int64_t MAX_PARTS = 1'000'000;
 
 // The whole-number settings in the order of Setting, the series first.
-inline constexpr std::array<NumberRule, 8> NUMBER_RULES{{
+inline constexpr std::array<NumberRule, 9> NUMBER_RULES{{
     {Setting::Speed, "speed", SPEED_RANGE.minimum, SPEED_RANGE.maximum, SPEED_RANGE.initial},
     {Setting::Crystals, "crystals", CRYSTAL_COUNT_RANGE.minimum, MAX_CRYSTALS,
      CRYSTAL_COUNT_RANGE.initial},
     {Setting::Pause, "pause", PAUSE_RANGE.minimum, PAUSE_RANGE.maximum, PAUSE_RANGE.initial},
     {Setting::Seed, "seed", 0, UINT32_LIMIT, Random::DEFAULT_SEED},
+    {Setting::Attempts, "attempts", 1, MAX_ATTEMPTS, 1},
     {Setting::Runs, "runs", 1, INT32_LIMIT, 1},
     {Setting::StopAfter, "stop-after", 0, INT32_LIMIT, INT32_LIMIT},
     {Setting::Jobs, "jobs", MIN_JOBS, MAX_JOBS, 0},

@@ -39,21 +39,36 @@ Sweep::Sweep(const SweepPlan& plan)
     , namesSize_(plan.namesSize)
     , edges_(plan.edges)
     , namesEdges_(plan.namesEdges)
+    , nucleations_(plan.nucleations)
+    , namesNucleation_(plan.namesNucleation)
+    , attempts_(plan.attempts)
+    , namesAttempts_(plan.namesAttempts)
+    , delays_(plan.delays)
+    , namesDelays_(plan.namesDelays)
     , seed_(plan.seed)
     , part_(plan.part)
     ,
-    // Distinct values in range: at most 20 * 10^8 * 20 * 2 * 16384^2 * 2 * 2^32 fields: the
-    // sizes a command can list keep the product far within 64 bits.
+    // The plan check refuses a sweep whose fields a 64-bit count does not hold.
     count_(fieldsInPart(speed_.size() * crystals_.size() * pause_.size() *
                             static_cast<std::int64_t>(updates_.size()) *
                             static_cast<std::int64_t>(sizes_.size()) *
-                            static_cast<std::int64_t>(edges_.size()) * seed_.size(),
+                            static_cast<std::int64_t>(edges_.size()) *
+                            static_cast<std::int64_t>(nucleations_.size()) * attempts_.size() *
+                            static_cast<std::int64_t>(delays_.size()) * seed_.size(),
                         part_)) {}
 
 Field Sweep::fieldAt(std::int64_t index) const {
     std::int64_t whole = part_.number - 1 + index * part_.count;
     const std::int64_t seed = whole % seed_.size();
     whole /= seed_.size();
+    const auto delayLaws = static_cast<std::int64_t>(delays_.size());
+    const std::int64_t delays = whole % delayLaws;
+    whole /= delayLaws;
+    const std::int64_t attempts = whole % attempts_.size();
+    whole /= attempts_.size();
+    const auto nucleationLaws = static_cast<std::int64_t>(nucleations_.size());
+    const std::int64_t nucleation = whole % nucleationLaws;
+    whole /= nucleationLaws;
     const auto edgeKinds = static_cast<std::int64_t>(edges_.size());
     const std::int64_t edges = whole % edgeKinds;
     whole /= edgeKinds;
@@ -76,6 +91,12 @@ Field Sweep::fieldAt(std::int64_t index) const {
     field.shape = {fieldSize.width, fieldSize.height, edges_[static_cast<std::size_t>(edges)]};
     field.namesSize = namesSize_;
     field.namesEdges = namesEdges_;
+    field.nucleation = nucleations_[static_cast<std::size_t>(nucleation)];
+    field.namesNucleation = namesNucleation_;
+    field.attempts = static_cast<std::int32_t>(attempts_.at(attempts));
+    field.namesAttempts = namesAttempts_;
+    field.delays = delays_[static_cast<std::size_t>(delays)];
+    field.namesDelays = namesDelays_;
     field.seed = static_cast<std::uint32_t>(seed_.at(seed));
     return field;
 }

@@ -17,10 +17,16 @@ struct Field {
     Settings settings;
     UpdateRule update = UpdateRule::InPlace;
     FieldShape shape = DEFAULT_SHAPE;
-    // The rule, the size and the edges are named in the field's label, tag and tables.
+    NucleationLaw nucleation = NucleationLaw::Continuous;
+    std::int32_t attempts = 1;
+    DelayLaw delays = DelayLaw::PerDirection;
+    // The rule, the size, the edges and the laws are named in the field's label, tag and tables.
     bool namesUpdateRule = false;
     bool namesSize = false;
     bool namesEdges = false;
+    bool namesNucleation = false;
+    bool namesAttempts = false;
+    bool namesDelays = false;
     std::uint32_t seed = 0;
 
     // "10/100/1 seed 7", or "10/100/1 next-step 256x256 periodic seed 7" with the rule, size and
@@ -54,6 +60,12 @@ private:
     bool namesSize_;
     std::vector<Edges> edges_;
     bool namesEdges_;
+    std::vector<NucleationLaw> nucleations_;
+    bool namesNucleation_;
+    ValueSeries attempts_;
+    bool namesAttempts_;
+    std::vector<DelayLaw> delays_;
+    bool namesDelays_;
     ValueSeries seed_;
     Part part_;
     std::int64_t count_;

@@ -104,6 +104,9 @@ struct TableForm {
     bool topology = true;
     bool size = false;
     bool edges = false;
+    bool nucleation = false;
+    bool attempts = false;
+    bool delays = false;
 
     constexpr bool holds(Presence presence) const {
         switch (presence) {
