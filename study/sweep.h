@@ -3,6 +3,7 @@
 // The fields of a sweep: every combination of the settings and seeds asked for, in a fixed order,
 // or one part of them.
 
+#include "simulation/laws.h"
 #include "study/plan.h"
 #include "tables/field_label.h"
 
@@ -21,6 +22,14 @@ struct Field {
     bool namesUpdateRule = false;
     bool namesSize = false;
     bool namesEdges = false;
+    // The law of nucleation, the tries a moment of continuous nucleation and the law of the
+    // delays, each named in the tables where the command names it.
+    NucleationLaw nucleation = NucleationLaw::Continuous;
+    std::int32_t attempts = 1;
+    DelayLaw delays = DelayLaw::PerDirection;
+    bool namesNucleation = false;
+    bool namesAttempts = false;
+    bool namesDelays = false;
     std::uint32_t seed = 0;
 
     // "10/100/1 seed 7", or "10/100/1 next-step 256x256 periodic seed 7" with the rule, size and
