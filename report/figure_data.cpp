@@ -1,5 +1,6 @@
 #include "report/figure_data.h"
 
+#include "report/kolmogorov_curve.h"
 #include "report/setting_cells.h"
 #include "report/statistics.h"
 #include "study/run_statistics.h"
@@ -12,6 +13,9 @@ namespace kristall::report {
 namespace {
 
 constexpr const char* CURVES_COLUMNS = "step,runs,x_mean,x_sd,x_sem";
+// The curves' last column where a setting of the study has periodic edges: Kolmogorov's exact
+// crystallised fraction, empty where it does not hold.
+constexpr const char* KOLMOGOROV_FRACTION_COLUMN = "kolmogorov_fraction";
 constexpr const char* AVRAMI_COLUMNS = "step,ln_t,avrami_y";
 constexpr const char* SIZES_COLUMNS = "grains,bin,ratio_low,ratio_high,count,share,lognormal_share";
 constexpr const char* SIZE_FITS_COLUMNS = "grains,count,lognormal_mu,lognormal_sigma";
@@ -26,7 +30,7 @@ constexpr const char* ALL_GRAINS = "all";
 // A table's text under construction: rows led by a setting's cells.
 class TableText {
 public:
-    TableText(NamedColumns named, const char* columns)
+    TableText(NamedColumns named, const std::string& columns)
         : named_(named) {
         text_ = settingHeader(named);
         text_ += ',';
@@ -80,13 +84,22 @@ std::string tablesTable(const FigureSources& sources) {
     return text;
 }
 
-void addCurves(const GrowthCurves* curves, TableText& curvesTable, TableText& avramiTable) {
+// Whether the curves table has the exact curve's column.
+bool curvesShowKolmogorov(const FigureSources& sources) {
+    return sources.curves != nullptr && showsKolmogorov(sources.named, sources.curves->settings());
+}
+
+void addCurves(const GrowthCurves* curves, bool kolmogorov, TableText& curvesTable,
+               TableText& avramiTable) {
     if (curves == nullptr) {
         return;
     }
     for (std::size_t s = 0; s < curves->settings().size(); ++s) {
         const GrowthCurve curve = curves->curve(s);
         const double runs = static_cast<double>(curve.runs);
+        const std::vector<std::optional<double>> exact =
+            kolmogorov ? kolmogorovFractions(curve.setting, curve.mean.size())
+                       : std::vector<std::optional<double>>{};
         for (std::size_t t = 0; t < curve.mean.size(); ++t) {
             const auto step = static_cast<std::int64_t>(t);
             curvesTable.row(curve.setting)
@@ -94,8 +107,11 @@ void addCurves(const GrowthCurves* curves, TableText& curvesTable, TableText& av
                 .whole(curve.runs)
                 .real(curve.mean[t])
                 .real(curve.runs > 1 ? std::optional(curve.sd[t]) : std::nullopt)
-                .real(curve.runs > 1 ? std::optional(curve.sd[t] / std::sqrt(runs)) : std::nullopt)
-                .end();
+                .real(curve.runs > 1 ? std::optional(curve.sd[t] / std::sqrt(runs)) : std::nullopt);
+            if (kolmogorov) {
+                curvesTable.real(exact[t]);
+            }
+            curvesTable.end();
             const double fraction = curve.mean[t];
             if (step >= 1 && study::SMALLEST_FITTED_FRACTION <= fraction &&
                 fraction <= study::LARGEST_FITTED_FRACTION) {
@@ -187,9 +203,12 @@ void addNeighbours(const GrainTopology* topology, TableText& table) {
 } // namespace
 
 std::vector<std::string> figureDataTables(const FigureSources& sources) {
-    TableText curves(sources.named, CURVES_COLUMNS);
+    const bool kolmogorov = curvesShowKolmogorov(sources);
+    TableText curves(sources.named, std::string(CURVES_COLUMNS) +
+                                        (kolmogorov ? std::string(",") + KOLMOGOROV_FRACTION_COLUMN
+                                                    : std::string()));
     TableText avrami(sources.named, AVRAMI_COLUMNS);
-    addCurves(sources.curves, curves, avrami);
+    addCurves(sources.curves, kolmogorov, curves, avrami);
     TableText sizes(sources.named, SIZES_COLUMNS);
     TableText fits(sources.named, SIZE_FITS_COLUMNS);
     addGrainSizes(sources.sizes, sizes, fits);

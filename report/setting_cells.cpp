@@ -19,6 +19,9 @@ std::array<std::int64_t, SETTING_COLUMNS> valuesOf(const Setting& setting) {
     values[tables::WIDTH_COLUMN] = setting.field.width;
     values[tables::HEIGHT_COLUMN] = setting.field.height;
     values[tables::EDGES_COLUMN] = setting.field.edges;
+    values[tables::NUCLEATION_COLUMN] = setting.nucleation;
+    values[tables::ATTEMPTS_COLUMN] = setting.attempts;
+    values[tables::DELAYS_COLUMN] = setting.delays;
     return values;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The cells that name a setting, leading every table the report writes: speed, crystals and
-// pause, then the update rule, the field's width and height, and its edges where the study names
-// them, as the run key of the tables read names them. Said once, so that a further part of a
+// pause, then the update rule, the field's width and height, its edges, the nucleation law, the
+// attempts and the delay law where the study names them, as the run key of the tables read names
+// them. Said once, so that a further part of a
 // setting is written everywhere once it is written here.
 
 #include "report/table_row.h"
@@ -11,8 +12,8 @@
 
 namespace kristall::report {
 
-// "speed,crystals,pause", then what is named of "update", "width,height" and "edges", without a
-// comma after.
+// "speed,crystals,pause", then what is named of "update", "width,height", "edges", "nucleation",
+// "attempts" and "delays", without a comma after.
 std::string settingHeader(NamedColumns named);
 
 // The setting's cells in the header's order, without a comma after.

@@ -14,7 +14,8 @@ StudyGatherer::StudyGatherer(const StudyReader& reader, bool summary, bool figur
     if (shown && reader.has(TableKind::Runs)) {
         summary_.emplace();
     }
-    if (figureData && reader.has(TableKind::Steps)) {
+    // The mean curves are drawn, and held to Kolmogorov's exact curve in the summary.
+    if (shown && reader.has(TableKind::Steps)) {
         curves_.emplace();
     }
     if (shown && reader.has(TableKind::Crystals)) {
@@ -87,12 +88,13 @@ void StudyGatherer::finish() {
     }
 }
 
-Summary::Grains StudyGatherer::grains() const {
-    return {sizes_ ? &*sizes_ : nullptr, topology_ ? &*topology_ : nullptr};
+Summary::Sources StudyGatherer::summarySources() const {
+    return {sizes_ ? &*sizes_ : nullptr, topology_ ? &*topology_ : nullptr,
+            curves_ ? &*curves_ : nullptr};
 }
 
 std::string StudyGatherer::summaryTable() const {
-    return summary_ ? summary_->table(reader_.named(), grains())
+    return summary_ ? summary_->table(reader_.named(), summarySources())
                     : Summary().table(reader_.named(), {});
 }
 

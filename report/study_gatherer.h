@@ -44,7 +44,7 @@ public:
     std::vector<std::string> figureData() const;
 
 private:
-    Summary::Grains grains() const;
+    Summary::Sources summarySources() const;
 
     const StudyReader& reader_;
     std::optional<Summary> summary_;

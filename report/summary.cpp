@@ -1,5 +1,6 @@
 #include "report/summary.h"
 
+#include "report/kolmogorov_curve.h"
 #include "report/setting_cells.h"
 #include "report/statistics.h"
 #include "report/topology_laws.h"
@@ -19,6 +20,9 @@ constexpr const char* SUMMARY_COLUMNS =
     "neighbours_mean,neighbours_sd,avrami_n_ci_low,avrami_n_ci_high,avrami_r2_median,"
     "avrami_r2_below_0_9,lognormal_sigma,lewis_slope,lewis_slope_se,lewis_intercept,"
     "lewis_intercept_se,aboav_a,aboav_a_se,mu2,mu2_se";
+
+// The column after them where a setting of the study may follow Kolmogorov's exact curve.
+constexpr const char* KOLMOGOROV_COLUMN = "kolmogorov_max_se";
 
 // A run's Avrami fit counts as poor below this R².
 constexpr double POOR_FIT_R_SQUARED = 0.9;
@@ -100,6 +104,21 @@ void appendLaws(std::string& out, const SettingTopology* topology) {
     appendOptional(out, variance ? std::optional(variance->error) : std::nullopt);
 }
 
+// The setting's measured curve's largest departure from the exact curve, where curves has the
+// setting and the exact curve holds.
+std::optional<double> kolmogorovDeparture(const GrowthCurves* curves, const Setting& setting) {
+    if (curves == nullptr || !kolmogorovApplies(setting)) {
+        return std::nullopt;
+    }
+    const std::vector<Setting> settings = curves->settings();
+    const auto at = std::find(settings.begin(), settings.end(), setting);
+    if (at == settings.end()) {
+        return std::nullopt;
+    }
+    const GrowthCurve curve = curves->curve(static_cast<std::size_t>(at - settings.begin()));
+    return kolmogorovLargestDeparture(curve, kolmogorovFractions(setting, curve.mean.size()));
+}
+
 } // namespace
 
 void Summary::addRun(const Row& row) {
@@ -167,12 +186,21 @@ void Summary::endRunFit() {
     runHasSteps_ = false;
 }
 
-std::string Summary::table(NamedColumns named, Grains grains) const {
-    const auto sizes = bySetting(grains.sizes ? &grains.sizes->insideHistograms() : nullptr);
-    const auto topologies = bySetting(grains.topology ? &grains.topology->settings() : nullptr);
+std::string Summary::table(NamedColumns named, Sources sources) const {
+    const auto sizes = bySetting(sources.sizes ? &sources.sizes->insideHistograms() : nullptr);
+    const auto topologies = bySetting(sources.topology ? &sources.topology->settings() : nullptr);
+    std::vector<Setting> settings;
+    for (const SettingSummary& summary : settings_) {
+        settings.push_back(summary.setting);
+    }
+    const bool kolmogorov = showsKolmogorov(named, settings);
     std::string text = settingHeader(named);
     text += ',';
     text += SUMMARY_COLUMNS;
+    if (kolmogorov) {
+        text += ',';
+        text += KOLMOGOROV_COLUMN;
+    }
     text += '\n';
     for (const SettingSummary& summary : settings_) {
         appendSettingCells(text, summary.setting, named);
@@ -194,6 +222,9 @@ std::string Summary::table(NamedColumns named, Grains grains) const {
         const GrainHistogram* inside = itemOf(sizes, summary.setting);
         appendOptional(text, inside ? inside->logRatio.sampleSd() : std::nullopt);
         appendLaws(text, itemOf(topologies, summary.setting));
+        if (kolmogorov) {
+            appendOptional(text, kolmogorovDeparture(sources.curves, summary.setting));
+        }
         text += '\n';
     }
     return text;

@@ -5,6 +5,7 @@
 
 #include "report/grain_sizes.h"
 #include "report/grain_topology.h"
+#include "report/growth_curves.h"
 #include "report/moments.h"
 #include "report/table_row.h"
 #include "study/run_statistics.h"
@@ -51,15 +52,20 @@ public:
     const std::vector<SettingSummary>& settings() const { return settings_; }
 
     // What else the summary's last columns are made of: the grain sizes' log-normal (from the
-    // crystals tables) and the topology's laws (with the boundaries tables); null when not read.
-    struct Grains {
+    // crystals tables), the topology's laws (with the boundaries tables) and the mean growth
+    // curves, held to Kolmogorov's exact curve (from the steps tables); null when not read.
+    struct Sources {
         const GrainSizes* sizes = nullptr;
         const GrainTopology* topology = nullptr;
+        const GrowthCurves* curves = nullptr;
     };
 
     // The summary table: its header and a row per setting in field order, the update rule, the
-    // size and the edges after the pause where the study names them.
-    std::string table(NamedColumns named, Grains grains) const;
+    // size, the edges, the nucleation law, the attempts and the delay law after the pause where
+    // the study names them. Where a setting of the study has periodic edges, a last column
+    // kolmogorov_max_se: the measured mean curve's largest departure from Kolmogorov's exact
+    // curve in standard errors, empty where the exact curve does not hold.
+    std::string table(NamedColumns named, Sources sources) const;
 
 private:
     void endRunFit();

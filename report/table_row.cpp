@@ -22,18 +22,21 @@ RunKey RunKey::of(const std::int64_t* columns) {
 }
 
 Setting RunKey::setting() const {
-    return {values[tables::SPEED_COLUMN],
-            values[tables::CRYSTALS_COLUMN],
-            values[tables::PAUSE_COLUMN],
-            values[tables::UPDATE_COLUMN],
-            {values[tables::WIDTH_COLUMN], values[tables::HEIGHT_COLUMN],
-             values[tables::EDGES_COLUMN]}};
+    return {
+        values[tables::SPEED_COLUMN],
+        values[tables::CRYSTALS_COLUMN],
+        values[tables::PAUSE_COLUMN],
+        values[tables::UPDATE_COLUMN],
+        {values[tables::WIDTH_COLUMN], values[tables::HEIGHT_COLUMN], values[tables::EDGES_COLUMN]},
+        values[tables::NUCLEATION_COLUMN],
+        values[tables::ATTEMPTS_COLUMN],
+        values[tables::DELAYS_COLUMN]};
 }
 
 namespace {
 
 tables::FieldSettings namedSettings(const Setting& setting, NamedColumns named) {
-    tables::FieldSettings settings{setting.speed, setting.crystals, setting.pause, {}, {}, {}};
+    tables::FieldSettings settings{setting.speed, setting.crystals, setting.pause};
     if (named.updateRule) {
         settings.namedRule = static_cast<UpdateRule>(setting.update);
     }
@@ -42,6 +45,15 @@ tables::FieldSettings namedSettings(const Setting& setting, NamedColumns named) 
     }
     if (named.edges) {
         settings.namedEdges = setting.field.edges;
+    }
+    if (named.nucleation) {
+        settings.namedNucleation = static_cast<NucleationLaw>(setting.nucleation);
+    }
+    if (named.attempts) {
+        settings.namedAttempts = setting.attempts;
+    }
+    if (named.delays) {
+        settings.namedDelays = static_cast<DelayLaw>(setting.delays);
     }
     return settings;
 }

@@ -23,6 +23,9 @@ TableRow runKey(const Field& field, std::int32_t run) {
     key.setWhole(tables::WIDTH_COLUMN, field.shape.width);
     key.setWhole(tables::HEIGHT_COLUMN, field.shape.height);
     key.setWhole(tables::EDGES_COLUMN, static_cast<std::int64_t>(field.shape.edges));
+    key.setWhole(tables::NUCLEATION_COLUMN, static_cast<std::int64_t>(field.nucleation));
+    key.setWhole(tables::ATTEMPTS_COLUMN, field.attempts);
+    key.setWhole(tables::DELAYS_COLUMN, static_cast<std::int64_t>(field.delays));
     key.setWhole(tables::SEED_COLUMN, field.seed);
     key.setWhole(tables::RUN_COLUMN, run);
     return key;

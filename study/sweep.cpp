@@ -20,7 +20,10 @@ tables::FieldSettings Field::named() const {
             settings.pause,
             namesUpdateRule ? std::optional(update) : std::nullopt,
             namesSize ? std::optional(tables::FieldSize{shape.width, shape.height}) : std::nullopt,
-            namesEdges ? std::optional(static_cast<std::int64_t>(shape.edges)) : std::nullopt};
+            namesEdges ? std::optional(static_cast<std::int64_t>(shape.edges)) : std::nullopt,
+            namesNucleation ? std::optional(nucleation) : std::nullopt,
+            namesAttempts ? std::optional(std::int64_t{attempts}) : std::nullopt,
+            namesDelays ? std::optional(delays) : std::nullopt};
 }
 
 std::string Field::label() const { return tables::fieldLabel(named(), seed); }

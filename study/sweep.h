@@ -3,6 +3,7 @@
 // The fields of a sweep: every combination of the settings and seeds asked for, in a fixed order,
 // or one part of them.
 
+#include "simulation/laws.h"
 #include "study/plan.h"
 #include "tables/field_label.h"
 

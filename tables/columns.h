@@ -25,6 +25,9 @@ enum class Presence : std::uint8_t {
     Topology,   // only in crystals tables written since the grains' neighbours are measured
     Size,       // only in the tables of a command that names the field's width and height
     Edges,      // only in the tables of a command that names the field's edges
+    Nucleation, // only in the tables of a command that names the law of nucleation
+    Attempts,   // only in the tables of a command that names the tries a moment
+    Delays,     // only in the tables of a command that names the law of the delays
 };
 
 struct ColumnRule {
@@ -98,7 +101,8 @@ constexpr ColumnRule wordColumn(std::string_view name, std::span<const std::stri
 }
 
 // Which of the optional columns a table holds. The tables written today hold the topology
-// columns; the update rule's, the size's and the edges' columns only when the command names them.
+// columns; the update rule's, the size's, the edges', the nucleation's, the attempts' and the
+// delays' columns only when the command names them.
 struct TableForm {
     bool updateRule = false;
     bool topology = true;
@@ -118,6 +122,12 @@ struct TableForm {
             return size;
         case Presence::Edges:
             return edges;
+        case Presence::Nucleation:
+            return nucleation;
+        case Presence::Attempts:
+            return attempts;
+        case Presence::Delays:
+            return delays;
         case Presence::Always:
             break;
         }

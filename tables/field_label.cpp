@@ -5,6 +5,13 @@
 
 namespace kristall::tables {
 
+namespace {
+
+// What follows the number of attempts in a label: "3 attempts".
+constexpr const char* ATTEMPTS_WORD = "attempts";
+
+} // namespace
+
 std::string settingLabel(const FieldSettings& settings, LabelForm form) {
     std::string label = integerText(settings.speed) + form.betweenSettings +
                         integerText(settings.crystals) + form.betweenSettings +
@@ -20,6 +27,18 @@ std::string settingLabel(const FieldSettings& settings, LabelForm form) {
     if (settings.namedEdges) {
         label += form.betweenWords;
         label += EDGES_NAMES[static_cast<std::size_t>(*settings.namedEdges)];
+    }
+    if (settings.namedNucleation) {
+        label += form.betweenWords;
+        label += NUCLEATION_NAMES[static_cast<std::size_t>(*settings.namedNucleation)];
+    }
+    if (settings.namedAttempts) {
+        label += form.betweenWords + integerText(*settings.namedAttempts) + form.betweenWords +
+                 ATTEMPTS_WORD;
+    }
+    if (settings.namedDelays) {
+        label += form.betweenWords;
+        label += DELAY_NAMES[static_cast<std::size_t>(*settings.namedDelays)];
     }
     return label;
 }

@@ -5,6 +5,7 @@
 // declarations and kristall-report reads and checks them by the same ones: adding a column is
 // one line here, and the writer and the reader both see it.
 
+#include "simulation/laws.h"
 #include "simulation/settings.h"
 #include "simulation/update_rule.h"
 #include "tables/cell_text.h"
@@ -68,8 +69,9 @@ struct TableDeclaration {
 
 // The columns every table starts with: the run a row belongs to, in field order (speed slowest,
 // the seed fastest, then the run of the field). A table without the field's size or edges holds
-// runs of 500 × 500 closed fields.
-inline constexpr std::array<ColumnRule, 9> RUN_KEY{{
+// runs of 500 × 500 closed fields; one without the laws of nucleation and delays, or the
+// attempts, runs of continuous nucleation with one try a moment and a delay per direction.
+inline constexpr std::array<ColumnRule, 12> RUN_KEY{{
     wholeColumn("speed", SPEED_RANGE.minimum, SPEED_RANGE.maximum),
     wholeColumn("crystals", 1, MAX_CRYSTALS),
     wholeColumn("pause", PAUSE_RANGE.minimum, PAUSE_RANGE.maximum),
@@ -77,6 +79,9 @@ inline constexpr std::array<ColumnRule, 9> RUN_KEY{{
     optionalWholeColumn("width", 1, MAX_FIELD_SIDE, Presence::Size, DEFAULT_FIELD.width),
     optionalWholeColumn("height", 1, MAX_FIELD_SIDE, Presence::Size, DEFAULT_FIELD.height),
     wordColumn("edges", EDGES_NAMES, Presence::Edges),
+    wordColumn("nucleation", NUCLEATION_NAMES, Presence::Nucleation),
+    optionalWholeColumn("attempts", 1, MAX_ATTEMPTS, Presence::Attempts, 1),
+    wordColumn("delays", DELAY_NAMES, Presence::Delays),
     wholeColumn("seed", 0, std::numeric_limits<std::uint32_t>::max()),
     wholeColumn("run", 1, std::numeric_limits<std::int32_t>::max()),
 }};
@@ -89,8 +94,11 @@ inline constexpr std::size_t UPDATE_COLUMN = 3;
 inline constexpr std::size_t WIDTH_COLUMN = 4;
 inline constexpr std::size_t HEIGHT_COLUMN = 5;
 inline constexpr std::size_t EDGES_COLUMN = 6;
-inline constexpr std::size_t SEED_COLUMN = 7;
-inline constexpr std::size_t RUN_COLUMN = 8;
+inline constexpr std::size_t NUCLEATION_COLUMN = 7;
+inline constexpr std::size_t ATTEMPTS_COLUMN = 8;
+inline constexpr std::size_t DELAYS_COLUMN = 9;
+inline constexpr std::size_t SEED_COLUMN = 10;
+inline constexpr std::size_t RUN_COLUMN = 11;
 // The longest key: the run's, then a crystal and its neighbour.
 inline constexpr std::size_t MAX_KEY_COLUMNS = RUN_KEY_COLUMNS + 2;
 
@@ -224,7 +232,15 @@ static_assert(RUNS_TABLE.column("seed") == SEED_COLUMN && RUNS_TABLE.column("run
               RUNS_TABLE.column("update") == UPDATE_COLUMN &&
               RUNS_TABLE.column("width") == WIDTH_COLUMN &&
               RUNS_TABLE.column("height") == HEIGHT_COLUMN &&
-              RUNS_TABLE.column("edges") == EDGES_COLUMN);
+              RUNS_TABLE.column("edges") == EDGES_COLUMN &&
+              RUNS_TABLE.column("nucleation") == NUCLEATION_COLUMN &&
+              RUNS_TABLE.column("attempts") == ATTEMPTS_COLUMN &&
+              RUNS_TABLE.column("delays") == DELAYS_COLUMN);
+// A table without the laws' columns holds runs of the window's laws, as a run key without them
+// gives.
+static_assert(static_cast<NucleationLaw>(RUN_KEY[NUCLEATION_COLUMN].absentValue) ==
+                  DEFAULT_NUCLEATION &&
+              static_cast<DelayLaw>(RUN_KEY[DELAYS_COLUMN].absentValue) == DEFAULT_DELAYS);
 // A row's field is read before any column bounded by it: the field's columns lead, in the key.
 static_assert(
     [] {

@@ -94,11 +94,13 @@ std::string columnCountError(const TableDeclaration& table, TableForm form, std:
 }
 
 // Every form a table may be written in: each optional column held or not.
-constexpr std::size_t FORM_COUNT = 16;
+constexpr std::size_t OPTIONAL_PARTS = 7;
+constexpr std::size_t FORM_COUNT = std::size_t{1} << OPTIONAL_PARTS;
 constexpr std::array<TableForm, FORM_COUNT> FORMS = [] {
     std::array<TableForm, FORM_COUNT> forms{};
     for (std::size_t f = 0; f < FORM_COUNT; ++f) {
-        forms[f] = {(f & 1U) != 0, (f & 2U) == 0, (f & 4U) != 0, (f & 8U) != 0};
+        const auto part = [f](std::size_t bit) { return (f >> bit & 1U) != 0; };
+        forms[f] = {part(0), !part(1), part(2), part(3), part(4), part(5), part(6)};
     }
     return forms;
 }();

@@ -112,7 +112,7 @@ def save_figure(drawn, file, format=None, dpi=DEFAULT_DPI):
 
 def _legend_entries(content):
     """The legend's handles and labels: each setting shown, then the lines of theory where a
-    panel draws them."""
+    panel draws them, then Kolmogorov's exact curve where the fraction panel draws it."""
     handles = [matplotlib.lines.Line2D([], [], color=setting.colour, marker=setting.marker)
                for setting in content.settings]
     labels = [setting.label for setting in content.settings]
@@ -122,4 +122,8 @@ def _legend_entries(content):
                                                    linestyle=dashes,
                                                    linewidth=_figure_style.THIN_LINE_WIDTH))
             labels.append(_figure_panels.theory_label(exponent))
+    if _figure_panels.draws_exact_curve(content):
+        handles.append(matplotlib.lines.Line2D([], [], color=_figure_style.EXACT_CURVE_COLOUR,
+                                               linewidth=_figure_style.THIN_LINE_WIDTH))
+        labels.append(_figure_panels.EXACT_CURVE_LABEL)
     return handles, labels

@@ -21,6 +21,12 @@ POINTS_PER_BIN = 8
 FEW_DECADES = 1.5
 
 
+# The fraction panel's exact curve where the curves table holds it: Kolmogorov's expected
+# fraction, empty at the steps where it does not hold.
+EXACT_CURVE_COLUMN = "kolmogorov_fraction"
+EXACT_CURVE_LABEL = "Kolmogorov's exact curve"
+
+
 def fit_label(words):
     return f"fit, {words}"
 
@@ -91,6 +97,20 @@ def _fraction(axes, content):
         every = max(1, len(step) // style.MARKERS_PER_CURVE)
         axes.plot(step, mean, color=setting.colour, marker=setting.marker,
                   markevery=(place * every // settings, every), label=setting.words)
+        if _holds_exact_curve(rows):
+            # Drawn where it holds; matplotlib leaves the steps without it out.
+            axes.plot(step, _column(rows, EXACT_CURVE_COLUMN), color=style.EXACT_CURVE_COLOUR,
+                      linewidth=style.THIN_LINE_WIDTH, label=EXACT_CURVE_LABEL)
+
+
+def _holds_exact_curve(rows):
+    return EXACT_CURVE_COLUMN in rows.columns and rows[EXACT_CURVE_COLUMN].notna().any()
+
+
+def draws_exact_curve(content):
+    """Whether the fraction panel draws Kolmogorov's exact curve for a setting shown."""
+    return ("fraction" in content.panels
+            and _holds_exact_curve(content.panel_rows["fraction"].rows))
 
 
 def _avrami(axes, content):

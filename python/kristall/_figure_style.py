@@ -17,6 +17,8 @@ MARKERS = ("o", "s", "^", "D", "v", "P", "X", "<", ">", "p", "h")
 # coming at a steady rate), each with the line style that tells it apart: dashed and dotted.
 THEORY_EXPONENTS = {2: "--", 3: ":"}
 THEORY_COLOUR = "0.45"
+# Kolmogorov's exact curve beside the measured mean fractions.
+EXACT_CURVE_COLOUR = "black"
 # What a point stands on: the thin lines joining the exponents of settings that differ in the
 # x axis's setting alone.
 GUIDE_COLOUR = "0.75"

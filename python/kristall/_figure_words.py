@@ -14,6 +14,9 @@ SETTING_AXIS_TITLES = {
     "width": "field width (cells)",
     "height": "field height (cells)",
     "edges": "field edges",
+    "nucleation": "nucleation law",
+    "attempts": "seeds tried per nucleation moment",
+    "delays": "growth delays drawn",
 }
 
 # The setting columns of a field's size, named together as "width × height".

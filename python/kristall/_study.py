@@ -2,8 +2,9 @@
 
 The tables are those ``kristall-report --figure-data DIR`` writes, computed by the same code;
 their columns are described in the README. Every table starts with the setting's columns
-(``Study.setting_columns``: speed, crystals, pause, then update, width and height, and edges where
-the tables name the rule, the field's size and its edges), rows in field order.
+(``Study.setting_columns``: speed, crystals, pause, then update, width and height, edges,
+nucleation, attempts and delays where the tables name the rule, the field's size, its edges and
+the laws of nucleation and delays), rows in field order.
 """
 
 import dataclasses
@@ -26,9 +27,13 @@ class Study:
 
     summary
         A row per setting: the runs, the Avrami exponent n with its 95 % confidence interval, the
-        per-run fits' R², the grain sizes' log-normal sigma, Lewis' and Aboav-Weaire's fits.
+        per-run fits' R², the grain sizes' log-normal sigma, Lewis' and Aboav-Weaire's fits;
+        where a setting has periodic edges, last, kolmogorov_max_se: the mean curve's largest
+        departure from Kolmogorov's exact curve in standard errors, where that curve holds.
     curves
-        Per setting and step: the mean transformed fraction over the runs and its spread.
+        Per setting and step: the mean transformed fraction over the runs and its spread; where
+        a setting has periodic edges, last, kolmogorov_fraction: Kolmogorov's exact expected
+        fraction, empty at the steps where it does not hold.
     avrami
         Per setting: the Avrami points of the mean curve inside the fit window.
     grain_sizes

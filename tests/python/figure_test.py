@@ -318,6 +318,34 @@ def test_a_varying_size_is_drawn_against_the_field_side_and_named_whole(tmp_path
     assert len(lines(axes, "_guide")) == 2
 
 
+EXACT = "Kolmogorov's exact curve"
+
+
+def test_fraction_panel_draws_the_exact_curve_where_it_holds(tmp_path, frames):
+    # The next-step settings hold the exact curve at their first steps, the in-place ones never.
+    curves = frames["curves"]
+    holds = (curves["update"] == "next-step") & (curves["step"] < 30)
+    curves["kolmogorov_fraction"] = (curves["x_mean"] * 1.01).where(holds)
+    drawn = figure(synthetic_study.study_of(tmp_path, frames), panels=["fraction"])
+    exact = lines(panel(drawn, "a"), EXACT)
+    assert len(exact) == 2
+    for line, words in zip(exact, ["speed 5, next-step", "speed 10, next-step"]):
+        curve = of_setting(curves, words)
+        shown = curve[curve["runs"] >= 5]
+        assert_allclose(line.get_xdata(), shown["step"])
+        assert_allclose(line.get_ydata(), shown["kolmogorov_fraction"])  # NaN where it fails
+        assert matplotlib.colors.to_rgb(line.get_color()) == (0, 0, 0)
+    (legend,) = drawn.legends
+    assert [text.get_text() for text in legend.get_texts()][-1] == EXACT
+
+
+def test_a_study_without_the_exact_curve_neither_draws_nor_names_it(study):
+    drawn = figure(study, panels=["fraction"])
+    assert not lines(panel(drawn, "a"), EXACT)
+    (legend,) = drawn.legends
+    assert EXACT not in [text.get_text() for text in legend.get_texts()]
+
+
 def test_a_legend_without_avrami_panels_names_no_theory(study):
     (legend,) = figure(study, panels=["sizes", "lewis"]).legends
     assert [text.get_text() for text in legend.get_texts()] == LEGENDS["two columns vary"][1][:4]

@@ -99,3 +99,22 @@ def test_the_study_names_each_field_and_its_fractions_are_over_its_cells(tmp_pat
     # The same runs' cells, over each field's own: all of 500 × 500, 250000 of 480000.
     last = study.curves.groupby("width")["x_mean"].max()
     assert last[500] == 1 and last[800] == pytest.approx(250000 / 480000, rel=1e-5)
+
+
+def test_the_study_names_the_laws_and_holds_kolmogorov_s_exact_curve(tmp_path):
+    # Two runs of a periodic 4 x 4 saturation setting with two crystals; the curve counted by
+    # hand: a try reaching 0, 1, 2, 3 covers 1, 5, 11, 15 of the 16 cells.
+    key = "1,2,1,next-step,4,4,periodic,saturation,1,per-crystal"
+    steps = tmp_path / "steps.csv"
+    steps.write_text(
+        "speed,crystals,pause,update,width,height,edges,nucleation,attempts,delays,seed,run,"
+        "step,cells,seeded,front\n"
+        + "".join(f"{key},{seed},1,{step},{cells},2,1\n"
+                  for seed, run in enumerate([[2, 9, 16, 16], [2, 7, 15, 16]])
+                  for step, cells in enumerate(run)))
+    study = kristall.study(steps)
+    assert study.setting_columns == ["speed", "crystals", "pause", "update", "width", "height",
+                                     "edges", "nucleation", "attempts", "delays"]
+    assert list(study.curves["nucleation"]) == ["saturation"] * 4
+    expected = [1 - (15 / 16) ** 2, 1 - (11 / 16) ** 2, 1 - (5 / 16) ** 2, 1 - (1 / 16) ** 2]
+    assert study.curves["kolmogorov_fraction"].to_numpy() == pytest.approx(expected, abs=1e-6)

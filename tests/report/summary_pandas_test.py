@@ -40,6 +40,7 @@ SUMMARY_COLUMNS = (
     "avrami_r2_below_0_9,lognormal_sigma,lewis_slope,lewis_slope_se,lewis_intercept,"
     "lewis_intercept_se,aboav_a,aboav_a_se,mu2,mu2_se"
 ).split(",")
+KOLMOGOROV_COLUMN = "kolmogorov_max_se"
 RUN = SETTING + ["seed", "run"]
 # The field of the tables that do not name it, and the fields the first sweep is given again on.
 PLAIN_FIELD = {"width": 500, "height": 500, "edges": "closed"}
@@ -242,8 +243,12 @@ def main():
         expected = expected_summary(read["runs"], read["steps"], read["crystals"],
                                     read["boundaries"])
         reported = pandas.read_csv(io.StringIO(text))
-        if list(reported.columns) != SUMMARY_COLUMNS:
+        # With periodic fields named, the summary ends with the departure from Kolmogorov's exact
+        # curve, which holds for none of these in-place settings.
+        if list(reported.columns) != SUMMARY_COLUMNS + [KOLMOGOROV_COLUMN]:
             fail("the summary's header is " + text.splitlines()[0])
+        if reported[KOLMOGOROV_COLUMN].notna().any():
+            fail(f"{KOLMOGOROV_COLUMN} is given for an in-place setting")
         if len(reported) != len(expected):
             fail(f"{len(reported)} summary rows, pandas has {len(expected)} settings")
 

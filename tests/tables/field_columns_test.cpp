@@ -44,7 +44,7 @@ TEST(FieldColumns, HeadersNameTheSizeAndTheEdgesInTheRunKey) {
         EXPECT_EQ(recognised->table->kind, kind);
         EXPECT_EQ(recognised->form, form) << header;
     }
-    EXPECT_EQ(CRYSTALS_TABLE.columnCount, 26U);
+    EXPECT_EQ(CRYSTALS_TABLE.columnCount, 29U);
     EXPECT_EQ(recogniseHeader("speed,crystals,pause,width,seed,run,step,cells,seeded,front"),
               std::nullopt)
         << "the width without the height";
