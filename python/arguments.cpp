@@ -20,10 +20,10 @@ using study::RefusalReason;
 using study::Setting;
 
 // The keyword of each setting, in the order of Setting.
-constexpr std::array<const char*, 12> KEYWORDS{"speed",  "crystals",   "pause", "seed",
-                                               "runs",   "stop_after", "jobs",  "every",
-                                               "update", "part",       "size",  "edges"};
-static_assert(KEYWORDS.size() == static_cast<std::size_t>(Setting::Edges) + 1,
+constexpr std::array<const char*, 15> KEYWORDS{
+    "speed", "crystals", "pause", "seed", "attempts", "runs",       "stop_after", "jobs",
+    "every", "update",   "part",  "size", "edges",    "nucleation", "delays"};
+static_assert(KEYWORDS.size() == static_cast<std::size_t>(Setting::Delays) + 1,
               "KEYWORDS names every setting");
 
 std::size_t indexOf(Setting setting) { return static_cast<std::size_t>(setting); }
@@ -110,6 +110,16 @@ void PlanArguments::edges(const py::object& value) {
     given_.edges = namesOf(value);
 }
 
+void PlanArguments::nucleation(const py::object& value) {
+    nucleation_ = value;
+    given_.nucleations = namesOf(value);
+}
+
+void PlanArguments::delays(const py::object& value) {
+    delays_ = value;
+    given_.delays = namesOf(value);
+}
+
 void PlanArguments::size(const py::object& value) {
     if (value.is_none()) {
         return;
@@ -136,7 +146,11 @@ study::StudyPlan PlanArguments::checked(bool oneField) const {
         for (const auto& [count, what, argument] :
              {std::tuple{sweep.updates.size(), "update rule", &update_},
               std::tuple{sweep.sizes.size(), "size", &size_},
-              std::tuple{sweep.edges.size(), "kind of edges", &edges_}}) {
+              std::tuple{sweep.edges.size(), "kind of edges", &edges_},
+              std::tuple{sweep.nucleations.size(), "law of nucleation", &nucleation_},
+              std::tuple{static_cast<std::size_t>(sweep.attempts.size()), "number of attempts",
+                         &wholes_[indexOf(Setting::Attempts)]},
+              std::tuple{sweep.delays.size(), "law of delays", &delays_}}) {
             if (count > 1) {
                 throw py::value_error(std::string("a Field plays one ") + what + ", not " +
                                       shown(*argument) + ": kristall.sweep plays several");
@@ -157,11 +171,13 @@ std::string PlanArguments::refusalWords(const study::PlanRefusal& refused, bool 
     case RefusalReason::NoSuchPart:
         throw std::logic_error("the module gives no part");
     case RefusalReason::Empty: {
-        const py::object& argument = refused.setting == Setting::Update  ? update_
-                                     : refused.setting == Setting::Edges ? edges_
-                                     : refused.setting == Setting::Size  ? size_
-                                     : shown_[s].empty()                 ? wholes_[s]
-                                                                         : shown_[s][refused.item];
+        const py::object& argument = refused.setting == Setting::Update       ? update_
+                                     : refused.setting == Setting::Edges      ? edges_
+                                     : refused.setting == Setting::Nucleation ? nucleation_
+                                     : refused.setting == Setting::Delays     ? delays_
+                                     : refused.setting == Setting::Size       ? size_
+                                     : shown_[s].empty()                      ? wholes_[s]
+                                                         : shown_[s][refused.item];
         return keyword + ": " + shown(argument) + " is empty";
     }
     case RefusalReason::Repeated:
@@ -170,11 +186,16 @@ std::string PlanArguments::refusalWords(const study::PlanRefusal& refused, bool 
                                                  : std::to_string(refused.value)) +
                " more than once";
     case RefusalReason::UnknownRule: {
-        const bool isUpdate = refused.setting == Setting::Update;
-        const std::string& name = (*(isUpdate ? given_.updateRules : given_.edges))[refused.item];
-        return keyword + " must be " +
-               (isUpdate ? namesInWords(UPDATE_RULE_NAMES) : namesInWords(EDGES_NAMES)) + several +
-               "; got " + shown(py::str(name));
+        const auto& [given, names] =
+            refused.setting == Setting::Update
+                ? std::pair{&given_.updateRules, namesInWords(UPDATE_RULE_NAMES)}
+            : refused.setting == Setting::Edges
+                ? std::pair{&given_.edges, namesInWords(EDGES_NAMES)}
+            : refused.setting == Setting::Nucleation
+                ? std::pair{&given_.nucleations, namesInWords(NUCLEATION_NAMES)}
+                : std::pair{&given_.delays, namesInWords(DELAY_NAMES)};
+        return keyword + " must be " + names + several + "; got " +
+               shown(py::str((**given)[refused.item]));
     }
     case RefusalReason::OutOfRange:
         break;

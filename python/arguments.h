@@ -30,8 +30,10 @@ public:
     void number(study::Setting setting, const py::object& value);
     // The update rule: None, a name or names joined by commas, or a list of names.
     void update(const py::object& value);
-    // The edges, as the update rule.
+    // The edges, the nucleation law and the delay law, as the update rule.
     void edges(const py::object& value);
+    void nucleation(const py::object& value);
+    void delays(const py::object& value);
     // The sizes as the package hands them over: None, or (argument, items), argument as the
     // caller gave it and each item a tuple (width, height, shown), shown what a refusal names.
     void size(const py::object& value);
@@ -53,6 +55,8 @@ private:
     // The arguments as given, which refusals show.
     py::object update_;
     py::object edges_;
+    py::object nucleation_;
+    py::object delays_;
     py::object size_;
     std::vector<py::object> sizesShown_;
 };

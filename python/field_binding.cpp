@@ -70,7 +70,9 @@ private:
 
 study::Field checkedField(const py::object& speed, const py::object& crystals,
                           const py::object& pause, const py::object& seed, const py::object& update,
-                          const py::object& size, const py::object& edges) {
+                          const py::object& size, const py::object& edges,
+                          const py::object& nucleation, const py::object& attempts,
+                          const py::object& delays) {
     PlanArguments arguments;
     arguments.single(study::Setting::Speed, speed);
     arguments.single(study::Setting::Crystals, crystals);
@@ -79,6 +81,11 @@ study::Field checkedField(const py::object& speed, const py::object& crystals,
     arguments.update(update);
     arguments.size(size);
     arguments.edges(edges);
+    arguments.nucleation(nucleation);
+    if (!attempts.is_none()) {
+        arguments.single(study::Setting::Attempts, attempts);
+    }
+    arguments.delays(delays);
     return arguments.field();
 }
 
@@ -168,6 +175,16 @@ py::dict settingsOf(const study::Field& field) {
     settings["edges"] = field.namesEdges
                             ? py::object(py::str(std::string(edgesName(field.shape.edges))))
                             : py::object(py::none());
+    settings["nucleation"] =
+        field.namesNucleation ? py::object(py::str(std::string(
+                                    NUCLEATION_NAMES[static_cast<std::size_t>(field.nucleation)])))
+                              : py::object(py::none());
+    settings["attempts"] =
+        field.namesAttempts ? py::object(py::int_(field.attempts)) : py::object(py::none());
+    settings["delays"] =
+        field.namesDelays
+            ? py::object(py::str(std::string(DELAY_NAMES[static_cast<std::size_t>(field.delays)])))
+            : py::object(py::none());
     return settings;
 }
 
@@ -221,12 +238,18 @@ void bindField(py::module_& module) {
     py::class_<FieldHandle>(module, "Field", FIELD_DOC)
         .def(py::init([](const py::object& speed, const py::object& crystals,
                          const py::object& pause, const py::object& seed, const py::object& update,
-                         const py::object& size, const py::object& edges, bool recordSteps) {
-                 return FieldHandle{PlayedField(
-                     checkedField(speed, crystals, pause, seed, update, size, edges), recordSteps)};
+                         const py::object& size, const py::object& edges, bool recordSteps,
+                         const py::object& nucleation, const py::object& attempts,
+                         const py::object& delays) {
+                 return FieldHandle{
+                     PlayedField(checkedField(speed, crystals, pause, seed, update, size, edges,
+                                              nucleation, attempts, delays),
+                                 recordSteps)};
              }),
              py::arg("speed"), py::arg("crystals"), py::arg("pause"), py::arg("seed"),
-             py::arg("update"), py::arg("size"), py::arg("edges"), py::arg("record_steps"))
+             py::arg("update"), py::arg("size"), py::arg("edges"), py::arg("record_steps"),
+             py::arg("nucleation") = py::none(), py::arg("attempts") = py::none(),
+             py::arg("delays") = py::none())
         .def("run", method(+[](FieldHandle& handle, const py::object& stopAfter) {
                  return playRunOf(handle, stopAfter);
              }),

@@ -97,7 +97,8 @@ void bindSweep(py::module_& module) {
         [](const py::object& speed, const py::object& crystals, const py::object& pause,
            const py::object& seed, const py::object& update, const py::object& size,
            const py::object& edges, const py::object& runs, const py::object& stopAfter,
-           const py::object& jobs, const std::vector<std::string>& tables) {
+           const py::object& jobs, const std::vector<std::string>& tables,
+           const py::object& nucleation, const py::object& attempts, const py::object& delays) {
             using study::Setting;
             PlanArguments arguments;
             arguments.series(Setting::Speed, speed);
@@ -107,6 +108,11 @@ void bindSweep(py::module_& module) {
             arguments.update(update);
             arguments.size(size);
             arguments.edges(edges);
+            arguments.nucleation(nucleation);
+            if (!attempts.is_none()) {
+                arguments.series(Setting::Attempts, attempts);
+            }
+            arguments.delays(delays);
             arguments.number(Setting::Runs, runs);
             arguments.number(Setting::StopAfter, stopAfter);
             arguments.number(Setting::Jobs, jobs);
@@ -114,7 +120,8 @@ void bindSweep(py::module_& module) {
         },
         py::arg("speed"), py::arg("crystals"), py::arg("pause"), py::arg("seed"), py::arg("update"),
         py::arg("size"), py::arg("edges"), py::arg("runs"), py::arg("stop_after"), py::arg("jobs"),
-        py::arg("tables"),
+        py::arg("tables"), py::arg("nucleation") = py::none(), py::arg("attempts") = py::none(),
+        py::arg("delays") = py::none(),
         R"(sweep_tables(speed, crystals, pause, seed, update, size, edges, runs, stop_after, jobs, tables)
 
 Plays a sweep as kristall-run does and returns a dict from each table asked for

@@ -39,8 +39,8 @@ struct GivenPlan {
     std::optional<std::vector<std::string>> updateRules;           // names, each a rule's name
     std::optional<std::vector<std::array<std::int64_t, 2>>> sizes; // width and height of each
     std::optional<std::vector<std::string>> edges;                 // names, each the edges' name
-    std::optional<std::vector<std::string>> nucleations; // names, each a nucleation law's
-    std::optional<std::vector<std::string>> delays;      // names, each a delay law's
+    std::optional<std::vector<std::string>> nucleations;           // names, each a nucleation law's
+    std::optional<std::vector<std::string>> delays;                // names, each a delay law's
     std::optional<std::int64_t> runs;
     std::optional<std::int64_t> stopAfter;
     std::optional<std::int64_t> jobs;

@@ -30,6 +30,18 @@ class Field(_kristall.Field):
         None plays "closed" without naming it in the tables, as update does.
     record_steps : bool
         Keep every step of the current run as a row of the steps table (``steps``).
+    nucleation : str or None
+        "continuous" (the window's law: ``attempts`` seeds at the run start and at every
+        ``pause``-th step, while fewer than ``crystals`` are placed) or "saturation" (exactly
+        ``crystals`` seeds at the run start, a try on a taken cell lost, none afterwards), as
+        kristall-run's ``--nucleation``. None plays "continuous" without naming it.
+    attempts : int or None
+        The seeds tried at each moment of continuous nucleation, 1 to 1000000, as kristall-run's
+        ``--attempts``. None plays 1 without naming it.
+    delays : str or None
+        "per-direction" (the window's: four delays drawn per seed) or "per-crystal" (one for all
+        four directions), as kristall-run's ``--delays``. None plays "per-direction" without
+        naming it.
 
     The runs of a field follow one another on one random sequence: ``run()`` called n times
     plays the runs of ``kristall-run --runs n`` with the same options, and ``start()`` with
@@ -55,7 +67,7 @@ class Field(_kristall.Field):
     """
 
     def __init__(self, speed=10, crystals=100, pause=1, seed=0, update=None, size=None,
-                 edges=None, record_steps=False):
+                 edges=None, record_steps=False, nucleation=None, attempts=None, delays=None):
         """Make the field, before its first run; the arguments are the class's."""
         if not isinstance(record_steps, bool):
             raise TypeError(f"record_steps takes a bool, not {type(record_steps).__name__}")
@@ -65,7 +77,10 @@ class Field(_kristall.Field):
                          _arguments.one_setting("seed", seed),
                          _arguments.names("update", update, one=True),
                          _arguments.sizes(size, one=True),
-                         _arguments.names("edges", edges, one=True), record_steps)
+                         _arguments.names("edges", edges, one=True), record_steps,
+                         _arguments.names("nucleation", nucleation, one=True),
+                         None if attempts is None else _arguments.one_setting("attempts", attempts),
+                         _arguments.names("delays", delays, one=True))
 
     def run(self, stop_after=None):
         """Play the field's next run to its end, or cut it after stop_after steps.

@@ -4,7 +4,8 @@ from . import _arguments, _kristall, _tables
 
 
 def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, size=None, edges=None, runs=1,
-          stop_after=None, jobs=None, tables=_kristall.TABLE_NAMES):
+          stop_after=None, jobs=None, tables=_kristall.TABLE_NAMES, nucleation=None, attempts=None,
+          delays=None):
     """Play every combination of the settings and seeds, and return the study's tables.
 
     Parameters
@@ -34,6 +35,13 @@ def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, size=None, edges
         Threads (1 to 256); None: one per processor the process may use, as kristall-run.
     tables : sequence of str
         The tables to return, of "runs", "steps", "crystals" and "boundaries".
+    nucleation, delays : str, list of str or None
+        The laws, as for ``Field``, or both of a kind (a list, or "continuous,saturation"), as
+        kristall-run's ``--nucleation`` and ``--delays``; None plays the window's law unnamed.
+        Fields vary after the edges: nucleation, attempts, delays, then the seed.
+    attempts : int, range, list of int or None
+        The seeds tried at each moment of continuous nucleation, a series as ``speed`` (1 to
+        1000000), as kristall-run's ``--attempts``; None plays 1 unnamed.
 
     Returns
     -------
@@ -63,5 +71,8 @@ def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, size=None, edges
         _arguments.names("update", update), _arguments.sizes(size),
         _arguments.names("edges", edges), _arguments.whole("runs", runs),
         _arguments.optional_whole("stop_after", stop_after),
-        _arguments.optional_whole("jobs", jobs), names)
+        _arguments.optional_whole("jobs", jobs), names,
+        _arguments.names("nucleation", nucleation),
+        None if attempts is None else _arguments.series("attempts", attempts),
+        _arguments.names("delays", delays))
     return {name: _tables.from_columns(columns) for name, columns in played.items()}
