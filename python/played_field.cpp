@@ -33,6 +33,9 @@ tables::TableForm PlayedField::tableForm() const {
     form.updateRule = field_.namesUpdateRule;
     form.size = field_.namesSize;
     form.edges = field_.namesEdges;
+    form.nucleation = field_.namesNucleation;
+    form.attempts = field_.namesAttempts;
+    form.delays = field_.namesDelays;
     return form;
 }
 

@@ -63,11 +63,11 @@ def played(tmp_path):
 def assert_values_equal(frame, read):
     """frame holds the values of read, the DataFrame pandas.read_csv made of kristall-run's
     table: the same columns and rows, each value equal as a number (NaN where a cell is empty),
-    the update rule and the edges as their names."""
+    the update rule, the edges and the laws as their names."""
     assert list(frame.columns) == list(read.columns)
     assert len(frame) == len(read)
     for name in read.columns:
-        if name in ("update", "edges") and frame[name].dtype == "category":
+        if name in ("update", "edges", "nucleation", "delays") and frame[name].dtype == "category":
             assert frame[name].astype(str).tolist() == read[name].astype(str).tolist()
         else:
             numpy.testing.assert_array_equal(frame[name].to_numpy(dtype=float),

@@ -37,6 +37,16 @@ CASES = {
     "a tall closed field, edges named, cut": (dict(seed=6, size=(40, 130), edges="closed"),
                                               ["--seed", 6, "--size", "40x130", "--edges",
                                                "closed"], 2, 30),
+    "saturation with per-crystal delays": (dict(crystals=300, seed=8, size=(90, 70),
+                                                edges="periodic", nucleation="saturation",
+                                                delays="per-crystal"),
+                                           ["--crystals", 300, "--seed", 8, "--size", "90x70",
+                                            "--edges", "periodic", "--nucleation", "saturation",
+                                            "--delays", "per-crystal"], 2, None),
+    "continuous with many attempts": (dict(speed=4, crystals=5000, pause=3, seed=1, attempts=7,
+                                           update="next-step"),
+                                      ["--speed", 4, "--crystals", 5000, "--pause", 3, "--seed", 1,
+                                       "--attempts", 7, "--update", "next-step"], 2, None),
 }
 
 
@@ -281,16 +291,22 @@ def test_steps_need_record_steps():
 def test_a_field_says_its_settings():
     field = kristall.Field(speed=3, crystals=7, pause=2, seed=9, update="next-step")
     assert field.settings == dict(speed=3, crystals=7, pause=2, seed=9, update="next-step",
-                                  size=None, edges=None)
+                                  size=None, edges=None, nucleation=None, attempts=None,
+                                  delays=None)
     assert repr(field) == ("kristall.Field(speed=3, crystals=7, pause=2, seed=9, "
                            "update='next-step')")
     assert repr(kristall.Field()) == "kristall.Field(speed=10, crystals=100, pause=1, seed=0)"
     shaped = kristall.Field(crystals=100_000_000, size=256, edges="periodic")
     assert shaped.settings == dict(speed=10, crystals=100_000_000, pause=1, seed=0, update=None,
-                                   size=(256, 256), edges="periodic")
+                                   size=(256, 256), edges="periodic", nucleation=None,
+                                   attempts=None, delays=None)
     assert repr(shaped) == ("kristall.Field(speed=10, crystals=100000000, pause=1, seed=0, "
                             "size=(256, 256), edges='periodic')")
     assert eval(repr(shaped)).settings == shaped.settings
+    lawful = kristall.Field(nucleation="saturation", attempts=4, delays="per-crystal")
+    assert repr(lawful) == ("kristall.Field(speed=10, crystals=100, pause=1, seed=0, "
+                            "nucleation='saturation', attempts=4, delays='per-crystal')")
+    assert eval(repr(lawful)).settings == lawful.settings
     result = field.run(stop_after=3)
     assert repr(result) == (f"RunResult(steps=3, crystals={result.crystals}, "
                             f"cells={result.cells}, finished=False)")

@@ -196,9 +196,9 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
     QTest::addColumn<QString>("message"); // the whole line; DIR stands for the test folder
 
     const QString options = QStringLiteral(
-        "the options are --speed, --crystals, --pause, --runs, --stop-after, --seed, --jobs, "
-        "--every, --frame-ms, --update, --size, --edges, --part, --png, --labels, --runs-csv, "
-        "--steps-csv, "
+        "the options are --speed, --crystals, --pause, --attempts, --runs, --stop-after, --seed, "
+        "--jobs, --every, --frame-ms, --update, --size, --edges, --nucleation, --delays, --part, "
+        "--png, --labels, --runs-csv, --steps-csv, "
         "--crystals-csv, --boundaries-csv, --gif, --frames, --help");
     const auto speed = [](const char* value) {
         return QStringLiteral("kristall-run: --speed accepts a whole number from 1 to 20 or a "
@@ -248,6 +248,18 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
         << QStringList{"--size", "64,32x16,64x64"}
         << "kristall-run: --size names \"64x64\" more than once in \"64,32x16,64x64\"; a series "
            "plays each size once";
+    QTest::newRow("no such nucleation law")
+        << QStringList{"--nucleation", "instant"}
+        << "kristall-run: --nucleation accepts continuous or saturation, or both as "
+           "continuous,saturation, not \"instant\"";
+    QTest::newRow("no such delay law")
+        << QStringList{"--delays", "per-crystal,isotropic"}
+        << "kristall-run: --delays accepts per-direction or per-crystal, or both as "
+           "per-direction,per-crystal, not \"per-crystal,isotropic\"";
+    QTest::newRow("attempts beyond their range")
+        << QStringList{"--attempts", "1..1000001"}
+        << "kristall-run: --attempts accepts a whole number from 1 to 1000000 or a range A..B of "
+           "them with A <= B, not \"1..1000001\"";
     QTest::newRow("no such edges")
         << QStringList{"--edges", "torus"}
         << "kristall-run: --edges accepts closed or periodic, or both as closed,periodic, not "
