@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace kristall {
@@ -29,16 +28,6 @@ inline constexpr std::array<std::string_view, 2> EDGES_NAMES{"closed", "periodic
 
 constexpr std::string_view edgesName(Edges edges) {
     return EDGES_NAMES[static_cast<std::size_t>(edges)];
-}
-
-// The edges of that exact name (case matters), or none.
-constexpr std::optional<Edges> edgesNamed(std::string_view name) {
-    for (std::size_t i = 0; i < EDGES_NAMES.size(); ++i) {
-        if (EDGES_NAMES[i] == name) {
-            return static_cast<Edges>(i);
-        }
-    }
-    return std::nullopt;
 }
 
 // The longest side a field may have: a field of 16384 x 16384 cells is 2^28 cells, whose

@@ -229,23 +229,12 @@ CheckedPlan checkPlan(const GivenPlan& given, int defaultJobs) {
     }
 
     if (given.updateRules) {
-        std::array<bool, UPDATE_RULE_COUNT> named{};
-        for (std::size_t item = 0; item < given.updateRules->size(); ++item) {
-            const std::optional<UpdateRule> rule = updateRuleNamed((*given.updateRules)[item]);
-            if (!rule) {
-                return PlanRefusal{Setting::Update, RefusalReason::UnknownRule, item};
-            }
-            named[static_cast<std::size_t>(*rule)] = true;
+        auto checked =
+            namedChoices<UpdateRule>(*given.updateRules, UPDATE_RULE_NAMES, Setting::Update);
+        if (auto* refusal = std::get_if<PlanRefusal>(&checked)) {
+            return *refusal;
         }
-        if (given.updateRules->empty()) {
-            return PlanRefusal{Setting::Update, RefusalReason::Empty};
-        }
-        sweep.updates.clear();
-        for (std::size_t i = 0; i < UPDATE_RULE_COUNT; ++i) {
-            if (named[i]) {
-                sweep.updates.push_back(static_cast<UpdateRule>(i));
-            }
-        }
+        sweep.updates = std::get<std::vector<UpdateRule>>(std::move(checked));
         sweep.namesUpdateRule = true;
         plan.tableForm.updateRule = true;
         severalValues = severalValues || sweep.updates.size() > 1;
