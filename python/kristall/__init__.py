@@ -38,11 +38,15 @@ figure, figure_and_caption, save_figure
     The study's figure, drawn with matplotlib, for a journal's one or two columns; with its
     caption; written as PDF, SVG or PNG, the same bytes every time.
 
+__version__
+    The version of the package and of kristall-run, kristall-report and kristall-plot.
+
 Arguments are checked as kristall-run checks its options of the same names: a value it refuses
 raises ValueError in its words ('--speed accepts a whole number from 1 to 20 ..., not "25"'), a
 value of the wrong kind raises TypeError.
 """
 
+from ._version import __version__
 from ._kristall import SIDE, TABLE_NAMES, RunResult
 from ._field import Field
 from ._study import Study, study
