@@ -5,6 +5,7 @@
 #include "media/png_encoder.h"
 #include "output/checked_file.h"
 #include "picture_control.h"
+#include "return_key_clicks.h"
 #include "screen_placement.h"
 #include "simulation/simulation.h"
 #include "ui_Unit1.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFont>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -37,8 +37,6 @@ constexpr int FONT_PIXEL_SIZE = 11;
 constexpr int TIMER_INTERVAL_MS = 1;
 constexpr const char* NO_TIMER_MESSAGE = "No timers available";
 constexpr QKeyCombination SAVE_KEYS = Qt::CTRL | Qt::Key_S;
-constexpr const char* SAVE_DIALOG_TITLE = "Save picture";
-constexpr const char* PNG_FILTER = "PNG (*.png)";
 
 } // namespace
 
@@ -75,6 +73,8 @@ TKristallForm::TKristallForm(kristall::SimulationState& simulation, QWidget* par
     auto* save = new QShortcut(QKeySequence(SAVE_KEYS), this);
     save->setObjectName(QStringLiteral("SaveShortcut"));
     connect(save, &QShortcut::activated, this, &TKristallForm::savePicture);
+    // A key filter, not a change to the buttons: they stay as the form makes them.
+    ReturnKeyClicks::installOnPushButtonsOf(*this);
 
     StartanzSpinEdit->setFocus();
 }
@@ -96,8 +96,7 @@ void TKristallForm::savePicture() {
     // The picture as it is at the request, encoded at once: the run goes on while the dialog is
     // open, and the dialog's event loop keeps the timer ticking.
     const std::vector<std::uint8_t> png = kristall::media::encodePng(KristallImage->picture());
-    const QString path = QFileDialog::getSaveFileName(this, QString::fromLatin1(SAVE_DIALOG_TITLE),
-                                                      QString(), QString::fromLatin1(PNG_FILTER));
+    const QString path = pictureFile_.ask(this);
     if (path.isEmpty()) {
         return;
     }
@@ -107,7 +106,7 @@ void TKristallForm::savePicture() {
                                                        png.data(), png.size());
     if (!error.empty()) {
         QMessageBox::critical(
-            this, QString::fromLatin1(SAVE_DIALOG_TITLE),
+            this, QString::fromLatin1(SAVE_PICTURE_TITLE),
             QStringLiteral("%1 could not be saved: %2")
                 .arg(QDir::toNativeSeparators(path),
                      QString::fromLocal8Bit(error.data(), static_cast<qsizetype>(error.size()))));

@@ -2,6 +2,7 @@
 
 // The program's one window.
 
+#include "picture_file_chooser.h"
 #include "simulation/state.h"
 #include "simulation/surroundings.h"
 
@@ -45,9 +46,10 @@ public slots:
     void WachsenButtonClick();
     // A tick of KristallTimer: one growth step.
     void KristallTimerTimer();
-    // Ctrl+S: asks for a file name and saves the picture as it is now as a PNG, while the run,
-    // if any, goes on. Before the first run there is no picture and it does nothing. A failed
-    // save is reported in a message box naming the file and the reason.
+    // Ctrl+S: asks for a file name (see PictureFileChooser) and saves the picture as it is now
+    // as a PNG, while the run, if any, goes on. Before the first run there is no picture and it
+    // does nothing. A failed save is reported in a message box naming the file and the reason,
+    // and leaves any file of that name as it was.
     void savePicture();
 
 private:
@@ -57,4 +59,5 @@ private:
     void setTimerEnabled(bool enabled) override;
 
     kristall::SimulationState& simulation_;
+    PictureFileChooser pictureFile_;
 };

@@ -199,13 +199,16 @@ protected:
 
 // Answers the dialogs that the window opens, which run event loops of their own, as a user
 // would: a file dialog through the given handler, which returns true once it has closed the
-// dialog, and a message box by noting its text and closing it.
+// dialog, and a message box by noting its text and then clicking its button answer, or closing
+// it where it has no such button.
 class DialogAnswerer {
 public:
     using FileDialogHandler = std::function<bool(QFileDialog*)>;
 
-    explicit DialogAnswerer(FileDialogHandler handler)
-        : handler_(std::move(handler)) {
+    explicit DialogAnswerer(FileDialogHandler handler,
+                            QMessageBox::StandardButton boxAnswer = QMessageBox::NoButton)
+        : handler_(std::move(handler))
+        , answer_(boxAnswer) {
         timer_.setInterval(POLL_INTERVAL_MS);
         QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
         timer_.start();
@@ -224,16 +227,36 @@ private:
                 current_ = dialog;
                 ++fileDialogsSeen_;
             }
-            handler_(dialog);
+            // Handled from the event loop, not in this slot: a timer does not fire again while
+            // its slot runs, so a message box that the handler's answer opens would never be
+            // answered.
+            if (!handlerQueued_) {
+                handlerQueued_ = true;
+                QMetaObject::invokeMethod(
+                    &timer_,
+                    [this, dialog = QPointer<QFileDialog>(dialog)] {
+                        handlerQueued_ = false;
+                        if (dialog != nullptr) {
+                            handler_(dialog);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             messages_ << box->text();
-            box->accept();
+            if (QAbstractButton* button = box->button(answer_)) {
+                button->click();
+            } else {
+                box->accept();
+            }
         }
     }
 
     FileDialogHandler handler_;
+    QMessageBox::StandardButton answer_;
     QTimer timer_;
     QPointer<QFileDialog> current_;
+    bool handlerQueued_ = false;
     int fileDialogsSeen_ = 0;
     QStringList messages_;
 };
@@ -247,6 +270,70 @@ void typeFileName(QFileDialog* dialog, const QString& path) {
 
 // Presses Ctrl+S in the window, which must be active for its shortcuts to work.
 void pressCtrlS(TKristallForm& form) { QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier); }
+
+// What a file dialog showed when it opened: the folder and the file it suggested.
+struct Suggestion {
+    QString folder; // canonical
+    QStringList files;
+};
+
+Suggestion suggestionOf(QFileDialog* dialog) {
+    return {QDir(dialog->directory()).canonicalPath(), dialog->selectedFiles()};
+}
+
+// Makes folder the process's working folder while it lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& folder) { QDir::setCurrent(folder); }
+    ~WorkingFolder() { QDir::setCurrent(previous_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    QString previous_ = QDir::currentPath();
+};
+
+// A window with a picture, whose run is held still: something to save.
+void startAndHoldARun(TKristallForm& form) {
+    QTest::mouseClick(form.WachsenButton, Qt::LeftButton);
+    form.KristallTimer->stop();
+}
+
+// The X keysyms of the keys the tests type through the X server.
+constexpr std::uint32_t KEYSYM_TAB = 0xff09;      // XK_Tab
+constexpr std::uint32_t KEYSYM_RETURN = 0xff0d;   // XK_Return
+constexpr std::uint32_t KEYSYM_KP_ENTER = 0xff8d; // XK_KP_Enter
+
+// Types a key through the X server into the window, which must have the keyboard focus.
+bool typeKey(X11Session& x11, QWidget& window, std::uint32_t keysym) {
+    return x11.typeKey(static_cast<X11Session::Window>(window.winId()), keysym, EVENT_TIMEOUT_MS) ==
+           X11Session::KeyResult::Delivered;
+}
+
+// Counts the key releases a widget has handled.
+class KeyReleaseCounter : public QObject {
+public:
+    explicit KeyReleaseCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int releases() const { return releases_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease) {
+            ++releases_;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int releases_ = 0;
+};
+
+// Sends a key event straight to widget, as the X server's connection delivers one.
+void sendKey(QWidget* widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+             bool autoRepeat) {
+    QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+    QApplication::sendEvent(widget, &event);
+}
 
 struct RunnerResult {
     int steps = -1;
@@ -303,10 +390,17 @@ private slots:
     void clickDuringARunStartsAgainWithoutRestartingTheTimer();
     void clickAfterTheEndSwitchesTheTimerOnAndKeepsTheOldNumber();
     void timerThatCannotStartIsReportedAndTheProgramGoesOn();
+    void returnAndKeypadEnterClickTheFocusedButton_data();
+    void returnAndKeypadEnterClickTheFocusedButton();
+    void enterKeysClickOncePerPressAndNeverADisabledButton_data();
+    void enterKeysClickOncePerPressAndNeverADisabledButton();
     void ctrlSBeforeTheFirstRunOpensNoDialog();
     void ctrlSSavesThePictureAsPng_data();
     void ctrlSSavesThePictureAsPng();
     void failedSaveNamesTheFileAndTheReason();
+    void saveDialogSuggestsKristallPngInTheLastFolderChosen();
+    void savedNamesEndInPng_data();
+    void savedNamesEndInPng();
     void closingTheWindowDuringARunEndsTheEventLoopWithZero();
 };
 
@@ -817,6 +911,92 @@ void KristallFormTest::timerThatCannotStartIsReportedAndTheProgramGoesOn() {
     form.KristallTimer = nullptr;
 }
 
+void KristallFormTest::returnAndKeypadEnterClickTheFocusedButton_data() {
+    QTest::addColumn<std::uint32_t>("keysym");
+
+    QTest::newRow("Return") << KEYSYM_RETURN;
+    QTest::newRow("keypad Enter") << KEYSYM_KP_ENTER;
+}
+
+void KristallFormTest::returnAndKeypadEnterClickTheFocusedButton() {
+    QFETCH(std::uint32_t, keysym);
+
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    QVERIFY(activate(form));
+    X11Session x11;
+    QVERIFY(x11.connected());
+    QTRY_VERIFY_WITH_TIMEOUT(x11.hasFocus(static_cast<X11Session::Window>(form.winId())),
+                             EVENT_TIMEOUT_MS);
+
+    // Tab leads from the crystals field, where the focus starts, to the button.
+    QVERIFY(typeKey(x11, form, KEYSYM_TAB));
+    QTRY_VERIFY_WITH_TIMEOUT(form.WachsenButton->hasFocus(), EVENT_TIMEOUT_MS);
+    QVERIFY(!form.KristallImage->hasPicture());
+
+    QSignalSpy clicks(form.WachsenButton, &QPushButton::clicked);
+    KeyReleaseCounter released(form.WachsenButton);
+    QVERIFY(typeKey(x11, form, keysym));
+    // The press comes before the release; once the release is handled, so is the press.
+    QTRY_COMPARE_WITH_TIMEOUT(released.releases(), 1, EVENT_TIMEOUT_MS);
+    QCOMPARE(clicks.count(), 1);
+    // What a click does: a run has started, with its picture and its timer.
+    QVERIFY(form.KristallImage->hasPicture());
+    QVERIFY(form.KristallTimer->isActive());
+    QVERIFY(form.WachsenButton->hasFocus());
+}
+
+void KristallFormTest::enterKeysClickOncePerPressAndNeverADisabledButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("held"); // else pressed and released at once
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("clicks");
+
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    QTest::newRow("Return") << int(Qt::Key_Return) << none << false << true << 1;
+    QTest::newRow("held Return") << int(Qt::Key_Return) << none << true << true << 1;
+    QTest::newRow("held keypad Enter") << int(Qt::Key_Enter) << keypad << true << true << 1;
+    QTest::newRow("held Space, as the others") << int(Qt::Key_Space) << none << true << true << 1;
+    QTest::newRow("Return, disabled") << int(Qt::Key_Return) << none << false << false << 0;
+    QTest::newRow("keypad Enter, disabled") << int(Qt::Key_Enter) << keypad << false << false << 0;
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                  << false << true << 0;
+    QTest::newRow("Ctrl+keypad Enter")
+        << int(Qt::Key_Enter) << (keypad | Qt::ControlModifier) << false << true << 0;
+}
+
+void KristallFormTest::enterKeysClickOncePerPressAndNeverADisabledButton() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, held);
+    QFETCH(bool, enabled);
+    QFETCH(int, clicks);
+    // The X server repeats a held key as a release and a press, both marked as repeats.
+    constexpr int REPEATS = 3;
+
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    QVERIFY(activate(form));
+    QPushButton* button = form.WachsenButton;
+    button->setFocus(Qt::TabFocusReason);
+    QVERIFY(button->hasFocus());
+    button->setEnabled(enabled);
+
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    sendKey(button, QEvent::KeyPress, key, modifiers, false);
+    for (int repeat = 0; held && repeat < REPEATS; ++repeat) {
+        sendKey(button, QEvent::KeyRelease, key, modifiers, true);
+        sendKey(button, QEvent::KeyPress, key, modifiers, true);
+    }
+    sendKey(button, QEvent::KeyRelease, key, modifiers, false);
+    QCOMPARE(clicked.count(), clicks);
+    QCOMPARE(form.KristallImage->hasPicture(), clicks > 0);
+}
+
 void KristallFormTest::ctrlSBeforeTheFirstRunOpensNoDialog() {
     Program program;
     TKristallForm& form = program.form;
@@ -923,6 +1103,146 @@ void KristallFormTest::failedSaveNamesTheFileAndTheReason() {
     QVERIFY2(message.contains(QStringLiteral("No such file or directory")), qPrintable(message));
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(form.isVisible());
+}
+
+void KristallFormTest::saveDialogSuggestsKristallPngInTheLastFolderChosen() {
+    QTemporaryDir working;
+    QTemporaryDir chosen;
+    const WorkingFolder workingFolder(working.path());
+    const QString workingCanonical = QDir(working.path()).canonicalPath();
+    const QString chosenCanonical = QDir(chosen.path()).canonicalPath();
+
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    startAndHoldARun(form);
+
+    // Saves one after the other: the folder the dialog suggests, then a name typed in the
+    // chosen folder and saved, or the dialog cancelled.
+    struct Save {
+        QString expectedFolder;
+        const char* typed; // null: cancelled
+    };
+    const Save saves[] = {
+        {workingCanonical, "picture.png"}, // the first: in the working folder
+        {chosenCanonical, nullptr},        // then where the last name was chosen
+        {chosenCanonical, "again.png"},    // a cancelled dialog changed nothing
+        {chosenCanonical, nullptr},
+    };
+    for (std::size_t index = 0; index < std::size(saves); ++index) {
+        Suggestion suggestion;
+        DialogAnswerer answerer([&](QFileDialog* dialog) {
+            suggestion = suggestionOf(dialog);
+            if (saves[index].typed == nullptr) {
+                dialog->reject();
+                return true;
+            }
+            typeFileName(dialog,
+                         QDir(chosen.path()).filePath(QString::fromLatin1(saves[index].typed)));
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept(), as its button does
+            return true;
+        });
+        // The window is active again once the last dialog has gone.
+        QVERIFY(activate(form));
+        pressCtrlS(form);
+        QCOMPARE(answerer.fileDialogsSeen(), 1);
+        QVERIFY2(answerer.messages().isEmpty(), qPrintable(answerer.messages().join(u'\n')));
+        QCOMPARE(suggestion.folder, saves[index].expectedFolder);
+        QCOMPARE(suggestion.files,
+                 QStringList{QDir(saves[index].expectedFolder).filePath("kristall.png")});
+    }
+    QCOMPARE(QDir(chosen.path()).entryList(QDir::Files), (QStringList{"again.png", "picture.png"}));
+    QVERIFY(QDir(working.path()).entryList(QDir::Files).isEmpty());
+}
+
+void KristallFormTest::savedNamesEndInPng_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("existing"); // a file there before, with other content; or none
+    QTest::addColumn<QMessageBox::StandardButton>("answer"); // to a question to replace it
+    QTest::addColumn<QString>("written"); // the file that gets the picture, or none
+
+    const QMessageBox::StandardButton none = QMessageBox::NoButton;
+    const QMessageBox::StandardButton yes = QMessageBox::Yes;
+    const QMessageBox::StandardButton no = QMessageBox::No;
+    QTest::newRow("no suffix: .png added") << "picture"
+                                           << "" << none << "picture.png";
+    QTest::newRow("ending in .png: kept") << "picture.png"
+                                          << "" << none << "picture.png";
+    QTest::newRow("ending in .PNG: kept") << "picture.PNG"
+                                          << "" << none << "picture.PNG";
+    QTest::newRow("another suffix: .png added after it") << "picture.jpg"
+                                                         << "" << none << "picture.jpg.png";
+    QTest::newRow("no suffix, name.png exists, replaced") << "picture"
+                                                          << "picture.png" << yes << "picture.png";
+    QTest::newRow("no suffix, name.png exists, kept") << "picture"
+                                                      << "picture.png" << no << "";
+    QTest::newRow("another suffix, its .png exists, replaced")
+        << "picture.jpg"
+        << "picture.jpg.png" << yes << "picture.jpg.png";
+    QTest::newRow("another suffix, its .png exists, kept") << "picture.jpg"
+                                                           << "picture.jpg.png" << no << "";
+}
+
+void KristallFormTest::savedNamesEndInPng() {
+    QFETCH(QString, typed);
+    QFETCH(QString, existing);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, written);
+    const QByteArray oldContent("the old file");
+
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    if (!existing.isEmpty()) {
+        QFile file(dir.filePath(existing));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(oldContent), oldContent.size());
+    }
+
+    Program program;
+    TKristallForm& form = program.form;
+    QVERIFY(showAndWaitForExposure(form));
+    QVERIFY(activate(form));
+    startAndHoldARun(form);
+    // Typed once; a dialog still open after that was told not to replace a file, and is left.
+    bool typedOnce = false;
+    DialogAnswerer answerer(
+        [&](QFileDialog* dialog) {
+            if (typedOnce) {
+                dialog->reject();
+                return true;
+            }
+            typedOnce = true;
+            typeFileName(dialog, dir.filePath(typed));
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept(), as its button does
+            return true;
+        },
+        answer);
+    pressCtrlS(form);
+
+    QCOMPARE(answerer.fileDialogsSeen(), 1);
+    // Asked as Qt's save dialog asks, naming the file in the folder the user chose.
+    const QStringList questions =
+        existing.isEmpty()
+            ? QStringList()
+            : QStringList{
+                  QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(existing)};
+    QCOMPARE(answerer.messages(), questions);
+
+    QStringList expectedFiles{existing, written};
+    expectedFiles.removeAll(QString());
+    expectedFiles.removeDuplicates();
+    expectedFiles.sort();
+    QCOMPARE(dir.entryList(QDir::Files, QDir::Name), expectedFiles);
+    if (!written.isEmpty()) {
+        QImageReader reader(dir.filePath(written));
+        QCOMPARE(reader.format(), QByteArray("png"));
+        QCOMPARE(reader.read().convertToFormat(QImage::Format_RGB32),
+                 form.KristallImage->image().convertToFormat(QImage::Format_RGB32));
+    } else {
+        QFile file(dir.filePath(existing));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), oldContent);
+    }
 }
 
 // Last: it runs the application's event loop to its end.
