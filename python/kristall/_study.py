@@ -1,8 +1,8 @@
 """kristall.study: what kristall-report computes of a study's tables, as DataFrames.
 
 The tables are those ``kristall-report --figure-data DIR`` writes, computed by the same code;
-their columns are described in the README. Every table starts with the setting's columns
-(``Study.setting_columns``: speed, crystals, pause, then update, width and height, edges,
+their columns are described in docs/kristall-report.md. Every table starts with the setting's
+columns (``Study.setting_columns``: speed, crystals, pause, then update, width and height, edges,
 nucleation, attempts and delays where the tables name the rule, the field's size, its edges and
 the laws of nucleation and delays), rows in field order.
 """
