@@ -17,6 +17,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -116,6 +117,12 @@ private:
 };
 
 void clickWachsen(TKristallForm& form) { QTest::mouseClick(form.WachsenButton, Qt::LeftButton); }
+
+// A window with a picture, whose run is held still: something to save.
+void startAndHoldARun(TKristallForm& form) {
+    clickWachsen(form);
+    form.KristallTimer->stop();
+}
 
 QRgb grey(int level) { return qRgb(level, level, level); }
 
@@ -293,12 +300,6 @@ private:
     QString previous_ = QDir::currentPath();
 };
 
-// A window with a picture, whose run is held still: something to save.
-void startAndHoldARun(TKristallForm& form) {
-    QTest::mouseClick(form.WachsenButton, Qt::LeftButton);
-    form.KristallTimer->stop();
-}
-
 // The X keysyms of the keys the tests type through the X server.
 constexpr std::uint32_t KEYSYM_TAB = 0xff09;      // XK_Tab
 constexpr std::uint32_t KEYSYM_RETURN = 0xff0d;   // XK_Return
@@ -310,16 +311,20 @@ bool typeKey(X11Session& x11, QWidget& window, std::uint32_t keysym) {
            X11Session::KeyResult::Delivered;
 }
 
-// Counts the key releases a widget has handled.
-class KeyReleaseCounter : public QObject {
+// Counts the releases of Return and Enter that a widget has handled; other keys' releases, such
+// as that of the Tab that brought the focus, may still come after it has the focus.
+class EnterReleaseCounter : public QObject {
 public:
-    explicit KeyReleaseCounter(QWidget* widget) { widget->installEventFilter(this); }
+    explicit EnterReleaseCounter(QWidget* widget) { widget->installEventFilter(this); }
     int releases() const { return releases_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyRelease) {
-            ++releases_;
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ++releases_;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -936,7 +941,7 @@ void KristallFormTest::returnAndKeypadEnterClickTheFocusedButton() {
     QVERIFY(!form.KristallImage->hasPicture());
 
     QSignalSpy clicks(form.WachsenButton, &QPushButton::clicked);
-    KeyReleaseCounter released(form.WachsenButton);
+    EnterReleaseCounter released(form.WachsenButton);
     QVERIFY(typeKey(x11, form, keysym));
     // The press comes before the release; once the release is handled, so is the press.
     QTRY_COMPARE_WITH_TIMEOUT(released.releases(), 1, EVENT_TIMEOUT_MS);
