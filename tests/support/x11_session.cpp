@@ -293,14 +293,14 @@ void X11Session::watchKeys(Window window) {
     seen_->lastKeyRelease = serverTime(); // also makes sure the choice is in force
 }
 
-X11Session::KeyResult X11Session::typeKey(Window window, std::uint32_t keysym, int timeoutMs) {
+std::uint8_t X11Session::keycodeOf(std::uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     const xcb_keycode_t first = setup->min_keycode;
     const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
     const auto mapping = owned(xcb_get_keyboard_mapping_reply(
         connection_, xcb_get_keyboard_mapping(connection_, first, count), nullptr));
     if (!mapping) {
-        return KeyResult::NoSuchKey;
+        return 0;
     }
     const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
     const int perKeycode = mapping->keysyms_per_keycode;
@@ -308,16 +308,26 @@ X11Session::KeyResult X11Session::typeKey(Window window, std::uint32_t keysym, i
     while (key < count && keysyms[key * perKeycode] != keysym) { // typed without modifiers
         ++key;
     }
-    if (key == count) {
-        return KeyResult::NoSuchKey;
-    }
-    const auto keycode = static_cast<std::uint8_t>(first + key);
+    return key == count ? 0 : static_cast<std::uint8_t>(first + key);
+}
 
-    watchKeys(window);
+bool X11Session::waitPastLastKeyRelease() {
     while (!later(serverTime(), seen_->lastKeyRelease)) {
         if (xcb_connection_has_error(connection_) != 0) {
-            return KeyResult::NotDelivered;
+            return false;
         }
+    }
+    return true;
+}
+
+X11Session::KeyResult X11Session::typeKey(Window window, std::uint32_t keysym, int timeoutMs) {
+    const std::uint8_t keycode = keycodeOf(keysym);
+    if (keycode == 0) {
+        return KeyResult::NoSuchKey;
+    }
+    watchKeys(window);
+    if (!waitPastLastKeyRelease()) {
+        return KeyResult::NotDelivered;
     }
     const std::uint64_t pressesBefore = seen_->keyPresses;
     const std::uint64_t releasesBefore = seen_->keyReleases;
@@ -337,6 +347,40 @@ X11Session::KeyResult X11Session::typeKey(Window window, std::uint32_t keysym, i
                timeoutMs)
                ? KeyResult::Delivered
                : KeyResult::NotDelivered;
+}
+
+X11Session::KeyResult X11Session::holdKey(Window window, std::uint32_t keysym, int repeats,
+                                          int timeoutMs) {
+    const std::uint8_t keycode = keycodeOf(keysym);
+    if (keycode == 0) {
+        return KeyResult::NoSuchKey;
+    }
+    watchKeys(window);
+    if (!waitPastLastKeyRelease()) {
+        return KeyResult::NotDelivered;
+    }
+    const std::uint64_t pressesBefore = seen_->keyPresses;
+    const std::uint64_t releasesBefore = seen_->keyReleases;
+    const QDeadlineTimer deadline(timeoutMs);
+    const std::uint32_t repeatOn[] = {keycode, XCB_AUTO_REPEAT_MODE_ON};
+    xcb_change_keyboard_control(connection_, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, repeatOn);
+    xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection_);
+    // The server repeats a held key as a release and a press each time.
+    const bool repeated = handleEventsUntil(
+        [&] {
+            return seen_->keyPresses >= pressesBefore + 1 + static_cast<std::uint64_t>(repeats);
+        },
+        static_cast<int>(deadline.remainingTime()));
+    xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    const std::uint32_t repeatByDefault[] = {keycode, XCB_AUTO_REPEAT_MODE_DEFAULT};
+    xcb_change_keyboard_control(connection_, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, repeatByDefault);
+    xcb_flush(connection_);
+    // Every press, the first and the repeated ones, has its release once the key is up.
+    const bool released = handleEventsUntil(
+        [&] { return seen_->keyReleases - releasesBefore == seen_->keyPresses - pressesBefore; },
+        static_cast<int>(deadline.remainingTime()));
+    return repeated && released ? KeyResult::Delivered : KeyResult::NotDelivered;
 }
 
 X11Session::Timestamp X11Session::serverTime() {

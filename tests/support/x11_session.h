@@ -79,6 +79,11 @@ public:
     // only once the server's clock has passed the previous key's release: a toolkit takes a
     // release and a press at the same time for a held key's repeat.
     KeyResult typeKey(Window window, std::uint32_t keysym, int timeoutMs);
+    // Presses the key that types keysym and holds it down, through XTEST, until the server's own
+    // repeat has pressed it again repeats times at window, then releases it; waits up to
+    // timeoutMs for all that to reach window, which must have the keyboard focus. As typeKey, it
+    // presses only once the server's clock has passed the previous key's release.
+    KeyResult holdKey(Window window, std::uint32_t keysym, int repeats, int timeoutMs);
 
     // Grabs the pixels the screen shows in the rectangle (screen coordinates) and, if
     // accept(pixels) holds, asks the window to close in the same instant, as a title bar's
@@ -98,6 +103,11 @@ private:
     // passed; tells whether done() held.
     bool handleEventsUntil(const std::function<bool()>& done, int timeoutMs);
     void watchKeys(Window window);
+    // The key that types keysym without modifiers, or 0 when there is none.
+    std::uint8_t keycodeOf(std::uint32_t keysym);
+    // Waits until the server's clock has passed the last key release seen, so that a toolkit
+    // cannot take the next press for that key's repeat; false when the connection fails.
+    bool waitPastLastKeyRelease();
 
     // What the session has seen of the events it asked for.
     struct EventsSeen;

@@ -304,36 +304,40 @@ private:
 constexpr std::uint32_t KEYSYM_TAB = 0xff09;      // XK_Tab
 constexpr std::uint32_t KEYSYM_RETURN = 0xff0d;   // XK_Return
 constexpr std::uint32_t KEYSYM_KP_ENTER = 0xff8d; // XK_KP_Enter
+constexpr std::uint32_t KEYSYM_SPACE = 0x0020;    // XK_space
 
-// Types a key through the X server into the window, which must have the keyboard focus.
-bool typeKey(X11Session& x11, QWidget& window, std::uint32_t keysym) {
-    return x11.typeKey(static_cast<X11Session::Window>(window.winId()), keysym, EVENT_TIMEOUT_MS) ==
-           X11Session::KeyResult::Delivered;
-}
-
-// Counts the releases of Return and Enter that a widget has handled; other keys' releases, such
-// as that of the Tab that brought the focus, may still come after it has the focus.
-class EnterReleaseCounter : public QObject {
+// Counts what a widget gets of one key: its releases, a held key's last alone, and its repeated
+// presses. Only that key: another's release, such as that of the Tab that brought the focus, may
+// still come after the widget has the focus.
+class KeyCounter : public QObject {
 public:
-    explicit EnterReleaseCounter(QWidget* widget) { widget->installEventFilter(this); }
+    KeyCounter(QWidget* widget, int key)
+        : key_(key) {
+        widget->installEventFilter(this);
+    }
     int releases() const { return releases_; }
+    int repeatedPresses() const { return repeatedPresses_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyRelease) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                ++releases_;
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == key_ && key->isAutoRepeat()) {
+                repeatedPresses_ += event->type() == QEvent::KeyPress ? 1 : 0;
+            } else if (key->key() == key_) {
+                releases_ += event->type() == QEvent::KeyRelease ? 1 : 0;
             }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    int key_;
     int releases_ = 0;
+    int repeatedPresses_ = 0;
 };
 
-// Sends a key event straight to widget, as the X server's connection delivers one.
+// Sends a key event straight to widget, as Qt delivers one from the X server.
 void sendKey(QWidget* widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
              bool autoRepeat) {
     QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
@@ -397,8 +401,8 @@ private slots:
     void timerThatCannotStartIsReportedAndTheProgramGoesOn();
     void returnAndKeypadEnterClickTheFocusedButton_data();
     void returnAndKeypadEnterClickTheFocusedButton();
-    void enterKeysClickOncePerPressAndNeverADisabledButton_data();
-    void enterKeysClickOncePerPressAndNeverADisabledButton();
+    void enterKeysClickNoDisabledButtonAndNotWithModifiers_data();
+    void enterKeysClickNoDisabledButtonAndNotWithModifiers();
     void ctrlSBeforeTheFirstRunOpensNoDialog();
     void ctrlSSavesThePictureAsPng_data();
     void ctrlSSavesThePictureAsPng();
@@ -918,13 +922,22 @@ void KristallFormTest::timerThatCannotStartIsReportedAndTheProgramGoesOn() {
 
 void KristallFormTest::returnAndKeypadEnterClickTheFocusedButton_data() {
     QTest::addColumn<std::uint32_t>("keysym");
+    QTest::addColumn<int>("key");   // as Qt names it
+    QTest::addColumn<bool>("held"); // until the X server has repeated it, else typed
 
-    QTest::newRow("Return") << KEYSYM_RETURN;
-    QTest::newRow("keypad Enter") << KEYSYM_KP_ENTER;
+    QTest::newRow("Return") << KEYSYM_RETURN << int(Qt::Key_Return) << false;
+    QTest::newRow("keypad Enter") << KEYSYM_KP_ENTER << int(Qt::Key_Enter) << false;
+    QTest::newRow("held Return") << KEYSYM_RETURN << int(Qt::Key_Return) << true;
+    QTest::newRow("held keypad Enter") << KEYSYM_KP_ENTER << int(Qt::Key_Enter) << true;
+    QTest::newRow("held Space, as the others") << KEYSYM_SPACE << int(Qt::Key_Space) << true;
 }
 
 void KristallFormTest::returnAndKeypadEnterClickTheFocusedButton() {
     QFETCH(std::uint32_t, keysym);
+    QFETCH(int, key);
+    QFETCH(bool, held);
+    // Repeats the X server makes of a held key before it is let go.
+    constexpr int REPEATS = 3;
 
     Program program;
     TKristallForm& form = program.form;
@@ -932,19 +945,22 @@ void KristallFormTest::returnAndKeypadEnterClickTheFocusedButton() {
     QVERIFY(activate(form));
     X11Session x11;
     QVERIFY(x11.connected());
-    QTRY_VERIFY_WITH_TIMEOUT(x11.hasFocus(static_cast<X11Session::Window>(form.winId())),
-                             EVENT_TIMEOUT_MS);
+    const auto window = static_cast<X11Session::Window>(form.winId());
+    QTRY_VERIFY_WITH_TIMEOUT(x11.hasFocus(window), EVENT_TIMEOUT_MS);
 
     // Tab leads from the crystals field, where the focus starts, to the button.
-    QVERIFY(typeKey(x11, form, KEYSYM_TAB));
+    QCOMPARE(x11.typeKey(window, KEYSYM_TAB, EVENT_TIMEOUT_MS), X11Session::KeyResult::Delivered);
     QTRY_VERIFY_WITH_TIMEOUT(form.WachsenButton->hasFocus(), EVENT_TIMEOUT_MS);
     QVERIFY(!form.KristallImage->hasPicture());
 
     QSignalSpy clicks(form.WachsenButton, &QPushButton::clicked);
-    EnterReleaseCounter released(form.WachsenButton);
-    QVERIFY(typeKey(x11, form, keysym));
-    // The press comes before the release; once the release is handled, so is the press.
-    QTRY_COMPARE_WITH_TIMEOUT(released.releases(), 1, EVENT_TIMEOUT_MS);
+    KeyCounter seen(form.WachsenButton, key);
+    const X11Session::KeyResult sent = held ? x11.holdKey(window, keysym, REPEATS, EVENT_TIMEOUT_MS)
+                                            : x11.typeKey(window, keysym, EVENT_TIMEOUT_MS);
+    QCOMPARE(sent, X11Session::KeyResult::Delivered);
+    // The presses come before the last release; once it is handled, so are they.
+    QTRY_COMPARE_WITH_TIMEOUT(seen.releases(), 1, EVENT_TIMEOUT_MS);
+    QCOMPARE(seen.repeatedPresses() > 0, held);
     QCOMPARE(clicks.count(), 1);
     // What a click does: a run has started, with its picture and its timer.
     QVERIFY(form.KristallImage->hasPicture());
@@ -952,35 +968,31 @@ void KristallFormTest::returnAndKeypadEnterClickTheFocusedButton() {
     QVERIFY(form.WachsenButton->hasFocus());
 }
 
-void KristallFormTest::enterKeysClickOncePerPressAndNeverADisabledButton_data() {
+void KristallFormTest::enterKeysClickNoDisabledButtonAndNotWithModifiers_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<bool>("held"); // else pressed and released at once
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("clicks");
 
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
-    QTest::newRow("Return") << int(Qt::Key_Return) << none << false << true << 1;
-    QTest::newRow("held Return") << int(Qt::Key_Return) << none << true << true << 1;
-    QTest::newRow("held keypad Enter") << int(Qt::Key_Enter) << keypad << true << true << 1;
-    QTest::newRow("held Space, as the others") << int(Qt::Key_Space) << none << true << true << 1;
-    QTest::newRow("Return, disabled") << int(Qt::Key_Return) << none << false << false << 0;
-    QTest::newRow("keypad Enter, disabled") << int(Qt::Key_Enter) << keypad << false << false << 0;
+    QTest::newRow("Return") << int(Qt::Key_Return) << none << true << 1;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << keypad << true << 1;
+    QTest::newRow("Return, disabled") << int(Qt::Key_Return) << none << false << 0;
+    QTest::newRow("keypad Enter, disabled") << int(Qt::Key_Enter) << keypad << false << 0;
     QTest::newRow("Shift+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                                  << false << true << 0;
+                                  << true << 0;
+    QTest::newRow("Alt+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier)
+                                << true << 0;
     QTest::newRow("Ctrl+keypad Enter")
-        << int(Qt::Key_Enter) << (keypad | Qt::ControlModifier) << false << true << 0;
+        << int(Qt::Key_Enter) << (keypad | Qt::ControlModifier) << true << 0;
 }
 
-void KristallFormTest::enterKeysClickOncePerPressAndNeverADisabledButton() {
+void KristallFormTest::enterKeysClickNoDisabledButtonAndNotWithModifiers() {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
-    QFETCH(bool, held);
     QFETCH(bool, enabled);
     QFETCH(int, clicks);
-    // The X server repeats a held key as a release and a press, both marked as repeats.
-    constexpr int REPEATS = 3;
 
     Program program;
     TKristallForm& form = program.form;
@@ -992,11 +1004,8 @@ void KristallFormTest::enterKeysClickOncePerPressAndNeverADisabledButton() {
     button->setEnabled(enabled);
 
     QSignalSpy clicked(button, &QPushButton::clicked);
+    // Sent to the button itself: a disabled button never has the focus the X server's keys go to.
     sendKey(button, QEvent::KeyPress, key, modifiers, false);
-    for (int repeat = 0; held && repeat < REPEATS; ++repeat) {
-        sendKey(button, QEvent::KeyRelease, key, modifiers, true);
-        sendKey(button, QEvent::KeyPress, key, modifiers, true);
-    }
     sendKey(button, QEvent::KeyRelease, key, modifiers, false);
     QCOMPARE(clicked.count(), clicks);
     QCOMPARE(form.KristallImage->hasPicture(), clicks > 0);
