@@ -36,7 +36,8 @@ def plot_declarations():
         takes_value = action.nargs != 0
         entry = {"names": list(action.option_strings),
                  "value": (action.metavar or action.dest.upper()) if takes_value else "",
-                 "description": _sentence(action.help or ""), "completion": "none", "words": []}
+                 "description": (action.help or "").replace("%%", "%"), "completion": "none",
+                 "words": []}
         if action.choices:
             entry.update(completion="words", words=list(action.choices))
         elif action.type is _plot._panels:  # pylint: disable=protected-access
@@ -59,12 +60,6 @@ def plot_declarations():
              "in one line on standard error, before anything was written."},
         ],
     }
-
-
-def _sentence(text):
-    """argparse's help fragments as the manual's sentences."""
-    text = text.replace("%%", "%")
-    return text[:1].upper() + text[1:] + ("" if text.endswith(".") else ".")
 
 
 # --- roff ------------------------------------------------------------------------------------
@@ -120,7 +115,7 @@ def manual_page(declarations):
     for entry in declarations["options"]:
         out += [".TP", option_tag(entry), roff_text(entry["description"])]
         if entry["completion"] == "words":
-            out += [".br", "One of: " + ", ".join(f"\\fB{roff_text(word)}\\fR"
+            out += [".br", "Words: " + ", ".join(f"\\fB{roff_text(word)}\\fR"
                                                  for word in entry["words"]) + "."]
     if declarations["operands"]:
         operands = declarations["operands"]
