@@ -9,11 +9,14 @@ therefore name the same options, values and words.
 """
 
 import argparse
+import importlib
+import importlib.util
 import json
 import os
 import re
 import sys
 import tempfile
+import types
 
 from manual_pages import PAGES, PROGRAMS
 
@@ -21,9 +24,22 @@ COMPLETION_TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                    "completion.bash.in")
 
 
+def _package_without_binding():
+    """The pure-Python part of the package kristall (found on sys.path), without running its
+    __init__ or loading its compiled binding: the parser needs neither, and a binding built with
+    the sanitizers cannot be loaded into a plain python3."""
+    found = importlib.util.find_spec("kristall")
+    package = types.ModuleType("kristall")
+    package.__path__ = list(found.submodule_search_locations)
+    sys.modules["kristall"] = package
+    sys.modules["kristall._kristall"] = types.ModuleType("kristall._kristall")
+
+
 def plot_declarations():
     """kristall-plot's declarations, read from its argparse parser."""
-    from kristall import _figure_content, _plot  # pylint: disable=import-outside-toplevel
+    _package_without_binding()
+    _figure_content = importlib.import_module("kristall._figure_content")
+    _plot = importlib.import_module("kristall._plot")
 
     parser = _plot._parser()  # pylint: disable=protected-access
     options = []
