@@ -5,6 +5,7 @@ command line pointing to --help."""
 import argparse
 import os
 import sys
+import textwrap
 
 # Help that goes to a file or a pipe is laid out for this many columns, as kristall-run's.
 PIPED_HELP_WIDTH = 80
@@ -29,12 +30,25 @@ def help_width():
 
 
 class HelpFormatter(argparse.HelpFormatter):
-    """argparse's layout at help_width() columns."""
+    """argparse's layout at help_width() columns; the few lines argparse lets run wider on a
+    narrow terminal (a usage line's long parts under a long program name) are wrapped again,
+    each at its own indentation, so that none is wider."""
 
     def __init__(self, prog, **keywords):
-        width = help_width()
-        keywords.setdefault("max_help_position", min(24, width // 3))
-        super().__init__(prog, width=width, **keywords)
+        self._columns = help_width()
+        keywords.setdefault("max_help_position", min(24, self._columns // 3))
+        super().__init__(prog, width=self._columns, **keywords)
+
+    def format_help(self):
+        lines = []
+        for line in super().format_help().split("\n"):
+            if len(line) <= self._columns:
+                lines.append(line)
+                continue
+            indent = " " * min(len(line) - len(line.lstrip(" ")), self._columns // 2)
+            lines += textwrap.wrap(line.strip(), self._columns, initial_indent=indent,
+                                   subsequent_indent=indent, break_on_hyphens=False)
+        return "\n".join(lines)
 
 
 def usage_refusal(message):
