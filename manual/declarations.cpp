@@ -10,6 +10,8 @@
 #include "runner/command_line.h"
 #include "version/version.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -21,43 +23,9 @@ namespace {
 using kristall::cli::CommandLine;
 using kristall::cli::ExitStatusMeaning;
 using kristall::cli::ValueCompletion;
+using Json = nlohmann::ordered_json;
 
 constexpr int USAGE_STATUS = 2;
-
-// text as a JSON string.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
-
-template <class Items, class Write> std::string list(const Items& items, Write write) {
-    std::string out = "[";
-    for (const auto& item : items) {
-        out += (out.size() > 1 ? ", " : "") + write(item);
-    }
-    return out + "]";
-}
 
 std::string_view completionName(ValueCompletion completion) {
     switch (completion) {
@@ -73,41 +41,37 @@ std::string_view completionName(ValueCompletion completion) {
     return "none";
 }
 
-std::string declarations(const CommandLine& line, std::span<const ExitStatusMeaning> statuses) {
-    const auto text = [](const std::string& item) { return quoted(item); };
-    std::string out = "{\n";
-    out += "  \"program\": " + quoted(line.program()) + ",\n";
-    out += "  \"version\": " + quoted(kristall::VERSION) + ",\n";
-    out += "  \"usage\": " + quoted(line.usage()) + ",\n";
-    out += "  \"description\": " + quoted(line.description()) + ",\n";
-    out += "  \"options\": " +
-           list(line.entries(),
-                [&](const kristall::cli::OptionEntry& entry) {
-                    return "{\"names\": " + list(entry.names, text) +
-                           ", \"value\": " + quoted(entry.valueName) +
-                           ", \"description\": " + quoted(entry.description) +
-                           ", \"completion\": " + quoted(completionName(entry.completion)) +
-                           ", \"words\": " + list(entry.words, text) + "}";
-                }) +
-           ",\n";
-    const auto& operands = line.operandsEntry();
-    out += "  \"operands\": " +
-           (operands ? "{\"name\": " + quoted(operands->name) +
-                           ", \"description\": " + quoted(operands->description) + "}"
-                     : std::string("null")) +
-           ",\n";
-    out += "  \"exit_statuses\": " + list(statuses, [](const ExitStatusMeaning& meaning) {
-               return "{\"status\": " + std::to_string(meaning.status) +
-                      ", \"meaning\": " + quoted(meaning.meaning) + "}";
-           });
-    return out + "\n}\n";
+Json declarations(const CommandLine& line, std::span<const ExitStatusMeaning> statuses) {
+    Json options = Json::array();
+    for (const kristall::cli::OptionEntry& entry : line.entries()) {
+        options.push_back({{"names", entry.names},
+                           {"value", entry.valueName},
+                           {"description", entry.description},
+                           {"completion", completionName(entry.completion)},
+                           {"words", entry.words}});
+    }
+    Json operands = nullptr;
+    if (const auto& entry = line.operandsEntry()) {
+        operands = {{"name", entry->name}, {"description", entry->description}};
+    }
+    Json exitStatuses = Json::array();
+    for (const ExitStatusMeaning& meaning : statuses) {
+        exitStatuses.push_back({{"status", meaning.status}, {"meaning", meaning.meaning}});
+    }
+    return {{"program", line.program()},
+            {"version", kristall::VERSION},
+            {"usage", line.usage()},
+            {"description", line.description()},
+            {"options", std::move(options)},
+            {"operands", std::move(operands)},
+            {"exit_statuses", std::move(exitStatuses)}};
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     const std::string_view program = argc == 2 ? argv[1] : "";
-    std::string json;
+    Json json;
     if (program == kristall::cli::WINDOW_PROGRAM) {
         json = declarations(*kristall::cli::makeWindowCommandLine(),
                             kristall::cli::WINDOW_EXIT_STATUS_MEANINGS);
@@ -121,7 +85,8 @@ int main(int argc, char* argv[]) {
         std::fputs("usage: kristall-declarations kristall|kristall-run|kristall-report\n", stderr);
         return USAGE_STATUS;
     }
-    return std::fwrite(json.data(), 1, json.size(), stdout) == json.size() &&
+    const std::string text = json.dump(2) + "\n";
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
                    std::fflush(stdout) == 0
                ? 0
                : 1;
