@@ -104,16 +104,19 @@ def test_a_full_disk_under_standard_output_is_reported(tiny_disk, option):
 
 @pytest.mark.parametrize("option", MEDIA)
 def test_a_reader_that_left_is_reported(option):
-    # With SIGPIPE ignored, as a caller may have it, the lost reader is a failed write.
-    process = subprocess.Popen([PROGRAMS["kristall-run"], *FIELD, option, "-"],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment(),
-                               restore_signals=False)
+    # The reader leaves before the program starts; with SIGPIPE ignored, as a caller may have it,
+    # its lost reader is a failed write.
+    reading, writing = os.pipe()
+    os.close(reading)
+    try:
+        done = subprocess.run([PROGRAMS["kristall-run"], *FIELD, option, "-"], stdout=writing,
+                              stderr=subprocess.PIPE, env=environment(), restore_signals=False,
+                              check=False)
+    finally:
+        os.close(writing)
     assert signal.getsignal(signal.SIGPIPE) == signal.SIG_IGN
-    process.stdout.close()  # before the program can have written anything
-    error = process.stderr.read()
-    process.stderr.close()
-    assert process.wait() == 1
-    assert error == b"kristall-run: cannot write standard output: Broken pipe\n"
+    assert (done.returncode, done.stderr) == \
+        (1, b"kristall-run: cannot write standard output: Broken pipe\n")
 
 
 @pytest.fixture
