@@ -68,12 +68,13 @@ const std::vector<OutputDeclaration>& reportOutputDeclarations() {
 }
 
 std::unique_ptr<cli::CommandLine> makeCommandLine() {
-    auto line = std::make_unique<cli::CommandLine>(PROGRAM.name(), DESCRIPTION);
-    line->addOutputs(reportOutputDeclarations());
-    line->addOption(COMPRESS_NAME, COMPRESS_VALUE_NAME, COMPRESS_DESCRIPTION, COMPRESS_ACCEPTS);
-    line->offerWords(COMPRESS_NAME, compressWords());
-    line->takeOperands(TABLES_NAME, TABLES_DESCRIPTION);
-    return line;
+    auto made = std::make_unique<cli::CommandLine>(PROGRAM.name(), DESCRIPTION);
+    cli::CommandLine& line = *made;
+    line.addOutputs(reportOutputDeclarations());
+    line.addOption(COMPRESS_NAME, COMPRESS_VALUE_NAME, COMPRESS_DESCRIPTION, COMPRESS_ACCEPTS);
+    line.offerWords(COMPRESS_NAME, compressWords());
+    line.takeOperands(TABLES_NAME, TABLES_DESCRIPTION);
+    return made;
 }
 
 cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {

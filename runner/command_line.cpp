@@ -110,20 +110,21 @@ std::string labelRefusal(const RunnerCommand& command) {
 } // namespace
 
 std::unique_ptr<cli::CommandLine> makeCommandLine() {
-    auto line = std::make_unique<cli::CommandLine>(PROGRAM.name(), DESCRIPTION);
+    auto made = std::make_unique<cli::CommandLine>(PROGRAM.name(), DESCRIPTION);
+    cli::CommandLine& line = *made;
     for (const NumberOption& option : NUMBER_OPTIONS) {
-        line->addOption(option.name, option.valueName, helpOf(option), option.accepts());
+        line.addOption(option.name, option.valueName, helpOf(option), option.accepts());
     }
-    line->addOption(UPDATE_NAME, UPDATE_VALUE_NAME, UPDATE_DESCRIPTION, UPDATE_ACCEPTS);
-    line->addOption(SIZE_NAME, SIZE_VALUE_NAME, SIZE_DESCRIPTION, SIZE_ACCEPTS);
-    line->addOption(EDGES_NAME, EDGES_VALUE_NAME, EDGES_DESCRIPTION, EDGES_ACCEPTS);
-    line->addOption(NUCLEATION_NAME, NUCLEATION_VALUE_NAME, NUCLEATION_DESCRIPTION,
-                    NUCLEATION_ACCEPTS);
-    line->addOption(DELAYS_NAME, DELAYS_VALUE_NAME, DELAYS_DESCRIPTION, DELAYS_ACCEPTS);
-    line->addOption(PART_NAME, PART_VALUE_NAME, PART_DESCRIPTION, PART_ACCEPTS);
-    line->addOutputs(runnerOutputDeclarations());
-    offerNamedChoices(*line);
-    return line;
+    line.addOption(UPDATE_NAME, UPDATE_VALUE_NAME, UPDATE_DESCRIPTION, UPDATE_ACCEPTS);
+    line.addOption(SIZE_NAME, SIZE_VALUE_NAME, SIZE_DESCRIPTION, SIZE_ACCEPTS);
+    line.addOption(EDGES_NAME, EDGES_VALUE_NAME, EDGES_DESCRIPTION, EDGES_ACCEPTS);
+    line.addOption(NUCLEATION_NAME, NUCLEATION_VALUE_NAME, NUCLEATION_DESCRIPTION,
+                   NUCLEATION_ACCEPTS);
+    line.addOption(DELAYS_NAME, DELAYS_VALUE_NAME, DELAYS_DESCRIPTION, DELAYS_ACCEPTS);
+    line.addOption(PART_NAME, PART_VALUE_NAME, PART_DESCRIPTION, PART_ACCEPTS);
+    line.addOutputs(runnerOutputDeclarations());
+    offerNamedChoices(line);
+    return made;
 }
 
 cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, int defaultJobs) {
