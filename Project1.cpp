@@ -1,5 +1,6 @@
 // The program entry: the application, its one window, the event loop.
 
+#include "cli/window_command_line.h"
 #include "window/Unit1.h"
 #include "window/desktop_session.h"
 
@@ -18,6 +19,10 @@ kristall::SimulationState simulation;
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // --help and --version need no window, no display and no desktop session.
+    if (const std::optional<int> answered = kristall::cli::answerWithoutWindow(argc, argv)) {
+        return *answered;
+    }
     if (!desktopSessionNamed()) {
         std::fputs(NO_DESKTOP_SESSION_MESSAGE, stderr);
         return NO_DESKTOP_SESSION_EXIT_CODE;

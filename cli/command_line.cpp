@@ -1,5 +1,9 @@
 #include "cli/command_line.h"
 
+#include "cli/terminal_width.h"
+#include "cli/text_wrap.h"
+#include "version/version.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -17,25 +21,36 @@ const std::string NO_VALUE(1, '\0');
 
 constexpr const char* HELP_NAMES = "-h,-?,--help,--help-all";
 constexpr const char* HELP_DESCRIPTION = "Displays help on commandline options.";
+constexpr const char* VERSION_NAME = "--version";
+constexpr const char* VERSION_DESCRIPTION = "Displays version information.";
+// The column of --help that holds the options' names, before their descriptions.
+constexpr std::size_t OPTION_COLUMN = 26;
 
-// The usage line first, then what the program does, then CLI11's list of the options and, where
-// the command takes them, its operands.
-class HelpFormatter : public CLI::Formatter {
-public:
-    HelpFormatter(std::string_view program, std::string operands)
-        : program_(program)
-        , operands_(std::move(operands)) {}
-
-    std::string make_description(const CLI::App*) const override { return {}; }
-    std::string make_usage(const CLI::App* app, std::string) const override {
-        return "Usage: " + std::string(program_) + " [options]" + operands_ + "\n" +
-               app->get_description() + "\n";
+std::vector<std::string> namesIn(const std::string& names) {
+    std::vector<std::string> split;
+    std::size_t begin = 0;
+    while (begin <= names.size()) {
+        const std::size_t end = std::min(names.find(',', begin), names.size());
+        split.push_back(names.substr(begin, end - begin));
+        begin = end + 1;
     }
+    return split;
+}
 
-private:
-    std::string_view program_;
-    std::string operands_;
-};
+// An option's label in --help: its names as one writes them, then its value's name.
+std::string labelOf(const OptionEntry& entry) {
+    std::string label;
+    for (const std::string& name : entry.names) {
+        label += (label.empty() ? "" : ",") + name;
+    }
+    return entry.valueName.empty() ? label : label + " <" + entry.valueName + ">";
+}
+
+ValueCompletion completionOf(output::OutputKind kind) {
+    return kind == output::OutputKind::File || kind == output::OutputKind::FieldFile
+               ? ValueCompletion::File
+               : ValueCompletion::Folder;
+}
 
 std::string optionName(const std::string& argument) {
     return argument.substr(0, argument.find('='));
@@ -52,11 +67,14 @@ const std::string& valueOf(const CLI::Option& option) { return option.results().
 
 CommandLine::CommandLine(std::string_view program, std::string description)
     : program_(program)
-    , app_(std::make_unique<CLI::App>(std::move(description), std::string(program))) {
+    , description_(std::move(description))
+    , app_(std::make_unique<CLI::App>(description_, std::string(program))) {
     app_->set_help_flag();
     app_->allow_extras();
-    app_->formatter(std::make_shared<HelpFormatter>(program_, std::string()));
     help_ = app_->add_flag(HELP_NAMES)->description(HELP_DESCRIPTION);
+    entries_.push_back({namesIn(HELP_NAMES), {}, HELP_DESCRIPTION, ValueCompletion::None, {}});
+    version_ = app_->add_flag(VERSION_NAME)->description(VERSION_DESCRIPTION);
+    entries_.push_back({{VERSION_NAME}, {}, VERSION_DESCRIPTION, ValueCompletion::None, {}});
 }
 
 CommandLine::~CommandLine() = default;
@@ -71,6 +89,7 @@ void CommandLine::addOption(const std::string& name, const std::string& valueNam
                               ->default_str(NO_VALUE)
                               ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     options_.push_back({name, accepts, option});
+    entries_.push_back({{"--" + name}, valueName, description, ValueCompletion::None, {}});
 }
 
 void CommandLine::addOutputs(std::span<const output::OutputDeclaration> outputs) {
@@ -78,13 +97,45 @@ void CommandLine::addOutputs(std::span<const output::OutputDeclaration> outputs)
         const std::string option(output.option);
         addOption(option.substr(2), std::string(output.valueName), std::string(output.description),
                   output.acceptsText());
+        entries_.back().completion = completionOf(output.kind);
+    }
+}
+
+void CommandLine::offerWords(std::string_view name, std::vector<std::string> words) {
+    for (OptionEntry& entry : entries_) {
+        if (entry.names.front().substr(2) == name) {
+            entry.completion = ValueCompletion::Words;
+            entry.words = std::move(words);
+        }
     }
 }
 
 void CommandLine::takeOperands(const std::string& name, const std::string& description) {
-    takesOperands_ = true;
-    app_->formatter(std::make_shared<HelpFormatter>(program_, " " + name + "..."));
-    app_->footer("Operands:\n  " + name + "...  " + description);
+    operandsEntry_ = OperandsEntry{name, description};
+}
+
+std::string CommandLine::usage() const {
+    std::string line = "Usage: " + std::string(program_) + " [options]";
+    if (operandsEntry_) {
+        line += " " + operandsEntry_->name + "...";
+    }
+    return line;
+}
+
+std::string CommandLine::help(std::size_t width) const {
+    std::string text = wrapText(usage(), width) + wrapText(description_, width) + "\nOptions:\n";
+    for (const OptionEntry& entry : entries_) {
+        text += wrapEntry(labelOf(entry), entry.description, OPTION_COLUMN, width);
+    }
+    if (operandsEntry_) {
+        text += "\nOperands:\n" + wrapEntry(operandsEntry_->name + "...",
+                                            operandsEntry_->description, OPTION_COLUMN, width);
+    }
+    return text;
+}
+
+std::string CommandLine::versionLine() const {
+    return std::string(program_) + " " + std::string(VERSION) + "\n";
 }
 
 std::string CommandLine::listOfOptions() const {
@@ -92,7 +143,7 @@ std::string CommandLine::listOfOptions() const {
     for (const Option& option : options_) {
         names += "--" + option.name + ", ";
     }
-    return names + "--help";
+    return names + "--help, " + VERSION_NAME;
 }
 
 std::optional<std::variant<HelpRequest, UsageError>> CommandLine::parse(int argc,
@@ -129,9 +180,12 @@ std::optional<std::variant<HelpRequest, UsageError>> CommandLine::parse(int argc
         }
     }
     if (help_->count() > 0) {
-        return HelpRequest{app_->help()};
+        return HelpRequest{help(helpWidth())};
     }
-    if (!takesOperands_ && !strays.empty()) {
+    if (version_->count() > 0) {
+        return HelpRequest{versionLine()};
+    }
+    if (!operandsEntry_ && !strays.empty()) {
         return UsageError{"unexpected argument \"" + strays.front() +
                           "\"; every value follows its option, as in --runs 3; the options are " +
                           listOfOptions()};

@@ -26,7 +26,7 @@ int Program::printHelp(const std::string& text) const {
 }
 
 int Program::refuseUsage(const std::string& message) const {
-    return exitStatus(refused(output::quotedForMessage(message)));
+    return exitStatus(refused(output::quotedForMessage(message) + std::string(SEE_HELP)));
 }
 
 } // namespace kristall::cli

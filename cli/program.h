@@ -6,6 +6,7 @@
 
 #include "output/outcome.h"
 
+#include <array>
 #include <functional>
 #include <new>
 #include <optional>
@@ -33,7 +34,24 @@ using output::Stop;
 using output::writeFailed;
 using output::writeFailedIf;
 
-// --help: print this text and exit successfully.
+// What each exit status means, for the manual pages.
+struct ExitStatusMeaning {
+    int status;
+    std::string_view meaning;
+};
+inline constexpr std::array<ExitStatusMeaning, 3> EXIT_STATUS_MEANINGS{{
+    {EXIT_DONE, "The command did all it was asked."},
+    {EXIT_WRITE_FAILED,
+     "A write failed after the work had begun (a full disk, a closed pipe, no memory): one line "
+     "on standard error names it, and every file named keeps its old contents."},
+    {EXIT_REFUSED, "The command line or the input was refused, in one line on standard error, "
+                   "before anything was written."},
+}};
+
+// The suffix of every refusal of a command line, which points to the help.
+inline constexpr std::string_view SEE_HELP = "; see --help";
+
+// --help or --version: print this text and exit successfully.
 struct HelpRequest {
     std::string text;
 };

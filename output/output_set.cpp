@@ -272,7 +272,7 @@ std::string OutputSet::checkPerFieldNames(const OutputPlaces& places, const Know
     std::set<FileIdentity> perField;
     for (std::size_t i = 0; i < declarations_.size(); ++i) {
         const OutputDeclaration& output = declarations_[i];
-        if (!asked(i) || output.kind != OutputKind::FieldFile) {
+        if (!asked(i) || onStandardOutput(i) || output.kind != OutputKind::FieldFile) {
             continue;
         }
         if (namesFolder(paths_[i])) {
@@ -368,6 +368,9 @@ std::string OutputSet::open(const OutputPlaces& places) {
             break;
         }
         case OutputKind::FieldFile: {
+            if (onStandardOutput(i)) {
+                break;
+            }
             const std::vector<std::string> fieldPaths =
                 places.fieldsNamed ? places.fieldPaths(path) : std::vector<std::string>{path};
             if (!fieldPaths.empty()) {

@@ -23,7 +23,8 @@ namespace kristall::output {
 
 enum class OutputKind : std::uint8_t {
     File,         // one file the user names (a table, a figure, a summary)
-    FieldFile,    // one file per field: the name as given for one field, tagged in a sweep
+    FieldFile,    // one file per field: the name as given for one field, tagged in a sweep; "-"
+                  // (where allowed) the standard output, which the writer writes itself
     FramesFolder, // an existing folder that receives files the program names
     NamedFolder,  // a folder, made when missing, that receives files of fixed names
 };

@@ -10,14 +10,14 @@ namespace {
 using output::OutputDeclaration;
 using output::OutputKind;
 
+// A paragraph a line: --help lays them out for the terminal (see cli::wrapText).
 const char* const DESCRIPTION =
-    "Reads the runs, steps, crystals and boundaries tables of kristall-run\n"
-    "(--runs-csv, --steps-csv, --crystals-csv, --boundaries-csv) in any number and\n"
-    "order, each kind told by its header: one sweep's, or the parts of a sweep played\n"
-    "by several commands. Refuses with status 2, writing nothing, a file that is no\n"
-    "such table, a malformed or repeated row, a run found in two files, a run of\n"
-    "another table that a runs table given lacks, and a table that lacks rows the\n"
-    "others say a run has. With no option the tables are only checked.";
+    "Reads the runs, steps, crystals and boundaries tables of kristall-run (--runs-csv, "
+    "--steps-csv, --crystals-csv, --boundaries-csv) in any number and order, each kind told by "
+    "its header: one sweep's, or the parts of a sweep played by several commands. Refuses with "
+    "status 2, writing nothing, a file that is no such table, a malformed or repeated row, a run "
+    "found in two files, a run of another table that a runs table given lacks, and a table that "
+    "lacks rows the others say a run has. With no option the tables are only checked.";
 
 constexpr const char* COMPRESS_NAME = "compress";
 constexpr const char* COMPRESS_VALUE_NAME = "gz|zst";
@@ -26,9 +26,20 @@ constexpr const char* COMPRESS_DESCRIPTION =
     "...).";
 constexpr const char* COMPRESS_ACCEPTS = "--compress accepts gz or zst";
 
+// The words --compress takes: the compressed tables' endings without their dots.
+std::vector<std::string> compressWords() {
+    std::vector<std::string> words;
+    for (const compression::Compression kind :
+         {compression::Compression::Gzip, compression::Compression::Zstd}) {
+        words.emplace_back(compression::extensionOf(kind).substr(1));
+    }
+    return words;
+}
+
 const char* const TABLES_NAME = "TABLE.csv";
 const char* const TABLES_DESCRIPTION =
-    "Tables written by kristall-run; put -- before the first name that starts with -.";
+    "Tables written by kristall-run; - reads one from standard input; put -- before the first "
+    "name that starts with - and is not -.";
 
 } // namespace
 
@@ -56,12 +67,20 @@ const std::vector<OutputDeclaration>& reportOutputDeclarations() {
     return declarations;
 }
 
-cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
-    cli::CommandLine line(PROGRAM.name(), DESCRIPTION);
-    const std::vector<OutputDeclaration>& outputs = reportOutputDeclarations();
-    line.addOutputs(outputs);
+std::unique_ptr<cli::CommandLine> makeCommandLine() {
+    auto made = std::make_unique<cli::CommandLine>(PROGRAM.name(), DESCRIPTION);
+    cli::CommandLine& line = *made;
+    line.addOutputs(reportOutputDeclarations());
     line.addOption(COMPRESS_NAME, COMPRESS_VALUE_NAME, COMPRESS_DESCRIPTION, COMPRESS_ACCEPTS);
+    line.offerWords(COMPRESS_NAME, compressWords());
     line.takeOperands(TABLES_NAME, TABLES_DESCRIPTION);
+    return made;
+}
+
+cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv) {
+    const std::unique_ptr<cli::CommandLine> made = makeCommandLine();
+    cli::CommandLine& line = *made;
+    const std::vector<OutputDeclaration>& outputs = reportOutputDeclarations();
     if (auto stop = line.parse(argc, argv)) {
         return std::visit([](auto&& answer) -> cli::Parsed<ReportCommand> { return answer; },
                           std::move(*stop));

@@ -6,8 +6,13 @@
 #include "compression/compression.h"
 #include "output/output_set.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace kristall::cli {
+class CommandLine;
+} // namespace kristall::cli
 
 namespace kristall::report {
 
@@ -25,6 +30,10 @@ struct ReportCommand {
     // How the merged tables are stored.
     compression::Compression mergeCompression = compression::Compression::None;
 };
+
+// kristall-report's options, declared once for the parse, --help, the manual page and the
+// shell completion.
+std::unique_ptr<cli::CommandLine> makeCommandLine();
 
 // argv[0] is the program; the arguments are taken as bytes, whatever their encoding.
 cli::Parsed<ReportCommand> parseCommandLine(int argc, const char* const* argv);

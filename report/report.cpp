@@ -19,6 +19,7 @@ namespace {
 using cli::Outcome;
 
 constexpr int STANDARD_ERROR = 2;
+constexpr const char* STANDARD_INPUT_PATH = "/dev/stdin";
 constexpr std::uint64_t BYTES_PER_MEGABYTE = 1'000'000;
 
 // One report from its tables to its committed outputs.
@@ -31,7 +32,10 @@ public:
         for (std::size_t i = 0; i < command.outputs.size(); ++i) {
             outputs_.ask(i, command.outputs[i]);
         }
-        places_.inputs = tablePaths_;
+        // The standard input is known to the outputs' checks by its descriptor's name.
+        for (const std::string& path : tablePaths_) {
+            places_.inputs.push_back(path == STANDARD_INPUT_NAME ? STANDARD_INPUT_PATH : path);
+        }
         places_.standardOutputCarries = "where the summary goes";
     }
 

@@ -32,6 +32,9 @@ std::string StudyTables::open(const std::vector<std::string>& paths) {
     std::set<std::string> named;
     for (const std::string& path : paths) {
         if (!named.insert(path).second) {
+            if (path == STANDARD_INPUT_NAME) {
+                return "- (standard input) is given twice; it can be read once";
+            }
             return output::quotedPath(path) + " is given twice; name each table once";
         }
     }

@@ -19,6 +19,8 @@ using tables::integerText;
 using tables::RUN_KEY_COLUMNS;
 using tables::SubrowOrder;
 
+constexpr int STANDARD_INPUT = 0;
+
 // "a runs, steps, crystals or boundaries table": every kind of table, by name.
 std::string anyTable() { return "a " + tables::tableNameList() + " table"; }
 
@@ -61,7 +63,10 @@ void TableInput::close() {
 }
 
 std::string TableInput::open() {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    // "-" is the standard input, read through a descriptor of its own so that closing the table
+    // leaves the standard input open.
+    fd_ = path_ == STANDARD_INPUT_NAME ? ::fcntl(STANDARD_INPUT, F_DUPFD_CLOEXEC, 0)
+                                       : ::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
         return std::strerror(errno);
     }

@@ -11,8 +11,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kristall::report {
+
+// The name of the standard input as an input.
+inline constexpr std::string_view STANDARD_INPUT_NAME = "-";
 
 class TableInput {
 public:
@@ -21,7 +25,8 @@ public:
     TableInput(const TableInput&) = delete;
     TableInput& operator=(const TableInput&) = delete;
 
-    // Opens the file for reading; returns why it cannot be read, or an empty text.
+    // Opens the file for reading ("-": the standard input); returns why it cannot be read, or an
+    // empty text.
     [[nodiscard]] std::string open();
     // The size of a regular file; nullopt for a pipe, a terminal or a device.
     std::optional<std::uint64_t> size() const { return size_; }

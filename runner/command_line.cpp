@@ -3,7 +3,9 @@
 #include "cli/command_line.h"
 #include "runner/field_outputs.h"
 #include "runner/option_rules.h"
+#include "runner/option_words.h"
 #include "runner/runner_outputs.h"
+#include "runner/standard_output_media.h"
 #include "runner/whole_number.h"
 
 #include <optional>
@@ -18,17 +20,23 @@ namespace {
 
 using study::Setting;
 
+// A paragraph a line: --help lays them out for the terminal (see cli::wrapText).
 const char* const DESCRIPTION =
-    "Plays crystal growth runs without a window, on the window's 500 x 500 field or on\n"
-    "fields of any size with closed or periodic edges.\n\n"
+    "Plays crystal growth runs without a window, on the window's 500 x 500 field or on fields of "
+    "any size with closed or periodic edges.\n"
+    "\n"
     "After each run one line is printed:\n"
     "  run R: steps S, crystals K, cells C, finished\n"
-    "with 'stopped' in place of 'finished' when --stop-after cut the run. --speed,\n"
-    "--crystals, --pause, --attempts and --seed each take a series: a number, a range\n"
-    "A..B, a stepped range A..B:S (A, A+S, A+2S, ... up to B; S < 0 counts down), or\n"
-    "a comma-separated list of these such as 5,10,20 or 1..1000:10, each value once.\n"
-    "Every combination (a field) is played, in the order the series are written, and\n"
-    "each line then starts with its field, as in '10/100/1 seed 7 run 1: ...'.";
+    "with 'stopped' in place of 'finished' when --stop-after cut the run. --speed, --crystals, "
+    "--pause, --attempts and --seed each take a series: a number, a range A..B, a stepped range "
+    "A..B:S (A, A+S, A+2S, ... up to B; S < 0 counts down), or a comma-separated list of these "
+    "such as 5,10,20 or 1..1000:10, each value once. Every combination (a field) is played, in "
+    "the order the series are written, and each line then starts with its field, as in "
+    "'10/100/1 seed 7 run 1: ...'.\n"
+    "\n"
+    "--png -, --labels - or --gif - writes that picture, label image or movie of the one field "
+    "played to standard output, which must not be a terminal; the run lines are then not "
+    "printed, as when a table goes to standard output.";
 
 std::string helpOf(const NumberOption& option) {
     std::string description = std::string(option.description) + " From " +
@@ -101,8 +109,9 @@ std::string labelRefusal(const RunnerCommand& command) {
 
 } // namespace
 
-cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, int defaultJobs) {
-    cli::CommandLine line(PROGRAM.name(), DESCRIPTION);
+std::unique_ptr<cli::CommandLine> makeCommandLine() {
+    auto made = std::make_unique<cli::CommandLine>(PROGRAM.name(), DESCRIPTION);
+    cli::CommandLine& line = *made;
     for (const NumberOption& option : NUMBER_OPTIONS) {
         line.addOption(option.name, option.valueName, helpOf(option), option.accepts());
     }
@@ -113,8 +122,15 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
                    NUCLEATION_ACCEPTS);
     line.addOption(DELAYS_NAME, DELAYS_VALUE_NAME, DELAYS_DESCRIPTION, DELAYS_ACCEPTS);
     line.addOption(PART_NAME, PART_VALUE_NAME, PART_DESCRIPTION, PART_ACCEPTS);
+    line.addOutputs(runnerOutputDeclarations());
+    offerNamedChoices(line);
+    return made;
+}
+
+cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, int defaultJobs) {
+    const std::unique_ptr<cli::CommandLine> made = makeCommandLine();
+    cli::CommandLine& line = *made;
     const std::vector<output::OutputDeclaration>& outputs = runnerOutputDeclarations();
-    line.addOutputs(outputs);
     if (auto stop = line.parse(argc, argv)) {
         return std::visit([](auto&& answer) -> cli::Parsed<RunnerCommand> { return answer; },
                           std::move(*stop));
@@ -187,6 +203,9 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
     }
     command.outputs = std::get<std::vector<std::string>>(std::move(paths));
     if (std::string refusal = labelRefusal(command); !refusal.empty()) {
+        return cli::UsageError{std::move(refusal)};
+    }
+    if (std::string refusal = standardOutputMediaRefusal(command); !refusal.empty()) {
         return cli::UsageError{std::move(refusal)};
     }
     return command;

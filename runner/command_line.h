@@ -6,8 +6,13 @@
 #include "study/plan.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace kristall::cli {
+class CommandLine;
+} // namespace kristall::cli
 
 namespace kristall::runner {
 
@@ -21,6 +26,10 @@ struct RunnerCommand {
     std::vector<std::string> outputs;
     std::int32_t frameMs = 40; // a movie frame's time
 };
+
+// kristall-run's options, declared once for the parse, --help, the manual page and the shell
+// completion.
+std::unique_ptr<cli::CommandLine> makeCommandLine();
 
 // argv[0] to argv[argc - 1] as the process got them, bytes that need not be text. defaultJobs is
 // the number of threads when --jobs is not given.

@@ -17,6 +17,12 @@ namespace kristall::runner {
 namespace {
 
 constexpr int MS_PER_CENTISECOND = 10;
+constexpr std::string_view STANDARD_OUTPUT_NAME = "-";
+
+// Whether the output goes to the standard output: the one field's file, never tagged.
+bool writesStandardOutput(const FieldOutputPlace& place) {
+    return place.path == STANDARD_OUTPUT_NAME;
+}
 
 // A file of the field's end, encoded whole from the last picture or state, finished and handed
 // to the output set.
@@ -36,6 +42,16 @@ public:
     }
 
     std::string endField(const Picture& picture, const SimulationState& state) override {
+        if (writesStandardOutput(place_)) {
+            // The standard output is written as it comes and committed with the set.
+            output::OutputFile& standardOutput = place_.outputs->standardOutput();
+            const std::vector<std::uint8_t> bytes = encode_(picture, state);
+            if (bytes.empty()) {
+                return output::cannotWriteStandardOutput(notEncoded_);
+            }
+            return standardOutput.write(bytes.data(), bytes.size()) ? std::string()
+                                                                    : standardOutput.failureLine();
+        }
         output::OutputFile file;
         if (std::string error = file.open(path_); !error.empty()) {
             return output::cannotWrite(path_, error);
@@ -68,11 +84,16 @@ public:
     bool wantsPaintedPixels() const override { return true; }
 
     std::string beginField(const study::Field& field) override {
-        const std::string path = study::fieldFilePath(place_.plan->sweep, place_.path, field);
-        if (std::string error = file_.open(path); !error.empty()) {
-            return output::cannotWrite(path, error);
+        target_ = &file_;
+        if (writesStandardOutput(place_)) {
+            target_ = &place_.outputs->standardOutput();
+        } else {
+            const std::string path = study::fieldFilePath(place_.plan->sweep, place_.path, field);
+            if (std::string error = file_.open(path); !error.empty()) {
+                return output::cannotWrite(path, error);
+            }
         }
-        output::OutputFile* file = &file_;
+        output::OutputFile* file = target_;
         movie_ = std::make_unique<media::GifMovie>(
             [file](const void* data, std::size_t size) { return file->write(data, size); },
             field.shape.width, field.shape.height, place_.frameMs / MS_PER_CENTISECOND);
@@ -88,6 +109,8 @@ public:
         std::string error;
         if (!movie_->finish()) {
             error = failure();
+        } else if (target_ != &file_) {
+            // The standard output is committed with the set.
         } else if (!file_.finish().empty()) {
             error = file_.failureLine();
         } else {
@@ -105,12 +128,16 @@ public:
 private:
     std::string failure() const {
         // The file's own reason (a full disk, a size limit) says more than the movie's.
-        const std::string& reason = file_.error().empty() ? movie_->error() : file_.error();
-        return output::cannotWrite(file_.path(), reason);
+        if (!target_->error().empty()) {
+            return target_->failureLine();
+        }
+        return target_ == &file_ ? output::cannotWrite(file_.path(), movie_->error())
+                                 : output::cannotWriteStandardOutput(movie_->error());
     }
 
     FieldOutputPlace place_;
     output::OutputFile file_;
+    output::OutputFile* target_ = &file_; // file_, or the standard output
     std::unique_ptr<media::GifMovie> movie_;
 };
 

@@ -23,7 +23,8 @@ namespace kristall::runner {
 // finish.
 struct FieldOutputPlace {
     const study::StudyPlan* plan;
-    std::string path;           // the name given, for a single field (a folder for frames)
+    std::string path;           // the name given, for a single field (a folder for frames);
+                                // "-": outputs->standardOutput(), for the one field played
     output::OutputSet* outputs; // takes the finished files, committed with every other output
     std::int32_t frameMs;       // a movie frame's time
 };

@@ -103,7 +103,8 @@ private:
     // of each field.
     void bindChannels() {
         const std::span<const RunnerOutput> declared = runnerOutputs();
-        bool tableOnStandardOutput = false;
+        // The run lines go to the standard output unless an output takes it.
+        bool standardOutputTaken = false;
         for (std::size_t i = 0; i < declared.size(); ++i) {
             if (!outputs_.asked(i)) {
                 continue;
@@ -112,15 +113,15 @@ private:
                 study::Channel& channel = channels_[study::channelOf(*declared[i].table)];
                 channel.outputs.push_back(&outputs_.file(i));
                 channel.compression = compression::compressionForPath(outputs_.path(i));
-                tableOnStandardOutput = tableOnStandardOutput || outputs_.onStandardOutput(i);
             }
+            standardOutputTaken = standardOutputTaken || outputs_.onStandardOutput(i);
             if (declared[i].makeFieldOutput != nullptr) {
                 makers_.emplace_back(
                     FieldOutputPlace{&plan_, outputs_.path(i), &outputs_, frameMs_},
                     declared[i].makeFieldOutput);
             }
         }
-        if (!tableOnStandardOutput) {
+        if (!standardOutputTaken) {
             channels_[study::RUN_LINES].outputs.push_back(&outputs_.standardOutput());
         }
         for (const tables::TableDeclaration* table : tables::TABLES) {

@@ -54,6 +54,9 @@ REQUIRED_PACKAGES=(
     python3-scipy       # Student's t of the summary's intervals checked against SciPy's
     python3-zstandard   # pandas reads zstd tables through it
     time                # GNU time -v: the peak memory of the report and of pandas in bench/
+    nlohmann-json3-dev  # the manual's generator writes the command lines' declarations as JSON
+    groff-base          # the manual pages are rendered in the tests with groff -ww...
+    man-db              # ...and with man -l, as a user reads them
 )
 
 install_missing_packages() {

@@ -15,7 +15,8 @@ import stat
 import sys
 import tempfile
 
-from . import _figure, _figure_content, _figure_layout, _study
+from . import _command_line, _figure, _figure_content, _figure_layout, _study
+from ._version import __version__
 
 PROGRAM = "kristall-plot"
 CAPTION_SUFFIX = ".caption.txt"
@@ -57,7 +58,7 @@ def _raise_interrupted(number, _frame):
 
 class _Parser(argparse.ArgumentParser):
     def error(self, message):
-        raise _Refusal(message)
+        raise _Refusal(_command_line.usage_refusal(message))
 
 
 class _Once(argparse.Action):
@@ -97,10 +98,13 @@ def _setting_values(text):
 
 
 def _parser():
-    parser = _Parser(prog=PROGRAM, description="Draw the figure of kristall-run's tables (any "
-                     "kinds, any number, as kristall-report reads them) and write its caption "
-                     f"beside it, as FILE{CAPTION_SUFFIX}.")
+    parser = _Parser(prog=PROGRAM, formatter_class=_command_line.HelpFormatter,
+                     description="Draw the figure of kristall-run's tables (any kinds, any "
+                     "number, as kristall-report reads them) and write its caption beside it, as "
+                     f"FILE{CAPTION_SUFFIX}.")
     parser.add_argument("tables", nargs="+", metavar="TABLE")
+    parser.add_argument("--version", action="version", version=f"{PROGRAM} {__version__}",
+                        help=_command_line.VERSION_HELP)
     parser.add_argument("-o", "--output", required=True, action=_Once, metavar="FILE",
                         help="the figure: FILE.pdf, FILE.svg or FILE.png")
     parser.add_argument("--panels", type=_panels, action=_Once, metavar="NAME[,NAME...]",
@@ -170,12 +174,14 @@ def _plot(arguments):
     output = arguments.output
     file_format = pathlib.PurePath(output).suffix[1:].lower()
     if file_format not in _figure.FORMATS:
-        raise _Refusal(f"-o names a file ending in "
-                       f"{', '.join('.' + known for known in _figure.FORMATS)}, not {output!r}")
+        raise _Refusal(_command_line.usage_refusal(
+            f"-o names a file ending in "
+            f"{', '.join('.' + known for known in _figure.FORMATS)}, not {output!r}"))
     settings = {}
     for column, values in arguments.settings or []:
         if column in settings:
-            raise _Refusal(f"--settings names {column} more than once")
+            raise _Refusal(_command_line.usage_refusal(
+                f"--settings names {column} more than once"))
         settings[column] = values
     try:
         study = _study.study(arguments.tables)

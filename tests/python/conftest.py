@@ -75,14 +75,17 @@ def assert_values_equal(frame, read):
 
 
 def refusal_of(options):
-    """kristall-run's refusal of options: its one line without the program's name."""
+    """kristall-run's refusal of options: its one line without the program's name and without
+    the pointer to --help that ends every refusal of a command line (the module's own words have
+    no --help to point to)."""
     done = subprocess.run([KRISTALL_RUN, *[str(option) for option in options]],
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     assert done.returncode == 2
     prefix = "kristall-run: "
+    suffix = "; see --help"
     line = done.stderr.rstrip("\n")
-    assert line.startswith(prefix) and "\n" not in line
-    return line[len(prefix):]
+    assert line.startswith(prefix) and line.endswith(suffix) and "\n" not in line
+    return line[len(prefix):-len(suffix)]
 
 
 def as_tuple(result):

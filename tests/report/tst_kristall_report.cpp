@@ -99,7 +99,10 @@ void KristallReportTest::refusalsWriteNothing_data() {
     QTest::addColumn<QByteArray>("message");    // the whole line after "kristall-report: "
 
     const QString options =
-        QStringLiteral("the options are --summary, --figure-data, --merge, --compress, --help");
+        QStringLiteral("the options are --summary, --figure-data, --merge, --compress, --help, "
+                       "--version");
+    // A refusal of the command line points to --help; a refusal of a file or a table does not.
+    const QByteArray seeHelp = "; see --help";
     const Fixtures runs{{"runs.csv", RUNS}};
     // Every output asked for, so that each refusal shows that none is written (a summary only
     // where a runs table is given).
@@ -112,20 +115,24 @@ void KristallReportTest::refusalsWriteNothing_data() {
 
     // The command line.
     QTest::newRow("no table") << Fixtures{} << QStringList{"--summary", "-"}
-                              << QByteArray("no table given; name the runs, steps, crystals or "
-                                            "boundaries "
-                                            "tables that kristall-run wrote, as in kristall-report "
-                                            "--summary - runs.csv");
+                              << (QByteArray(
+                                      "no table given; name the runs, steps, crystals or "
+                                      "boundaries "
+                                      "tables that kristall-run wrote, as in kristall-report "
+                                      "--summary - runs.csv") +
+                                  seeHelp);
     QTest::newRow("unknown option") << runs << QStringList{"--colour", "3", "DIR/runs.csv"}
-                                    << ("unknown option --colour; " + options).toUtf8();
+                                    << (("unknown option --colour; " + options).toUtf8() + seeHelp);
     QTest::newRow("option without its value")
         << runs << QStringList{"DIR/runs.csv", "--summary"}
-        << QByteArray("--summary accepts the path of the CSV file to write, or - for standard "
-                      "output, and none was given");
+        << (QByteArray("--summary accepts the path of the CSV file to write, or - for standard "
+                       "output, and none was given") +
+            seeHelp);
     QTest::newRow("empty output name")
         << runs << QStringList{"--summary", "", "DIR/runs.csv"}
-        << QByteArray("--summary accepts the path of the CSV file to write, or - for standard "
-                      "output, not an empty text");
+        << (QByteArray("--summary accepts the path of the CSV file to write, or - for standard "
+                       "output, not an empty text") +
+            seeHelp);
 
     QTest::newRow("summary where the figure data goes")
         << Fixtures{{"runs.csv", RUNS}, {"out/", {}}}
@@ -158,8 +165,9 @@ void KristallReportTest::refusalsWriteNothing_data() {
     QTest::newRow("figure data onto a file")
         << Fixtures{{"runs.csv", RUNS}, {"figure", "old"}}
         << QStringList{"--figure-data", "DIR/figure", "DIR/runs.csv"}
-        << QByteArray("--figure-data accepts the path of a folder, not \"DIR/figure\": it is "
-                      "not a folder");
+        << (QByteArray("--figure-data accepts the path of a folder, not \"DIR/figure\": it is "
+                       "not a folder") +
+            seeHelp);
     QTest::newRow("summary without a runs table")
         << Fixtures{{"steps.csv", STEPS_HEADER + STEPS_A}}
         << QStringList{"--summary", "-", "DIR/steps.csv"}
@@ -364,11 +372,11 @@ void KristallReportTest::refusalsWriteNothing_data() {
                       "of speed 5 can take");
     QTest::newRow("an option given twice")
         << runs << QStringList{"--summary", "DIR/a.csv", "--summary", "DIR/b.csv", "DIR/runs.csv"}
-        << QByteArray("--summary is given more than once; give each option once");
+        << (QByteArray("--summary is given more than once; give each option once") + seeHelp);
     QTest::newRow("compression given twice")
         << runs
         << QStringList{"--merge", "DIR/m", "--compress", "gz", "--compress", "zst", "DIR/runs.csv"}
-        << QByteArray("--compress is given more than once; give each option once");
+        << (QByteArray("--compress is given more than once; give each option once") + seeHelp);
 
     QTest::newRow("pair that names the larger crystal first")
         << withRows(BOUNDARIES_HEADER, "5,100,1,1,1,3,2,40\n") << table

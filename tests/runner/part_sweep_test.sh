@@ -152,13 +152,13 @@ for row in "${REFUSED_CASES[@]}"; do
     "$KRISTALL_RUN" --part "$value" --seed 1..2 --runs-csv "$WORK/refused.csv" \
         >"$WORK/stdout" 2>"$WORK/stderr" || status=$?
     [[ $status -eq 2 ]] || fail "$reason: exit status $status, not 2"
-    [[ $(cat "$WORK/stderr") == "kristall-run: $ACCEPTS, not \"$value\"" ]] ||
+    [[ $(cat "$WORK/stderr") == "kristall-run: $ACCEPTS, not \"$value\"; see --help" ]] ||
         fail "$reason: stderr was: $(cat "$WORK/stderr")"
     [[ ! -s $WORK/stdout && ! -e $WORK/refused.csv ]] || fail "$reason: something was written"
 done
 status=0
 "$KRISTALL_RUN" --seed 1..2 --part >"$WORK/stdout" 2>"$WORK/stderr" || status=$?
-[[ $status -eq 2 && $(cat "$WORK/stderr") == "kristall-run: $ACCEPTS, and none was given" ]] ||
+[[ $status -eq 2 && $(cat "$WORK/stderr") == "kristall-run: $ACCEPTS, and none was given; see --help" ]] ||
     fail "a missing value: exit status $status, stderr: $(cat "$WORK/stderr")"
 
 if ((failures > 0)); then

@@ -199,10 +199,12 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
         "the options are --speed, --crystals, --pause, --attempts, --runs, --stop-after, --seed, "
         "--jobs, --every, --frame-ms, --update, --size, --edges, --nucleation, --delays, --part, "
         "--png, --labels, --runs-csv, --steps-csv, "
-        "--crystals-csv, --boundaries-csv, --gif, --frames, --help");
+        "--crystals-csv, --boundaries-csv, --gif, --frames, --help, --version");
+    // A refusal of the command line points to --help; a refusal of a file named does not.
+    const auto usage = [](const QString& message) { return message + "; see --help"; };
     const auto speed = [](const char* value) {
         return QStringLiteral("kristall-run: --speed accepts a whole number from 1 to 20 or a "
-                              "range A..B of them with A <= B, not \"%1\"")
+                              "range A..B of them with A <= B, not \"%1\"; see --help")
             .arg(QLatin1StringView(value));
     };
 
@@ -220,77 +222,85 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
     QTest::newRow("a list ending in a comma") << QStringList{"--speed", "5,"} << speed("5,");
     QTest::newRow("a list reaching out of range")
         << QStringList{"--speed", "5,19..21"} << speed("5,19..21");
-    QTest::newRow("a value listed twice")
-        << QStringList{"--seed", "4,5,4"}
-        << "kristall-run: --seed names 4 more than once in \"4,5,4\"; a series plays each value "
-           "once";
-    QTest::newRow("ranges sharing a value")
-        << QStringList{"--pause", "1..20:6,3..20:4"}
-        << "kristall-run: --pause names 7 more than once in \"1..20:6,3..20:4\"; a series plays "
-           "each value once";
+    QTest::newRow("a value listed twice") << QStringList{"--seed", "4,5,4"}
+                                          << usage("kristall-run: --seed names 4 more than once in "
+                                                   "\"4,5,4\"; a series plays each value "
+                                                   "once");
+    QTest::newRow("ranges sharing a value") << QStringList{"--pause", "1..20:6,3..20:4"}
+                                            << usage("kristall-run: --pause names 7 more than once "
+                                                     "in \"1..20:6,3..20:4\"; a series plays "
+                                                     "each value once");
     QTest::newRow("crystals above their range")
         << QStringList{"--crystals", "100000001"}
-        << "kristall-run: --crystals accepts a whole number from 1 to 100000000 or a range A..B of "
-           "them with A <= B, not \"100000001\"";
+        << usage("kristall-run: --crystals accepts a whole number from 1 to 100000000 or a range "
+                 "A..B of "
+                 "them with A <= B, not \"100000001\"");
     QTest::newRow("size zero")
         << QStringList{"--size", "0"}
-        << "kristall-run: --size accepts N or WxH, whole numbers from 1 to 16384, or a list of "
-           "them such as 256,512,1024x512, each once, not \"0\"";
+        << usage(
+               "kristall-run: --size accepts N or WxH, whole numbers from 1 to 16384, or a list of "
+               "them such as 256,512,1024x512, each once, not \"0\"");
     QTest::newRow("size beyond its range in a list")
         << QStringList{"--size", "256,16385x3"}
-        << "kristall-run: --size accepts N or WxH, whole numbers from 1 to 16384, or a list of "
-           "them such as 256,512,1024x512, each once, not \"256,16385x3\"";
+        << usage(
+               "kristall-run: --size accepts N or WxH, whole numbers from 1 to 16384, or a list of "
+               "them such as 256,512,1024x512, each once, not \"256,16385x3\"");
     QTest::newRow("size with a star")
         << QStringList{"--size", "30*20"}
-        << "kristall-run: --size accepts N or WxH, whole numbers from 1 to 16384, or a list of "
-           "them such as 256,512,1024x512, each once, not \"30*20\"";
-    QTest::newRow("size listed twice")
-        << QStringList{"--size", "64,32x16,64x64"}
-        << "kristall-run: --size names \"64x64\" more than once in \"64,32x16,64x64\"; a series "
-           "plays each size once";
+        << usage(
+               "kristall-run: --size accepts N or WxH, whole numbers from 1 to 16384, or a list of "
+               "them such as 256,512,1024x512, each once, not \"30*20\"");
+    QTest::newRow("size listed twice") << QStringList{"--size", "64,32x16,64x64"}
+                                       << usage("kristall-run: --size names \"64x64\" more than "
+                                                "once in \"64,32x16,64x64\"; a series "
+                                                "plays each size once");
     QTest::newRow("no such nucleation law")
         << QStringList{"--nucleation", "instant"}
-        << "kristall-run: --nucleation accepts continuous or saturation, or both as "
-           "continuous,saturation, not \"instant\"";
+        << usage("kristall-run: --nucleation accepts continuous or saturation, or both as "
+                 "continuous,saturation, not \"instant\"");
     QTest::newRow("no such delay law")
         << QStringList{"--delays", "per-crystal,isotropic"}
-        << "kristall-run: --delays accepts per-direction or per-crystal, or both as "
-           "per-direction,per-crystal, not \"per-crystal,isotropic\"";
+        << usage("kristall-run: --delays accepts per-direction or per-crystal, or both as "
+                 "per-direction,per-crystal, not \"per-crystal,isotropic\"");
     QTest::newRow("attempts beyond their range")
         << QStringList{"--attempts", "1..1000001"}
-        << "kristall-run: --attempts accepts a whole number from 1 to 1000000 or a range A..B of "
-           "them with A <= B, not \"1..1000001\"";
+        << usage("kristall-run: --attempts accepts a whole number from 1 to 1000000 or a range "
+                 "A..B of "
+                 "them with A <= B, not \"1..1000001\"");
     QTest::newRow("no such edges")
         << QStringList{"--edges", "torus"}
-        << "kristall-run: --edges accepts closed or periodic, or both as closed,periodic, not "
-           "\"torus\"";
+        << usage(
+               "kristall-run: --edges accepts closed or periodic, or both as closed,periodic, not "
+               "\"torus\"");
     QTest::newRow("pause without a value")
         << QStringList{"--pause"}
-        << "kristall-run: --pause accepts a whole number from 1 to 20 or a range A..B of them "
-           "with A <= B, and none was given";
+        << usage(
+               "kristall-run: --pause accepts a whole number from 1 to 20 or a range A..B of them "
+               "with A <= B, and none was given");
     QTest::newRow("pause a fraction")
         << QStringList{"--pause", "2.5"}
-        << "kristall-run: --pause accepts a whole number from 1 to 20 or a range A..B of them "
-           "with A <= B, not \"2.5\"";
+        << usage(
+               "kristall-run: --pause accepts a whole number from 1 to 20 or a range A..B of them "
+               "with A <= B, not \"2.5\"");
     QTest::newRow("no runs")
         << QStringList{"--runs", "0"}
-        << "kristall-run: --runs accepts a whole number from 1 to 2147483647, not \"0\"";
+        << usage("kristall-run: --runs accepts a whole number from 1 to 2147483647, not \"0\"");
     QTest::newRow("runs take no range")
         << QStringList{"--runs", "1..2"}
-        << "kristall-run: --runs accepts a whole number from 1 to 2147483647, not \"1..2\"";
-    QTest::newRow("negative stop")
-        << QStringList{"--stop-after", "-1"}
-        << "kristall-run: --stop-after accepts a whole number from 0 to 2147483647, not \"-1\"";
-    QTest::newRow("seed beyond 32 bits")
-        << QStringList{"--seed", "4294967296"}
-        << "kristall-run: --seed accepts a whole number from 0 to 4294967295 or a range A..B of "
-           "them with A <= B, not \"4294967296\"";
+        << usage("kristall-run: --runs accepts a whole number from 1 to 2147483647, not \"1..2\"");
+    QTest::newRow("negative stop") << QStringList{"--stop-after", "-1"}
+                                   << usage("kristall-run: --stop-after accepts a whole number "
+                                            "from 0 to 2147483647, not \"-1\"");
+    QTest::newRow("seed beyond 32 bits") << QStringList{"--seed", "4294967296"}
+                                         << usage("kristall-run: --seed accepts a whole number "
+                                                  "from 0 to 4294967295 or a range A..B of "
+                                                  "them with A <= B, not \"4294967296\"");
     QTest::newRow("no jobs")
         << QStringList{"--jobs", "0"}
-        << "kristall-run: --jobs accepts a whole number from 1 to 256, not \"0\"";
+        << usage("kristall-run: --jobs accepts a whole number from 1 to 256, not \"0\"");
     const auto update = [](const char* value) {
         return QStringLiteral("kristall-run: --update accepts in-place or next-step, or both as "
-                              "in-place,next-step, not \"%1\"")
+                              "in-place,next-step, not \"%1\"; see --help")
             .arg(QLatin1StringView(value));
     };
     QTest::newRow("no such update rule")
@@ -302,32 +312,34 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
     QTest::newRow("update rules with a space")
         << QStringList{"--update", "in-place, next-step"} << update("in-place, next-step");
     QTest::newRow("update rule empty") << QStringList{"--update", ""} << update("");
-    QTest::newRow("update without a rule")
-        << QStringList{"--update"}
-        << "kristall-run: --update accepts in-place or next-step, or both as in-place,next-step, "
-           "and none was given";
+    QTest::newRow("update without a rule") << QStringList{"--update"}
+                                           << usage("kristall-run: --update accepts in-place or "
+                                                    "next-step, or both as in-place,next-step, "
+                                                    "and none was given");
     QTest::newRow("no frames")
         << QStringList{"--every", "0"}
-        << "kristall-run: --every accepts a whole number from 1 to 1000000, not \"0\"";
+        << usage("kristall-run: --every accepts a whole number from 1 to 1000000, not \"0\"");
     QTest::newRow("frame time between hundredths")
         << QStringList{"--frame-ms", "15"}
-        << "kristall-run: --frame-ms accepts a multiple of 10 from 10 to 10000, not \"15\"";
-    QTest::newRow("unknown option")
-        << QStringList{"--colour", "3"} << "kristall-run: unknown option --colour; " + options;
+        << usage("kristall-run: --frame-ms accepts a multiple of 10 from 10 to 10000, not \"15\"");
+    QTest::newRow("unknown option") << QStringList{"--colour", "3"}
+                                    << usage("kristall-run: unknown option --colour; " + options);
     QTest::newRow("value without its option")
         << QStringList{"7"}
-        << "kristall-run: unexpected argument \"7\"; every value follows its option, as in --runs "
-           "3; " +
-               options;
+        << usage("kristall-run: unexpected argument \"7\"; every value follows its option, as in "
+                 "--runs "
+                 "3; " +
+                 options);
     QTest::newRow("png in a missing folder")
         << QStringList{"--png", "DIR/missing/out.png"}
         << "kristall-run: --png cannot write \"DIR/missing/out.png\": No such file or directory";
     QTest::newRow("png onto a folder")
         << QStringList{"--png", "DIR"}
         << "kristall-run: --png cannot write \"DIR\": Is a directory";
-    QTest::newRow("png empty")
-        << QStringList{"--png", ""}
-        << "kristall-run: --png accepts the path of the PNG file to write, not an empty text";
+    QTest::newRow("png empty") << QStringList{"--png", ""}
+                               << usage("kristall-run: --png accepts the path of the PNG file to "
+                                        "write, or - for standard output, "
+                                        "not an empty text");
     QTest::newRow("png per field in a missing folder")
         << QStringList{"--seed", "1..2", "--png", "DIR/missing/out.png"}
         << "kristall-run: --png cannot write \"DIR/missing/out-10-100-1-seed-1.png\": No such "
@@ -341,8 +353,9 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
         << "kristall-run: --steps-csv cannot write \"DIR\": Is a directory";
     QTest::newRow("two tables on standard output")
         << QStringList{"--runs-csv", "-", "--crystals-csv", "-"}
-        << "kristall-run: --runs-csv and --crystals-csv both ask for the standard output (-); at "
-           "most one output may be -";
+        << usage("kristall-run: --runs-csv and --crystals-csv both ask for the standard output "
+                 "(-); at "
+                 "most one output may be -");
     QTest::newRow("table on standard output, picture refused")
         << QStringList{"--runs-csv", "-", "--png", "DIR/missing/out.png"}
         << "kristall-run: --png cannot write \"DIR/missing/out.png\": No such file or directory";

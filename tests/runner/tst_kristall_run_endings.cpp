@@ -839,18 +839,22 @@ void KristallRunEndingsTest::refusalsLeaveEverythingAsItWas_data() {
     // file or a file beside the folder.
     QTest::newRow("a field's picture named by the folder above")
         << none << QStringLiteral("exec \"$0\" --seed 1..2 --stop-after 3 --png ..")
-        << QByteArray("--png accepts the path of the PNG file to write, not the folder \"..\"");
+        << QByteArray("--png accepts the path of the PNG file to write, or - for standard output, "
+                      "not the folder \"..\"");
     QTest::newRow("a field's picture named by this folder")
         << none << QStringLiteral("exec \"$0\" --seed 1..2 --stop-after 3 --png .")
-        << QByteArray("--png accepts the path of the PNG file to write, not the folder \".\"");
+        << QByteArray("--png accepts the path of the PNG file to write, or - for standard output, "
+                      "not the folder \".\"");
     QTest::newRow("a field's picture named by a folder with its slash")
         << QStringLiteral("mkdir sub")
         << QStringLiteral("exec \"$0\" --part 1/1 --stop-after 3 --png sub/")
-        << QByteArray("--png accepts the path of the PNG file to write, not the folder \"sub/\"");
+        << QByteArray("--png accepts the path of the PNG file to write, or - for standard output, "
+                      "not the folder \"sub/\"");
     QTest::newRow("a field's movie named by an existing folder")
         << QStringLiteral("mkdir sub")
         << QStringLiteral("exec \"$0\" --seed 1..2 --stop-after 3 --gif sub")
-        << QByteArray("--gif accepts the path of the GIF file to write, not the folder \"sub\"");
+        << QByteArray("--gif accepts the path of the GIF file to write, or - for standard output, "
+                      "not the folder \"sub\"");
 
     // Places that take no file.
     QTest::newRow("frames into sysfs")
@@ -862,7 +866,8 @@ void KristallRunEndingsTest::refusalsLeaveEverythingAsItWas_data() {
                       "such file or directory");
     QTest::newRow("picture option without its value")
         << none << QStringLiteral("exec \"$0\" --png --stop-after 0")
-        << QByteArray("--png accepts the path of the PNG file to write, and none was given");
+        << QByteArray("--png accepts the path of the PNG file to write, or - for standard output, "
+                      "and none was given; see --help");
 }
 
 // Refused with status 2 and one line, before anything is written: every file in the folder keeps
