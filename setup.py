@@ -65,8 +65,10 @@ class CMakeBuild(build_ext):
                         "-j", str(os.cpu_count() or 1)], check=True)
 
         package = build_dir / PACKAGE_BUILD_DIR
-        suffix = Path(self.get_ext_filename(ext.name)).name.split(".", 1)[1]
-        binding = package / f"{ext.name.rsplit('.', 1)[1]}.{suffix}"
+        bindings = sorted(package.glob(ext.name.rsplit(".", 1)[1] + ".*.so"))
+        if len(bindings) != 1:
+            sys.exit(f"{package}: the build made {len(bindings)} bindings, not one")
+        binding = bindings[0]
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(binding, target)
