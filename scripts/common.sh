@@ -6,7 +6,7 @@ set -euo pipefail
 PROJECT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # What building and running the window needs (scripts/run.sh), from Debian 12's own packages.
-# kristall-run is part of every build, so its libraries are here too.
+# kristall-run is in every build, so its libraries are here too.
 WINDOW_PACKAGES=(
     cmake               # the build system (3.25)
     ninja-build         # the generator the presets use

@@ -12,10 +12,10 @@ trap 'rm -rf "$WORK"' EXIT
 missing=(-DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_DISABLE_FIND_PACKAGE_pybind11=ON
     -DCMAKE_DISABLE_FIND_PACKAGE_Python=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
     -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
-parts=(-DKRISTALL_BUILD_WINDOW=OFF -DKRISTALL_BUILD_PYTHON=OFF -DKRISTALL_BUILD_TESTS=OFF
+pieces=(-DKRISTALL_BUILD_WINDOW=OFF -DKRISTALL_BUILD_PYTHON=OFF -DKRISTALL_BUILD_TESTS=OFF
     -DKRISTALL_BUILD_BENCHMARKS=OFF)
 
-cmake -S "$SOURCE" -B "$WORK/programs" -G Ninja "${missing[@]}" "${parts[@]}" >"$WORK/log" 2>&1 || {
+cmake -S "$SOURCE" -B "$WORK/programs" -G Ninja "${missing[@]}" "${pieces[@]}" >"$WORK/log" 2>&1 || {
     cat "$WORK/log" >&2
     echo "kristall-run and kristall-report do not configure without Qt and pybind11" >&2
     exit 1
@@ -31,7 +31,7 @@ for target in kristall kristall_python; do
     fi
 done
 # The refusal is real: the window asks for Qt.
-if cmake -S "$SOURCE" -B "$WORK/window" -G Ninja "${missing[@]}" "${parts[@]}" \
+if cmake -S "$SOURCE" -B "$WORK/window" -G Ninja "${missing[@]}" "${pieces[@]}" \
     -DKRISTALL_BUILD_WINDOW=ON >"$WORK/log" 2>&1 || ! grep -q Qt6 "$WORK/log"; then
     cat "$WORK/log" >&2
     echo "the window configured without Qt, or failed for another reason" >&2

@@ -28,7 +28,7 @@ done
 ls "$STAGE$SITE"/kristall/_kristall.*.so >/dev/null
 PLOT="$STAGE/usr/bin/kristall-plot"
 test -x "$PLOT"
-# The component holds the package and its command, nothing of the other parts.
+# The component holds the package and its command, nothing of the other pieces.
 others="$(cd "$STAGE" && find . -type f ! -path "./${SITE#/}/kristall/*" ! -path ./usr/bin/kristall-plot)"
 if [ -n "$others" ]; then
     echo "installed beside the package: $others" >&2
