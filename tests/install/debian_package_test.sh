@@ -41,7 +41,8 @@ test "$(dpkg-deb -f "$package" Version)" = "$VERSION-1"
 test "$(dpkg-deb -f "$package" Section)" = science
 
 bin="$root/usr/bin"
-for program in kristall kristall-run kristall-report kristall-plot; do
+# The window last: a window that knew no --version would open instead of answering.
+for program in kristall-run kristall-report kristall-plot kristall; do
     PYTHONPATH="$root/usr/$site" check_version "$bin/$program" "$program" "$VERSION"
 done
 tables="$WORK/tables"
