@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # kristall-run and kristall-report configure where neither Qt nor pybind11 nor Python is found,
 # as on a bare compute node: with the window, the module, the tests and the benchmarks left out,
-# CMake never looks for them (each is refused to it here); with the window in, it does.
+# CMake never looks for them (each is refused to it here); with the window in, it does. Included
+# by another project, kristall builds neither its tests nor its benchmarks unless asked, and
+# leaves CPack to that project.
 #   programs_without_qt_test.sh SOURCE_DIR
 set -euo pipefail
 
@@ -37,4 +39,26 @@ if cmake -S "$SOURCE" -B "$WORK/window" -G Ninja "${missing[@]}" "${pieces[@]}" 
     echo "the window configured without Qt, or failed for another reason" >&2
     exit 1
 fi
-echo "kristall-run and kristall-report configure without Qt, pybind11 and Python"
+
+mkdir "$WORK/outer"
+cat >"$WORK/outer/CMakeLists.txt" <<OUTER
+cmake_minimum_required(VERSION 3.25)
+project(outer LANGUAGES CXX)
+add_subdirectory("$SOURCE" kristall)
+OUTER
+cmake -S "$WORK/outer" -B "$WORK/outer/build" -G Ninja "${missing[@]}" \
+    -DKRISTALL_BUILD_WINDOW=OFF -DKRISTALL_BUILD_PYTHON=OFF >"$WORK/log" 2>&1 || {
+    cat "$WORK/log" >&2
+    echo "kristall included by another project does not configure without the tests' libraries" >&2
+    exit 1
+}
+targets="$(cmake --build "$WORK/outer/build" --target help)"
+grep -q "^kristall-run:" <<<"$targets"
+for target in engine_tests kristall_bench; do
+    if grep -q "^$target:" <<<"$targets"; then
+        echo "$target is built for the including project" >&2
+        exit 1
+    fi
+done
+test ! -e "$WORK/outer/build/CPackConfig.cmake"
+echo "kristall-run and kristall-report configure without Qt, pybind11 and Python, also included"
