@@ -5,30 +5,38 @@ set -euo pipefail
 
 PROJECT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# Everything the build, the program and the tests need, from Debian 12's own packages.
-REQUIRED_PACKAGES=(
+# What building and running the window needs (scripts/run.sh), from Debian 12's own packages.
+# kristall-run is in every build, so its libraries are here too.
+WINDOW_PACKAGES=(
     cmake               # the build system (3.25)
-    clang-format        # the layout check that the test command runs first
     ninja-build         # the generator the presets use
     g++                 # C++20 compiler
     qt6-base-dev        # Qt 6 Core, Gui, Widgets, Test and their tools (moc, uic, rcc)
     qt6-qpa-plugins     # the xcb platform plugin that shows windows under X11
     fonts-liberation2   # Liberation Sans, the window's font and the tests' openbox's
-    libgtest-dev        # GoogleTest for the engine tests
-    libbenchmark-dev    # Google Benchmark for bench/
-    xvfb                # an X server without a screen, for the window tests
-    xauth               # needed by xvfb-run
-    pkg-config          # finds the X11 client libraries below
-    libxcb1-dev         # the end-to-end test drives the program through the X server...
-    libxcb-xtest0-dev   # ...with real mouse input (XTEST)
-    openbox             # a window manager: the window tests run once more under one
-    poppler-utils       # pdftotext and pdfinfo read kristall-plot's PDF figures in the tests
+    pkg-config          # finds libspng and the X11 client libraries
     libgif-dev          # kristall-run writes its movies with giflib
     libspng-dev         # ...its pictures with libspng
     libtiff-dev         # ...and its 32-bit label images with libtiff
     libcli11-dev        # kristall-run and kristall-report read their command lines with CLI11
     zlib1g-dev          # tables stored as gzip are written and read with zlib...
     libzstd-dev         # ...and those stored as zstd with libzstd
+    nlohmann-json3-dev  # the manual's generator writes the command lines' declarations as JSON
+    python3             # ...from which a Python script writes the manual pages and completion
+)
+
+# What the rest of the build (kristall-report, the Python module, the benchmarks), the tests and
+# the packaging need beyond the window's (scripts/test.sh).
+TEST_PACKAGES=(
+    clang-format        # the layout check that the test command runs first
+    libgtest-dev        # GoogleTest for the engine tests
+    libbenchmark-dev    # Google Benchmark for bench/
+    xvfb                # an X server without a screen, for the window tests
+    xauth               # needed by xvfb-run
+    libxcb1-dev         # the end-to-end test drives the program through the X server...
+    libxcb-xtest0-dev   # ...with real mouse input (XTEST)
+    openbox             # a window manager: the window tests run once more under one
+    poppler-utils       # pdftotext and pdfinfo read kristall-plot's PDF figures in the tests
     gzip                # the tests make compressed tables with the gzip tool...
     zstd                # ...and the zstd tool, and read the program's own back with them
     parallel            # GNU parallel, for the test that splits a sweep into jobs
@@ -50,19 +58,33 @@ REQUIRED_PACKAGES=(
     python3-pytest      # the Python tests
     python3-skimage     # label images read as scikit-image reads them; the notebook's regionprops
     python3-tifffile    # 32-bit TIFF label images read as scikit-image and tifffile read them
-    python3-pil         # ...and as PIL reads them
+    python3-pil         # ...and as PIL reads them; the installed icons read back
     python3-scipy       # Student's t of the summary's intervals checked against SciPy's
     python3-zstandard   # pandas reads zstd tables through it
     time                # GNU time -v: the peak memory of the report and of pandas in bench/
-    nlohmann-json3-dev  # the manual's generator writes the command lines' declarations as JSON
     groff-base          # the manual pages are rendered in the tests with groff -ww...
     man-db              # ...and with man -l, as a user reads them
+    python3-pip         # pip wheel and pip install of the Python package (pyproject.toml)...
+    python3-setuptools  # ...built by setuptools (setup.py runs CMake)...
+    python3-wheel       # ...into a wheel...
+    python3-venv        # ...and installed into a venv in the tests
+    python3-mypy        # mypy's stubtest holds the binding's stubs to the binding
+    dpkg-dev            # dpkg-shlibdeps: the Debian package's library dependencies (CPack)
+    lintian             # checks the Debian package
 )
 
+# Everything the build, the programs, the tests and the packaging need.
+REQUIRED_PACKAGES=("${WINDOW_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
+
+# Installs those of the packages named (default: REQUIRED_PACKAGES) that are missing.
 install_missing_packages() {
+    local wanted=("$@")
+    if [ ${#wanted[@]} -eq 0 ]; then
+        wanted=("${REQUIRED_PACKAGES[@]}")
+    fi
     local missing=()
     local package
-    for package in "${REQUIRED_PACKAGES[@]}"; do
+    for package in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$package")
         fi
@@ -95,7 +117,8 @@ install_missing_packages() {
     return "$status"
 }
 
-# Configures and builds one of the presets in CMakePresets.json (release or asan).
+# Configures and builds one of the presets in CMakePresets.json (release, asan, window, ...): the
+# targets its build preset names, or all.
 build_preset() {
     local preset="$1"
     cmake -S "$PROJECT_ROOT" --preset "$preset"

@@ -7,7 +7,7 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_missing_packages
+install_missing_packages "${REQUIRED_PACKAGES[@]}"
 cd "$PROJECT_ROOT"
 "$PROJECT_ROOT/scripts/check_format.sh"
 build_preset release
