@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "runner/field_outputs.h"
 #include "runner/option_rules.h"
+#include "runner/run_manifest.h"
 #include "runner/runner_outputs.h"
 #include "runner/whole_number.h"
 
@@ -113,6 +114,7 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
                    NUCLEATION_ACCEPTS);
     line.addOption(DELAYS_NAME, DELAYS_VALUE_NAME, DELAYS_DESCRIPTION, DELAYS_ACCEPTS);
     line.addOption(PART_NAME, PART_VALUE_NAME, PART_DESCRIPTION, PART_ACCEPTS);
+    line.addOption(MANIFEST_NAME, MANIFEST_VALUE_NAME, MANIFEST_DESCRIPTION, MANIFEST_ACCEPTS);
     const std::vector<output::OutputDeclaration>& outputs = runnerOutputDeclarations();
     line.addOutputs(outputs);
     if (auto stop = line.parse(argc, argv)) {
@@ -189,6 +191,13 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
     if (std::string refusal = labelRefusal(command); !refusal.empty()) {
         return cli::UsageError{std::move(refusal)};
     }
+    if (const std::string* text = line.value(MANIFEST_NAME)) {
+        if (text->empty() || *text == "-") {
+            return cli::UsageError{cli::refusal(MANIFEST_ACCEPTS, *text)};
+        }
+        command.manifest = *text;
+    }
+    command.arguments.assign(argv, argv + argc);
     return command;
 }
 

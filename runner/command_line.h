@@ -20,6 +20,10 @@ struct RunnerCommand {
     // operating system; empty: not asked for. "-" is the standard output.
     std::vector<std::string> outputs;
     std::int32_t frameMs = 40; // a movie frame's time
+    // --manifest's file; empty: not asked for.
+    std::string manifest;
+    // argv as the process got it, for the files and the manifest to record.
+    std::vector<std::string> arguments;
 };
 
 // argv[0] to argv[argc - 1] as the process got them, bytes that need not be text. defaultJobs is

@@ -6,7 +6,9 @@
 #include "media/png_encoder.h"
 #include "output/checked_file.h"
 #include "output/messages.h"
+#include "runner/field_provenance.h"
 #include "runner/frame_names.h"
+#include "runner/run_manifest.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +25,8 @@ constexpr int MS_PER_CENTISECOND = 10;
 class EndOfFieldFile : public FieldOutput {
 public:
     using Encoder = std::vector<std::uint8_t> (*)(const Picture& picture,
-                                                  const SimulationState& state);
+                                                  const SimulationState& state,
+                                                  const media::Provenance& provenance);
 
     EndOfFieldFile(const FieldOutputPlace& place, Encoder encode, const char* notEncoded)
         : place_(place)
@@ -32,6 +35,7 @@ public:
 
     std::string beginField(const study::Field& field) override {
         path_ = study::fieldFilePath(place_.plan->sweep, place_.path, field);
+        provenance_ = fieldProvenance(*place_.plan, field, place_.commandLine);
         return {};
     }
 
@@ -40,7 +44,7 @@ public:
         if (std::string error = file.open(path_); !error.empty()) {
             return output::cannotWrite(path_, error);
         }
-        const std::vector<std::uint8_t> bytes = encode_(picture, state);
+        const std::vector<std::uint8_t> bytes = encode_(picture, state, provenance_);
         if (bytes.empty()) {
             return output::cannotWrite(path_, notEncoded_);
         }
@@ -56,6 +60,7 @@ private:
     Encoder encode_;
     const char* notEncoded_;
     std::string path_;
+    media::Provenance provenance_;
 };
 
 // The movie of the field's runs, one frame at a time into its file.
@@ -75,7 +80,8 @@ public:
         output::OutputFile* file = &file_;
         movie_ = std::make_unique<media::GifMovie>(
             [file](const void* data, std::size_t size) { return file->write(data, size); },
-            field.shape.width, field.shape.height, place_.frameMs / MS_PER_CENTISECOND);
+            field.shape.width, field.shape.height, place_.frameMs / MS_PER_CENTISECOND,
+            media::provenanceLines(fieldProvenance(*place_.plan, field, place_.commandLine)));
         return {};
     }
 
@@ -124,21 +130,31 @@ public:
 
     std::string beginField(const study::Field& field) override {
         field_ = field;
+        provenance_ = fieldProvenance(*place_.plan, field, place_.commandLine);
         return {};
     }
 
+    // Each frame records its field, then its run and step.
     std::string addFrame(Picture& picture, std::int32_t run, std::int32_t step) override {
         const std::string path = framePath(*place_.plan, place_.path, field_, run, step);
-        const std::vector<std::uint8_t> png = media::encodePng(picture);
+        media::Provenance provenance = provenance_;
+        provenance.description +=
+            ", frame of run " + std::to_string(run) + " step " + std::to_string(step);
+        const std::vector<std::uint8_t> png = media::encodePng(picture, provenance);
         const std::string error = png.empty()
                                       ? media::PNG_NOT_ENCODED
                                       : output::writeWholeFile(path, png.data(), png.size());
-        return error.empty() ? std::string() : output::cannotWrite(path, error);
+        if (!error.empty()) {
+            return output::cannotWrite(path, error);
+        }
+        place_.frames->add(std::string(place_.option), path);
+        return {};
     }
 
 private:
     FieldOutputPlace place_;
     study::Field field_;
+    media::Provenance provenance_;
 };
 
 } // namespace
@@ -156,7 +172,9 @@ bool namesTiff(std::string_view path) {
 std::unique_ptr<FieldOutput> makePictureOutput(const FieldOutputPlace& place) {
     return std::make_unique<EndOfFieldFile>(
         place,
-        [](const Picture& picture, const SimulationState&) { return media::encodePng(picture); },
+        [](const Picture& picture, const SimulationState&, const media::Provenance& provenance) {
+            return media::encodePng(picture, provenance);
+        },
         media::PNG_NOT_ENCODED);
 }
 
@@ -164,14 +182,16 @@ std::unique_ptr<FieldOutput> makeLabelsOutput(const FieldOutputPlace& place) {
     if (namesTiff(place.path)) {
         return std::make_unique<EndOfFieldFile>(
             place,
-            [](const Picture&, const SimulationState& state) {
-                return media::encodeLabelTiff(state);
+            [](const Picture&, const SimulationState& state, const media::Provenance& provenance) {
+                return media::encodeLabelTiff(state, provenance);
             },
             media::LABEL_TIFF_NOT_ENCODED);
     }
     return std::make_unique<EndOfFieldFile>(
         place,
-        [](const Picture&, const SimulationState& state) { return media::encodeLabelPng(state); },
+        [](const Picture&, const SimulationState& state, const media::Provenance& provenance) {
+            return media::encodeLabelPng(state, provenance);
+        },
         media::LABEL_PNG_NOT_ENCODED);
 }
 

@@ -54,6 +54,8 @@ REQUIRED_PACKAGES=(
     python3-scipy       # Student's t of the summary's intervals checked against SciPy's
     python3-zstandard   # pandas reads zstd tables through it
     time                # GNU time -v: the peak memory of the report and of pandas in bench/
+    libssl-dev          # SHA-256 of the outputs in kristall-run's manifests, checked by kristall-report
+    nlohmann-json3-dev  # kristall-run writes its manifests and kristall-report reads them as JSON
 )
 
 install_missing_packages() {
