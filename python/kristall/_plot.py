@@ -10,6 +10,7 @@ import errno
 import io
 import os
 import pathlib
+import shlex
 import signal
 import stat
 import sys
@@ -144,7 +145,8 @@ def main(argv=None):
         if signal.getsignal(number) is not signal.SIG_IGN:
             signal.signal(number, _raise_interrupted)
     try:
-        _plot(_parser().parse_args(argv))
+        arguments = sys.argv[1:] if argv is None else list(argv)
+        _plot(_parser().parse_args(arguments), shlex.join([PROGRAM, *arguments]))
     except _Refusal as refusal:
         return _said(refusal, USAGE_STATUS)
     except _WriteFailure as failure:
@@ -166,7 +168,7 @@ def _said(message, status):
     return status
 
 
-def _plot(arguments):
+def _plot(arguments, command):
     output = arguments.output
     file_format = pathlib.PurePath(output).suffix[1:].lower()
     if file_format not in _figure.FORMATS:
@@ -191,7 +193,7 @@ def _plot(arguments):
                            f"{round(height)} pixels, more than the "
                            f"{MOST_PNG_PIXELS // 1_000_000} million it may have")
     picture = io.BytesIO()
-    _figure.save_figure(drawn, picture, file_format, arguments.dpi)
+    _figure.save_figure(drawn, picture, file_format, arguments.dpi, command)
     _write_together({output: picture.getvalue(),
                      output + CAPTION_SUFFIX: (caption + "\n").encode()})
 
