@@ -146,7 +146,7 @@ def main(argv=None):
             signal.signal(number, _raise_interrupted)
     try:
         arguments = sys.argv[1:] if argv is None else list(argv)
-        _plot(_parser().parse_args(arguments), shlex.join([PROGRAM, *arguments]))
+        _plot(_parser().parse_args(arguments), _command_line(arguments))
     except _Refusal as refusal:
         return _said(refusal, USAGE_STATUS)
     except _WriteFailure as failure:
@@ -156,6 +156,13 @@ def main(argv=None):
     except _Interrupted as interrupted:
         _end_by(interrupted.number)
     return 0
+
+
+def _command_line(arguments):
+    """The command as a shell reads it back, for the figure to record; bytes of an argument
+    that are not UTF-8 become U+FFFD, which every format's metadata can hold."""
+    line = shlex.join([PROGRAM, *arguments])
+    return line.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
 
 
 def _end_by(number):
