@@ -54,6 +54,17 @@ def test_every_part_of_one_plan_merges_as_without_manifests(tmp_path):
     for table in ("runs.csv", "crystals.csv"):
         assert (tmp_path / "checked" / table).read_bytes() == (
             tmp_path / "unchecked" / table).read_bytes()
+    # A folder moved with its manifests is checked as well: each table is found beside them.
+    moved = tmp_path.parent / (tmp_path.name + "-moved")
+    tmp_path.rename(moved)
+    try:
+        elsewhere = report(moved.parent, "--merge", str(moved / "again"),
+                           *[str(moved / name) for name in tables + names(moved, "*.json")])
+        assert elsewhere.returncode == 0, elsewhere.stderr
+        assert (moved / "again" / "runs.csv").read_bytes() == (
+            moved / "checked" / "runs.csv").read_bytes()
+    finally:
+        moved.rename(tmp_path)
     # Recognised by its content too, under any name.
     (tmp_path / "manifest-1.json").rename(tmp_path / "first.record")
     renamed = report(tmp_path, "--summary", "-", "runs-1.csv", "first.record")
