@@ -1,6 +1,7 @@
 #include "report/manifest_record.h"
 
 #include "output/messages.h"
+#include "runner/manifest_format.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,16 +9,17 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace kristall::report {
 
 namespace {
 
 using Json = nlohmann::json;
+using runner::MANIFEST_FORMAT;
+using runner::MANIFEST_FORMAT_VERSION;
 
 constexpr std::string_view MANIFEST_SUFFIX = ".json";
-constexpr std::string_view MANIFEST_FORMAT = "kristall-run manifest";
-constexpr int MANIFEST_FORMAT_VERSION = 1;
 // The digits of a plan's identity that messages show: enough to tell plans apart.
 constexpr std::size_t SHOWN_IDENTITY_DIGITS = 12;
 constexpr char OBJECT_START = '{';
@@ -49,6 +51,11 @@ std::string ManifestRecord::partName() const {
 bool isManifestOperand(const std::string& path) {
     if (endsWithSuffix(path)) {
         return true;
+    }
+    // Only a regular file is looked into: a byte read from a pipe would be lost to the table.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
     }
     std::ifstream file(path, std::ios::binary);
     char first = 0;

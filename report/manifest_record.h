@@ -36,7 +36,8 @@ struct ManifestRecord {
 };
 
 // Whether an operand is a manifest rather than a table: its name ends in .json (in any case),
-// or its first byte is '{', which no table starts with.
+// or it is a regular file whose first byte is '{', which no table starts with (a pipe or a
+// device is never read here).
 bool isManifestOperand(const std::string& path);
 
 // The manifest at path; or the one-line refusal that says why it is none (it cannot be read,

@@ -67,7 +67,7 @@ std::vector<RecordedOutput> WrittenFiles::sorted() const {
 std::string manifestText(const study::StudyPlan& plan, const RunRecord& record,
                          std::string& reason) {
     Json manifest;
-    manifest["format"] = MANIFEST_FORMAT;
+    manifest["format"] = std::string(MANIFEST_FORMAT);
     manifest["format_version"] = MANIFEST_FORMAT_VERSION;
     manifest["program"] = std::string(PROGRAM.name());
     manifest["version"] = std::string(kristall::VERSION);

@@ -5,6 +5,7 @@
 // the part, every output file with its size and SHA-256, the start and end times and the exit
 // status. docs/provenance.md describes its fields.
 
+#include "runner/manifest_format.h"
 #include "study/plan.h"
 
 #include <chrono>
@@ -22,10 +23,6 @@ inline constexpr const char* MANIFEST_DESCRIPTION =
     "After the work, write a JSON record of the command, its plan, its part and each output "
     "file's size and SHA-256 to FILE (see docs/provenance.md).";
 inline constexpr const char* MANIFEST_ACCEPTS = "--manifest accepts the path of a JSON file";
-
-// The format's name and number, the manifest's first two keys.
-inline constexpr const char* MANIFEST_FORMAT = "kristall-run manifest";
-inline constexpr int MANIFEST_FORMAT_VERSION = 1;
 
 // One output file the command committed: the option that named it and its path as written.
 struct RecordedOutput {
