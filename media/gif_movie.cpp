@@ -84,11 +84,13 @@ int unusedIndex(const std::array<bool, GifMovie::INDEX_COUNT>& used) {
 
 } // namespace
 
-GifMovie::GifMovie(ByteSink sink, std::int32_t width, std::int32_t height, int frameCentiseconds)
+GifMovie::GifMovie(ByteSink sink, std::int32_t width, std::int32_t height, int frameCentiseconds,
+                   std::string comment)
     : sink_(std::move(sink))
     , width_(width)
     , height_(height)
     , frameCentiseconds_(std::clamp(frameCentiseconds, 0, MAX_FRAME_CENTISECONDS))
+    , comment_(std::move(comment))
     , output_(OUTPUT_BUFFER_BYTES)
     , shown_(pixelsOf(width, height))
     , changedOffsets_(shown_.size())
@@ -190,6 +192,10 @@ bool GifMovie::begin() {
             GIF_OK ||
         EGifPutExtensionTrailer(gif_) != GIF_OK) {
         return failWithGifError("the GIF's loop could not be written");
+    }
+    // giflib cuts the comment into sub-blocks of at most 255 bytes.
+    if (!comment_.empty() && EGifPutComment(gif_, comment_.c_str()) != GIF_OK) {
+        return failWithGifError("the GIF's comment could not be written");
     }
     return true;
 }

@@ -49,8 +49,10 @@ public:
 
     // A movie of width x height pixels, each side from 1 to MAX_SIDE (GIF's 16-bit sides hold
     // more). frameCentiseconds is each frame's delay, 0 to MAX_FRAME_CENTISECONDS (clamped to
-    // that).
-    GifMovie(ByteSink sink, std::int32_t width, std::int32_t height, int frameCentiseconds);
+    // that). A comment that is not empty (ASCII text, see provenanceLines) is written in a
+    // comment extension after the loop, before the first frame.
+    GifMovie(ByteSink sink, std::int32_t width, std::int32_t height, int frameCentiseconds,
+             std::string comment = {});
     // A movie dropped before finish() writes nothing more to the sink.
     ~GifMovie();
 
@@ -126,6 +128,7 @@ private:
     std::int32_t width_;
     std::int32_t height_;
     int frameCentiseconds_;
+    std::string comment_;
     GifFileType* gif_ = nullptr;
     bool failed_ = false;
     bool finished_ = false;

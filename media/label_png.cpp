@@ -19,7 +19,8 @@ constexpr CrystalNumber MAX_LABEL = 0xFFFF;
 // Without row filters: a label image is large areas of one value, which compress as well as they
 // are; libspng's choice among the filters made a default field's labels 12.5 kB in 11 ms, none
 // makes them 9.8 kB in 4 ms (kristall_bench_topology).
-std::vector<std::uint8_t> encodeLabelPng(const SimulationState& state) {
+std::vector<std::uint8_t> encodeLabelPng(const SimulationState& state,
+                                         const Provenance& provenance) {
     const TKFELD& field = state.KFELD;
     const auto width = static_cast<std::size_t>(field.width());
     std::vector<CrystalNumber> band(static_cast<std::size_t>(LABEL_BAND_ROWS) * width);
@@ -39,7 +40,8 @@ std::vector<std::uint8_t> encodeLabelPng(const SimulationState& state) {
                 row[2 * x] = static_cast<std::uint8_t>(label >> 8);
                 row[2 * x + 1] = static_cast<std::uint8_t>(label);
             }
-        });
+        },
+        provenanceEntries(provenance));
 }
 
 } // namespace kristall::media

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace kristall::media {
 
@@ -48,12 +49,22 @@ bool setLayout(TIFF* tiff, std::int32_t width, std::int32_t height, std::int32_t
            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(stripRows)) == 1;
 }
 
+// The ASCII tags that say what made the image, each set only when it has a text.
+bool setProvenance(TIFF* tiff, const Provenance& provenance) {
+    const std::string description = provenanceDescription(provenance);
+    return (provenance.software.empty() ||
+            TIFFSetField(tiff, TIFFTAG_SOFTWARE, provenance.software.c_str()) == 1) &&
+           (description.empty() ||
+            TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, description.c_str()) == 1);
+}
+
 } // namespace
 
 // A classic TIFF, not a BigTIFF: its offsets of 32 bits reach 4 GB, and a field's labels are at
 // most 1 GB uncompressed (16384 x 16384 cells of 4 bytes), which deflate's stored blocks, its
 // worst case, exceed by a few bytes in 64 kB.
-std::vector<std::uint8_t> encodeLabelTiff(const SimulationState& state) {
+std::vector<std::uint8_t> encodeLabelTiff(const SimulationState& state,
+                                          const Provenance& provenance) {
     const TKFELD& field = state.KFELD;
     const std::int32_t width = field.width();
     const std::int32_t height = field.height();
@@ -63,7 +74,8 @@ std::vector<std::uint8_t> encodeLabelTiff(const SimulationState& state) {
     TiffInMemory file;
     TIFF* tiff = file.tiff();
     const std::int32_t stripRows = rowsPerStrip(width, height);
-    if (tiff == nullptr || !setLayout(tiff, width, height, stripRows)) {
+    if (tiff == nullptr || !setLayout(tiff, width, height, stripRows) ||
+        !setProvenance(tiff, provenance)) {
         return {};
     }
     // A strip at a time: the whole image uncompressed would be half the size of the field's

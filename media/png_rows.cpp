@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace kristall::media {
@@ -31,10 +32,33 @@ constexpr PixelLayout layoutOf(PngPixels pixels) {
     return {SPNG_COLOR_TYPE_TRUECOLOR, 8, 3};
 }
 
+// Hands text's entries to the encoder as tEXt chunks, described in chunks, which must live
+// until the encoding is over; false when libspng refuses one.
+bool setText(spng_ctx* context, std::span<const ProvenanceEntry> text,
+             std::vector<spng_text>& chunks) {
+    if (text.empty()) {
+        return true;
+    }
+    chunks.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const ProvenanceEntry& entry = text[i];
+        if (entry.keyword.empty() || entry.keyword.size() >= sizeof(chunks[i].keyword)) {
+            return false;
+        }
+        std::memcpy(chunks[i].keyword, entry.keyword.data(), entry.keyword.size());
+        chunks[i].type = SPNG_TEXT;
+        chunks[i].length = entry.text.size();
+        // Whatever libspng keeps of them, the entries and the chunks outlive the encoding.
+        chunks[i].text = const_cast<char*>(entry.text.data());
+    }
+    return spng_set_text(context, chunks.data(), static_cast<std::uint32_t>(chunks.size())) == 0;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> encodePngRows(std::int32_t width, std::int32_t height, PngPixels pixels,
-                                        PngFilters filters, const PngRowFiller& fill) {
+                                        PngFilters filters, const PngRowFiller& fill,
+                                        std::span<const ProvenanceEntry> text) {
     if (width < 1 || height < 1) {
         return {};
     }
@@ -45,6 +69,7 @@ std::vector<std::uint8_t> encodePngRows(std::int32_t width, std::int32_t height,
         return {};
     }
     const PixelLayout layout = layoutOf(pixels);
+    std::vector<spng_text> chunks;
     spng_ihdr header{};
     header.width = static_cast<std::uint32_t>(width);
     header.height = static_cast<std::uint32_t>(height);
@@ -52,7 +77,7 @@ std::vector<std::uint8_t> encodePngRows(std::int32_t width, std::int32_t height,
     header.color_type = layout.colourType;
     // SPNG_FMT_RAW: the rows are given as PNG stores them, 16-bit samples big-endian (libspng
     // takes those of SPNG_FMT_PNG in the machine's own order).
-    if (spng_set_ihdr(context.get(), &header) != 0 ||
+    if (spng_set_ihdr(context.get(), &header) != 0 || !setText(context.get(), text, chunks) ||
         spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_RAW,
                           SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0) {
         return {};

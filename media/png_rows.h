@@ -3,6 +3,8 @@
 // The one place where the room codes a PNG through libspng: an image of any size, handed over
 // row by row. Inside media/ only.
 
+#include "media/provenance.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -27,9 +29,12 @@ enum class PngFilters {
 using PngRowFiller = std::function<void(std::int32_t y, std::span<std::uint8_t> row)>;
 
 // The bytes of a lossless PNG of width x height pixels, asking fill for each row from the top
-// once. Empty when encoding failed: memory ran out, or a side is below 1 (PNG's own limit, 2^31 -
-// 1, is far above any field's).
+// once, with a tEXt chunk before the image data for each of text's entries (keywords of 1 to 79
+// Latin-1 characters, texts without a zero byte). Empty when encoding failed: memory ran out, a
+// text entry was refused, or a side is below 1 (PNG's own limit, 2^31 - 1, is far above any
+// field's).
 std::vector<std::uint8_t> encodePngRows(std::int32_t width, std::int32_t height, PngPixels pixels,
-                                        PngFilters filters, const PngRowFiller& fill);
+                                        PngFilters filters, const PngRowFiller& fill,
+                                        std::span<const ProvenanceEntry> text = {});
 
 } // namespace kristall::media

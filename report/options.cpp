@@ -17,7 +17,11 @@ const char* const DESCRIPTION =
     "its header: one sweep's, or the parts of a sweep played by several commands. Refuses with "
     "status 2, writing nothing, a file that is no such table, a malformed or repeated row, a run "
     "found in two files, a run of another table that a runs table given lacks, and a table that "
-    "lacks rows the others say a run has. With no option the tables are only checked.";
+    "lacks rows the others say a run has. With no option the tables are only checked.\n"
+    "Manifests of kristall-run (--manifest, FILE.json) given beside the tables make the check "
+    "stricter: each table must be one a manifest records, with the bytes it recorded, and "
+    "--merge then takes only every part 1..N of one plan, each once, refusing a missing or "
+    "foreign part by name.";
 
 constexpr const char* COMPRESS_NAME = "compress";
 constexpr const char* COMPRESS_VALUE_NAME = "gz|zst";
@@ -38,7 +42,8 @@ std::vector<std::string> compressWords() {
 
 const char* const TABLES_NAME = "TABLE.csv";
 const char* const TABLES_DESCRIPTION =
-    "Tables written by kristall-run; - reads one from standard input; put -- before the first "
+    "Tables written by kristall-run and their manifests (.json); - reads one table from standard "
+    "input; put -- before the first "
     "name that starts with - and is not -.";
 
 } // namespace

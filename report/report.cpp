@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include "report/manifest_check.h"
 #include "report/merged_output.h"
 #include "report/study_gatherer.h"
 #include "report/study_tables.h"
@@ -25,7 +26,8 @@ constexpr std::uint64_t BYTES_PER_MEGABYTE = 1'000'000;
 // One report from its tables to its committed outputs.
 class Report {
 public:
-    explicit Report(const ReportCommand& command)
+    // command's tables are tables only; manifests are the manifests given beside them.
+    Report(const ReportCommand& command, const std::vector<std::string>& manifests)
         : tablePaths_(command.tables)
         , mergeCompression_(command.mergeCompression)
         , outputs_(reportOutputDeclarations()) {
@@ -36,6 +38,7 @@ public:
         for (const std::string& path : tablePaths_) {
             places_.inputs.push_back(path == STANDARD_INPUT_NAME ? STANDARD_INPUT_PATH : path);
         }
+        places_.inputs.insert(places_.inputs.end(), manifests.begin(), manifests.end());
         places_.standardOutputCarries = "where the summary goes";
     }
 
@@ -197,8 +200,24 @@ private:
 
 } // namespace
 
-int runReport(const ReportCommand& command) {
-    Report report(command);
+// Manifests among the operands are read first: a table that none of them recorded, or that
+// changed since, is refused, and so is a merge that is not of every part of one plan.
+int runReport(const ReportCommand& given) {
+    const SplitOperands operands = splitOperands(given.tables);
+    ReportCommand command = given;
+    command.tables = operands.tables;
+    if (!operands.manifests.empty()) {
+        if (command.tables.empty()) {
+            return PROGRAM.exitStatus(
+                cli::refused("no table given beside the manifests; name the tables they record"));
+        }
+        std::string refusal = checkAgainstManifests(command.tables, operands.manifests,
+                                                    !command.outputs[MERGE].empty());
+        if (!refusal.empty()) {
+            return PROGRAM.exitStatus(cli::refused(std::move(refusal)));
+        }
+    }
+    Report report(command, operands.manifests);
     return PROGRAM.exitStatus(
         cli::inOrder([&] { return report.openTables(); }, [&] { return report.writeOutputs(); }));
 }

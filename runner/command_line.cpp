@@ -4,6 +4,7 @@
 #include "runner/field_outputs.h"
 #include "runner/option_rules.h"
 #include "runner/option_words.h"
+#include "runner/run_manifest.h"
 #include "runner/runner_outputs.h"
 #include "runner/standard_output_media.h"
 #include "runner/whole_number.h"
@@ -122,6 +123,7 @@ std::unique_ptr<cli::CommandLine> makeCommandLine() {
                    NUCLEATION_ACCEPTS);
     line.addOption(DELAYS_NAME, DELAYS_VALUE_NAME, DELAYS_DESCRIPTION, DELAYS_ACCEPTS);
     line.addOption(PART_NAME, PART_VALUE_NAME, PART_DESCRIPTION, PART_ACCEPTS);
+    line.addOption(MANIFEST_NAME, MANIFEST_VALUE_NAME, MANIFEST_DESCRIPTION, MANIFEST_ACCEPTS);
     line.addOutputs(runnerOutputDeclarations());
     offerNamedChoices(line);
     return made;
@@ -208,6 +210,13 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
     if (std::string refusal = standardOutputMediaRefusal(command); !refusal.empty()) {
         return cli::UsageError{std::move(refusal)};
     }
+    if (const std::string* text = line.value(MANIFEST_NAME)) {
+        if (text->empty() || *text == "-") {
+            return cli::UsageError{cli::refusal(MANIFEST_ACCEPTS, *text)};
+        }
+        command.manifest = *text;
+    }
+    command.arguments.assign(argv, argv + argc);
     return command;
 }
 

@@ -25,6 +25,10 @@ struct RunnerCommand {
     // operating system; empty: not asked for. "-" is the standard output.
     std::vector<std::string> outputs;
     std::int32_t frameMs = 40; // a movie frame's time
+    // --manifest's file; empty: not asked for.
+    std::string manifest;
+    // argv as the process got it, for the files and the manifest to record.
+    std::vector<std::string> arguments;
 };
 
 // kristall-run's options, declared once for the parse, --help, the manual page and the shell

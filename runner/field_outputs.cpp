@@ -6,7 +6,9 @@
 #include "media/png_encoder.h"
 #include "output/checked_file.h"
 #include "output/messages.h"
+#include "runner/field_provenance.h"
 #include "runner/frame_names.h"
+#include "runner/run_manifest.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,7 +31,8 @@ bool writesStandardOutput(const FieldOutputPlace& place) {
 class EndOfFieldFile : public FieldOutput {
 public:
     using Encoder = std::vector<std::uint8_t> (*)(const Picture& picture,
-                                                  const SimulationState& state);
+                                                  const SimulationState& state,
+                                                  const media::Provenance& provenance);
 
     EndOfFieldFile(const FieldOutputPlace& place, Encoder encode, const char* notEncoded)
         : place_(place)
@@ -38,27 +41,27 @@ public:
 
     std::string beginField(const study::Field& field) override {
         path_ = study::fieldFilePath(place_.plan->sweep, place_.path, field);
+        provenance_ = fieldProvenance(*place_.plan, field, place_.commandLine);
         return {};
     }
 
     std::string endField(const Picture& picture, const SimulationState& state) override {
+        const std::vector<std::uint8_t> bytes = encode_(picture, state, provenance_);
         if (writesStandardOutput(place_)) {
             // The standard output is written as it comes and committed with the set.
             output::OutputFile& standardOutput = place_.outputs->standardOutput();
-            const std::vector<std::uint8_t> bytes = encode_(picture, state);
             if (bytes.empty()) {
                 return output::cannotWriteStandardOutput(notEncoded_);
             }
             return standardOutput.write(bytes.data(), bytes.size()) ? std::string()
                                                                     : standardOutput.failureLine();
         }
+        if (bytes.empty()) {
+            return output::cannotWrite(path_, notEncoded_);
+        }
         output::OutputFile file;
         if (std::string error = file.open(path_); !error.empty()) {
             return output::cannotWrite(path_, error);
-        }
-        const std::vector<std::uint8_t> bytes = encode_(picture, state);
-        if (bytes.empty()) {
-            return output::cannotWrite(path_, notEncoded_);
         }
         if (!file.write(bytes.data(), bytes.size()) || !file.finish().empty()) {
             return file.failureLine();
@@ -72,6 +75,7 @@ private:
     Encoder encode_;
     const char* notEncoded_;
     std::string path_;
+    media::Provenance provenance_;
 };
 
 // The movie of the field's runs, one frame at a time into its file.
@@ -96,7 +100,8 @@ public:
         output::OutputFile* file = target_;
         movie_ = std::make_unique<media::GifMovie>(
             [file](const void* data, std::size_t size) { return file->write(data, size); },
-            field.shape.width, field.shape.height, place_.frameMs / MS_PER_CENTISECOND);
+            field.shape.width, field.shape.height, place_.frameMs / MS_PER_CENTISECOND,
+            media::provenanceLines(fieldProvenance(*place_.plan, field, place_.commandLine)));
         return {};
     }
 
@@ -151,21 +156,31 @@ public:
 
     std::string beginField(const study::Field& field) override {
         field_ = field;
+        provenance_ = fieldProvenance(*place_.plan, field, place_.commandLine);
         return {};
     }
 
+    // Each frame records its field, then its run and step.
     std::string addFrame(Picture& picture, std::int32_t run, std::int32_t step) override {
         const std::string path = framePath(*place_.plan, place_.path, field_, run, step);
-        const std::vector<std::uint8_t> png = media::encodePng(picture);
+        media::Provenance provenance = provenance_;
+        provenance.description +=
+            ", frame of run " + std::to_string(run) + " step " + std::to_string(step);
+        const std::vector<std::uint8_t> png = media::encodePng(picture, provenance);
         const std::string error = png.empty()
                                       ? media::PNG_NOT_ENCODED
                                       : output::writeWholeFile(path, png.data(), png.size());
-        return error.empty() ? std::string() : output::cannotWrite(path, error);
+        if (!error.empty()) {
+            return output::cannotWrite(path, error);
+        }
+        place_.frames->add(std::string(place_.option), path);
+        return {};
     }
 
 private:
     FieldOutputPlace place_;
     study::Field field_;
+    media::Provenance provenance_;
 };
 
 } // namespace
@@ -183,7 +198,9 @@ bool namesTiff(std::string_view path) {
 std::unique_ptr<FieldOutput> makePictureOutput(const FieldOutputPlace& place) {
     return std::make_unique<EndOfFieldFile>(
         place,
-        [](const Picture& picture, const SimulationState&) { return media::encodePng(picture); },
+        [](const Picture& picture, const SimulationState&, const media::Provenance& provenance) {
+            return media::encodePng(picture, provenance);
+        },
         media::PNG_NOT_ENCODED);
 }
 
@@ -191,14 +208,16 @@ std::unique_ptr<FieldOutput> makeLabelsOutput(const FieldOutputPlace& place) {
     if (namesTiff(place.path)) {
         return std::make_unique<EndOfFieldFile>(
             place,
-            [](const Picture&, const SimulationState& state) {
-                return media::encodeLabelTiff(state);
+            [](const Picture&, const SimulationState& state, const media::Provenance& provenance) {
+                return media::encodeLabelTiff(state, provenance);
             },
             media::LABEL_TIFF_NOT_ENCODED);
     }
     return std::make_unique<EndOfFieldFile>(
         place,
-        [](const Picture&, const SimulationState& state) { return media::encodeLabelPng(state); },
+        [](const Picture&, const SimulationState& state, const media::Provenance& provenance) {
+            return media::encodeLabelPng(state, provenance);
+        },
         media::LABEL_PNG_NOT_ENCODED);
 }
 

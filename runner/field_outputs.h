@@ -4,6 +4,7 @@
 // frames), each output with a writer of its own, and the one object that plays them all for the
 // study.
 
+#include "media/provenance.h"
 #include "output/output_set.h"
 #include "simulation/picture.h"
 #include "simulation/state.h"
@@ -19,6 +20,8 @@
 
 namespace kristall::runner {
 
+class WrittenFiles;
+
 // What a field's writers need of the command: where each writes, and what takes the files they
 // finish.
 struct FieldOutputPlace {
@@ -27,6 +30,9 @@ struct FieldOutputPlace {
                                 // "-": outputs->standardOutput(), for the one field played
     output::OutputSet* outputs; // takes the finished files, committed with every other output
     std::int32_t frameMs;       // a movie frame's time
+    std::string commandLine;    // the command as quotedCommand gives it, for the files to record
+    WrittenFiles* frames;       // takes each frame file written, for the manifest
+    std::string_view option;    // the output's option, as the manifest names it
 };
 
 // One per-field output on one thread, one field at a time: beginField, any number of addFrame

@@ -1,17 +1,24 @@
 #include "runner/run_command.h"
 
 #include "compression/compression.h"
+#include "output/checked_file.h"
+#include "output/file_identity.h"
+#include "output/messages.h"
 #include "output/output_set.h"
 #include "output/write_sequence.h"
 #include "progress/progress_line.h"
 #include "runner/field_outputs.h"
 #include "runner/frame_names.h"
+#include "runner/quoted_command.h"
+#include "runner/run_manifest.h"
 #include "runner/runner_outputs.h"
 #include "study/sweep.h"
 #include "study/sweep_player.h"
 #include "tables/table_row.h"
 
+#include <chrono>
 #include <limits>
+#include <optional>
 #include <unistd.h>
 
 namespace kristall::runner {
@@ -29,19 +36,13 @@ public:
     explicit Command(const RunnerCommand& command)
         : plan_(command.plan)
         , frameMs_(command.frameMs)
+        , commandLine_(quotedCommand(command.arguments))
         , outputs_(runnerOutputDeclarations()) {
         for (std::size_t i = 0; i < command.outputs.size(); ++i) {
             outputs_.ask(i, command.outputs[i]);
         }
         places_.fieldsNamed = plan_.sweep.namesFields;
-        places_.fieldPaths = [this](const std::string& path) {
-            const study::Sweep sweep(plan_.sweep);
-            std::vector<std::string> paths;
-            for (std::int64_t index = 0; index < sweep.fieldCount(); ++index) {
-                paths.push_back(study::fieldFilePath(plan_.sweep, path, sweep.fieldAt(index)));
-            }
-            return paths;
-        };
+        places_.fieldPaths = [this](const std::string& path) { return fieldPaths(path); };
         places_.isFrameName = [this](const std::string& name) { return isFrameName(plan_, name); };
         places_.standardOutputCarries = "where the run lines or a table go";
     }
@@ -53,7 +54,68 @@ public:
             outputs_, places_, [this] { return readyOutputs(); }, [this] { return playSweep(); });
     }
 
+    // The files the outputs committed, in the order of the options: a table's file ("-" for
+    // the standard output), each field's file, each frame.
+    std::vector<RecordedOutput> committedFiles() const {
+        const std::span<const RunnerOutput> declared = runnerOutputs();
+        std::vector<RecordedOutput> files;
+        for (std::size_t i = 0; i < declared.size(); ++i) {
+            if (!outputs_.asked(i)) {
+                continue;
+            }
+            const std::string option(declared[i].output.option);
+            const std::string& path = outputs_.path(i);
+            switch (declared[i].output.kind) {
+            case output::OutputKind::FieldFile:
+                for (std::string& fieldPath : fieldPaths(path)) {
+                    files.push_back({option, std::move(fieldPath)});
+                }
+                break;
+            case output::OutputKind::FramesFolder:
+                for (RecordedOutput& frame : frames_.sorted()) {
+                    files.push_back(std::move(frame));
+                }
+                break;
+            default:
+                files.push_back({option, path});
+                break;
+            }
+        }
+        return files;
+    }
+
+    // The manifest's own file must be none of the outputs' (it would replace one of them after
+    // the commit) and must be writable; refused before anything is written.
+    std::string manifestRefusal(const std::string& manifest) const {
+        const std::optional<output::FilePlace> place = output::placeOf(manifest);
+        if (place) {
+            for (std::size_t i = 0; i < runnerOutputs().size(); ++i) {
+                if (!outputs_.asked(i) || outputs_.onStandardOutput(i)) {
+                    continue;
+                }
+                const std::optional<output::FilePlace> other = output::placeOf(outputs_.path(i));
+                if (other && other->file == place->file) {
+                    return "--manifest \"" + manifest + "\" is the file of " +
+                           std::string(runnerOutputs()[i].output.option) +
+                           "; name a file of its own";
+                }
+            }
+        }
+        const std::string error = output::OutputFile::check(manifest);
+        return error.empty() ? std::string() : output::cannotWrite(manifest, error);
+    }
+
 private:
+    // Every field's file of a per-field output named path, in the order of the fields.
+    std::vector<std::string> fieldPaths(const std::string& path) const {
+        const study::Sweep sweep(plan_.sweep);
+        std::vector<std::string> paths;
+        for (std::int64_t index = 0; index < sweep.fieldCount(); ++index) {
+            paths.push_back(study::fieldFilePath(plan_.sweep, path, sweep.fieldAt(index)));
+        }
+        return paths;
+    }
+
     // The study's channels, bound to the open outputs.
     Outcome readyOutputs() {
         bindChannels();
@@ -116,9 +178,10 @@ private:
             }
             standardOutputTaken = standardOutputTaken || outputs_.onStandardOutput(i);
             if (declared[i].makeFieldOutput != nullptr) {
-                makers_.emplace_back(
-                    FieldOutputPlace{&plan_, outputs_.path(i), &outputs_, frameMs_},
-                    declared[i].makeFieldOutput);
+                makers_.emplace_back(FieldOutputPlace{&plan_, outputs_.path(i), &outputs_, frameMs_,
+                                                      commandLine_, &frames_,
+                                                      declared[i].output.option},
+                                     declared[i].makeFieldOutput);
             }
         }
         if (!standardOutputTaken) {
@@ -135,6 +198,8 @@ private:
 
     study::StudyPlan plan_;
     std::int32_t frameMs_;
+    std::string commandLine_;
+    WrittenFiles frames_;
     output::OutputSet outputs_;
     output::OutputPlaces places_;
     study::Channels channels_;
@@ -143,9 +208,37 @@ private:
 
 } // namespace
 
+// A command that asks for a manifest writes it after its outputs are committed, and also after
+// a write failed once the work had begun (recording the failure, and no output: each kept its
+// old contents). A refusal writes none, as it writes nothing else. When the manifest itself
+// cannot be written, the command fails with that write.
 int runCommand(const RunnerCommand& given) {
+    RunRecord record;
+    record.arguments = given.arguments;
+    record.frameMs = given.frameMs;
+    record.started = std::chrono::system_clock::now();
     Command command(given);
-    return PROGRAM.exitStatus(command.writeOutputs());
+    if (!given.manifest.empty()) {
+        if (std::string refusal = command.manifestRefusal(given.manifest); !refusal.empty()) {
+            return PROGRAM.exitStatus(cli::refused(std::move(refusal)));
+        }
+    }
+    Outcome outcome = command.writeOutputs();
+    if (given.manifest.empty() || (outcome && outcome->kind == output::StopKind::Refused)) {
+        return PROGRAM.exitStatus(outcome);
+    }
+    record.ended = std::chrono::system_clock::now();
+    if (outcome) {
+        record.exitStatus = cli::EXIT_WRITE_FAILED;
+        record.error = outcome->message;
+    } else {
+        record.outputs = command.committedFiles();
+    }
+    const std::string failure = writeManifest(given.manifest, given.plan, record);
+    if (!failure.empty() && !outcome) {
+        outcome = cli::writeFailed(failure);
+    }
+    return PROGRAM.exitStatus(outcome);
 }
 
 } // namespace kristall::runner

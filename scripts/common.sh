@@ -21,7 +21,9 @@ WINDOW_PACKAGES=(
     libcli11-dev        # kristall-run and kristall-report read their command lines with CLI11
     zlib1g-dev          # tables stored as gzip are written and read with zlib...
     libzstd-dev         # ...and those stored as zstd with libzstd
-    nlohmann-json3-dev  # the manual's generator writes the command lines' declarations as JSON
+    nlohmann-json3-dev  # kristall-run's manifests, kristall-report's reading of them and the
+                        # manual's generator's declarations are JSON
+    libssl-dev          # SHA-256 of the outputs in kristall-run's manifests, checked by kristall-report
     python3             # ...from which a Python script writes the manual pages and completion
 )
 

@@ -47,6 +47,8 @@ public:
     std::int64_t at(std::int64_t index) const;
     // The largest value.
     std::int64_t maximum() const;
+    // The ranges as given, in order.
+    const std::vector<ValueRange>& ranges() const { return ranges_; }
 
 private:
     std::vector<ValueRange> ranges_;

@@ -3,6 +3,7 @@
 #include "auto_size_label.h"
 #include "clamping_spin_box.h"
 #include "media/png_encoder.h"
+#include "media/state_provenance.h"
 #include "output/checked_file.h"
 #include "picture_control.h"
 #include "return_key_clicks.h"
@@ -95,7 +96,8 @@ void TKristallForm::savePicture() {
     }
     // The picture as it is at the request, encoded at once: the run goes on while the dialog is
     // open, and the dialog's event loop keeps the timer ticking.
-    const std::vector<std::uint8_t> png = kristall::media::encodePng(KristallImage->picture());
+    const std::vector<std::uint8_t> png = kristall::media::encodePng(
+        KristallImage->picture(), kristall::media::stateProvenance("kristall", simulation_));
     const QString path = pictureFile_.ask(this);
     if (path.isEmpty()) {
         return;

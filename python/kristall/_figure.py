@@ -93,10 +93,12 @@ def figure_and_caption(study, panels=None, width_mm=DEFAULT_WIDTH_MM, height_mm=
     return drawn, _caption.caption(content)
 
 
-def save_figure(drawn, file, format=None, dpi=DEFAULT_DPI):
+def save_figure(drawn, file, format=None, dpi=DEFAULT_DPI, command=None):
     """Write a figure as PDF, SVG or PNG (format, or the file name's extension), at its own size,
-    with text kept as text (TrueType fonts embedded in a PDF), no date, and kristall-plot as its
-    creator: the same figure gives the same bytes every time. dpi is a PNG's resolution.
+    with text kept as text (TrueType fonts embedded in a PDF), no date, and kristall-plot and its
+    version as its creator: the same figure gives the same bytes every time. dpi is a PNG's
+    resolution. command, the command line that drew the figure, is kept as the PDF's Subject,
+    the SVG's Description or the PNG's Comment.
 
     file is a path or a binary file object (which needs format).
     """
@@ -107,7 +109,8 @@ def save_figure(drawn, file, format=None, dpi=DEFAULT_DPI):
     if format not in FORMATS:
         raise ValueError(f"save_figure writes {', '.join(FORMATS)}, not {format!r}")
     with _figure_style.saving():
-        drawn.savefig(file, format=format, dpi=dpi, metadata=_figure_style.METADATA[format])
+        drawn.savefig(file, format=format, dpi=dpi,
+                      metadata=_figure_style.metadata(format, command))
 
 
 def _legend_entries(content):

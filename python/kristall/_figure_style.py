@@ -4,6 +4,8 @@ its files. Every look the figure has is chosen here once."""
 
 import matplotlib
 
+from ._version import __version__
+
 # Okabe and Ito's palette, told apart by readers with any common colour blindness, with Paul
 # Tol's wine and olive, so that the most settings a figure chooses to show (10) each have a
 # colour of their own; yellow last, as it is the faintest on white.
@@ -35,13 +37,24 @@ ERROR_CAP_SIZE = 1.5
 TICK_LENGTH = 2.5
 
 HASH_SALT = "kristall"
-CREATOR = "kristall-plot"
+CREATOR = f"kristall-plot {__version__}"
 # Per format: what the file says of itself; no date, so the same figure gives the same bytes.
 METADATA = {
     "pdf": {"Creator": CREATOR, "CreationDate": None, "ModDate": None},
     "svg": {"Creator": CREATOR, "Date": None},
     "png": {"Software": CREATOR},
 }
+# Per format: the key under which a figure records the command line that drew it.
+COMMAND_KEY = {"pdf": "Subject", "svg": "Description", "png": "Comment"}
+
+
+def metadata(file_format, command=None):
+    """What a file of file_format says of itself: kristall-plot and its version as its creator,
+    no date, and command (the command line that drew it) when given."""
+    said = dict(METADATA[file_format])
+    if command is not None:
+        said[COMMAND_KEY[file_format]] = command
+    return said
 
 # Parameters read when a file is written rather than when an artist is made.
 _SAVING = {

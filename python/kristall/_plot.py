@@ -10,6 +10,7 @@ import errno
 import io
 import os
 import pathlib
+import shlex
 import signal
 import stat
 import sys
@@ -148,7 +149,8 @@ def main(argv=None):
         if signal.getsignal(number) is not signal.SIG_IGN:
             signal.signal(number, _raise_interrupted)
     try:
-        _plot(_parser().parse_args(argv))
+        arguments = sys.argv[1:] if argv is None else list(argv)
+        _plot(_parser().parse_args(arguments), _recorded_command(arguments))
     except _Refusal as refusal:
         return _said(refusal, USAGE_STATUS)
     except _WriteFailure as failure:
@@ -158,6 +160,13 @@ def main(argv=None):
     except _Interrupted as interrupted:
         _end_by(interrupted.number)
     return 0
+
+
+def _recorded_command(arguments):
+    """The command as a shell reads it back, for the figure to record; bytes of an argument
+    that are not UTF-8 become U+FFFD, which every format's metadata can hold."""
+    line = shlex.join([PROGRAM, *arguments])
+    return line.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
 
 
 def _end_by(number):
@@ -170,7 +179,7 @@ def _said(message, status):
     return status
 
 
-def _plot(arguments):
+def _plot(arguments, command):
     output = arguments.output
     file_format = pathlib.PurePath(output).suffix[1:].lower()
     if file_format not in _figure.FORMATS:
@@ -197,7 +206,7 @@ def _plot(arguments):
                            f"{round(height)} pixels, more than the "
                            f"{MOST_PNG_PIXELS // 1_000_000} million it may have")
     picture = io.BytesIO()
-    _figure.save_figure(drawn, picture, file_format, arguments.dpi)
+    _figure.save_figure(drawn, picture, file_format, arguments.dpi, command)
     _write_together({output: picture.getvalue(),
                      output + CAPTION_SUFFIX: (caption + "\n").encode()})
 

@@ -1,11 +1,15 @@
 #!/bin/bash
 # cluster/kristall-sweep.sbatch on a real one-node Slurm cluster that this test brings up itself:
 # munged, slurmctld and slurmd with every file of theirs in a temporary folder, stopped by process
-# id at the end, also on failure. A sweep submitted as an array of three tasks completes, and
-# kristall-report's merge of the parts' tables equals one kristall-run command's tables byte for
-# byte, as the parts' run lines and pictures equal its own. A task whose kristall-run fails, and a
-# job that is no array numbered 1 to N, fail with status 2 and say why; outside Slurm the script
-# refuses too. Without root or the packages, the test says so and is skipped.
+# id at the end, also on failure. A sweep submitted as an array of three tasks (--parts 3) whose
+# third task fails leaves a checked merge refused for the missing part; that part resubmitted
+# alone (--array=3) completes it, and kristall-report's merge of the parts' tables, checked
+# against their manifests, equals one kristall-run command's tables byte for byte, as the parts'
+# run lines and pictures (but for the command line they record) equal its own. Parts of two
+# sweeps left in one folder are refused by the checked merge, naming the other plan's tables. A
+# task whose kristall-run fails, a job that is no array, and tasks outside 1..N or without
+# --parts fail with status 2 and say why; outside Slurm the script refuses too. Without root or
+# the packages, the test says so and is skipped.
 # Usage: slurm_array_test.sh KRISTALL_RUN JOB_SCRIPT [KRISTALL_REPORT]
 set -euo pipefail
 
@@ -284,42 +288,96 @@ PARTS=3
 OUT=$WORK/jobs/sweep
 # A picture name with a space: the script passes its arguments on as they were given.
 PICTURE="field picture.png"
+# The last part fails: a folder stands where its runs table goes.
+mkdir -p "$OUT/runs-$PARTS.csv"
 jobs_start=$EPOCHREALTIME
-sweep_job=$(submit sweep --array=1-$PARTS -- "$OUT" "${SWEEP[@]}" --png "$OUT/$PICTURE")
+sweep_job=$(submit sweep --array=1-$PARTS -- --parts "$PARTS" "$OUT" "${SWEEP[@]}" \
+    --png "$OUT/$PICTURE")
 submitted+=("$sweep_job")
 
-# Jobs that fail: their reason, their --array (none: no array), the tasks they make, their
-# arguments after OUTDIR, and what their output says.
+# Two sweeps, one after the other, into one folder: 4 parts of speeds 1..4, then 2 parts of
+# speeds 11..12, which replace the first two parts' files and leave the last two.
+STALE=$WORK/jobs/stale
+SHORT=(--size 40x30 --crystals 6 --stop-after 20)
+first_sweep=$(submit stale-first --array=1-4 -- --parts 4 "$STALE" --speed 1..4 "${SHORT[@]}")
+submitted+=("$first_sweep")
+
+# Jobs that fail: their reason, their --array (none: no array), the tasks they make, the
+# script's arguments before OUTDIR and after it, and what their output says.
 FAILING_CASES=(
-    "kristall-run refuses an option|--array=1-2|2|--speed 0|kristall-run: --speed accepts"
-    "a job that is no array||1|--seed 1..2|$(basename "$JOB_SCRIPT"): not in a Slurm array job"
-    "an array that does not start at 1|--array=2-3|2|--seed 1..2|the array's tasks must be 1 to N"
-    "an array with gaps|--array=1-3:2|2|--seed 1..2|the array's tasks must be 1 to N"
+    "kristall-run refuses an option|--array=1-2|2|--parts 2|--speed 0|kristall-run: --speed accepts"
+    "a job that is no array||1|--parts 2|--seed 1..2|$(basename "$JOB_SCRIPT"): not in a Slurm array job"
+    "tasks beyond the parts|--array=3-4|2|--parts 2|--seed 1..2|is not one of the parts 1 to 2"
+    "no number of parts|--array=1-2|2||--seed 1..2|the number of parts is not given"
+    "a number of parts that is none|--array=1|1|--parts=0|--seed 1..2|--parts accepts a whole number"
 )
 failing_jobs=()
 for i in "${!FAILING_CASES[@]}"; do
-    IFS='|' read -r _ array _ arguments _ <<<"${FAILING_CASES[i]}"
-    read -ra arguments <<<"$arguments"
+    IFS='|' read -r _ array _ before after _ <<<"${FAILING_CASES[i]}"
+    read -ra before <<<"$before"
+    read -ra after <<<"$after"
     options=()
     [[ -z $array ]] || options=("$array")
-    failing_jobs+=("$(submit "failing-$i" "${options[@]}" -- "$WORK/jobs/failing-$i" \
-        "${arguments[@]}")")
+    failing_jobs+=("$(submit "failing-$i" "${options[@]}" -- "${before[@]}" \
+        "$WORK/jobs/failing-$i" "${after[@]}")")
     submitted+=("${failing_jobs[i]}")
 done
 
 wait_until "every job to end" "$JOBS_TIMEOUT" no_job_left
 echo "$NAME: the jobs ended $(seconds_since "$jobs_start") s after the first was submitted"
 
-# --- the sweep's tasks, their merged tables, lines and pictures ---
-expected_tasks=$(for ((k = 1; k <= PARTS; k++)); do echo "$k COMPLETED 0:0"; done)
+# --- the sweep's tasks: the failed one refused by the checked merge, then resubmitted alone ---
+expected_tasks=$(for ((k = 1; k < PARTS; k++)); do echo "$k COMPLETED 0:0"; done
+    echo "$PARTS FAILED $EXIT_USAGE:0")
 tasks=$(job_tasks "$sweep_job")
 [[ $tasks == "$expected_tasks" ]] || fail "the sweep's tasks ended as"$'\n'"$tasks"
+rmdir "$OUT/runs-$PARTS.csv"
+
+# Merged with the manifests: the tables of the parts there, and their manifests.
+checked_merge() {
+    local folder=$1 merged=$2
+    "$KRISTALL_REPORT" --merge "$merged" "$folder"/*.csv "$folder"/manifest-*.json
+}
+status=0
+message=$(checked_merge "$OUT" "$OUT/merged" 2>&1) || status=$?
+# The start of a manifest's plan identity, as kristall-report names the plan.
+plan_of() {
+    grep -o '"identity": "[0-9a-f]*"' "$1" | cut -d'"' -f4 | cut -c1-12
+}
+plan=$(plan_of "$OUT/manifest-1.json")
+[[ $status -eq $EXIT_USAGE && $message == *"part $PARTS/$PARTS of plan $plan is missing"* ]] ||
+    fail "the merge without part $PARTS ended with status $status and said: $message"
+[[ ! -e $OUT/merged ]] || fail "the refused merge wrote its folder"
+
+second_sweep=$(submit stale-second --array=1-2 -- --parts 2 "$STALE" --speed 11..12 "${SHORT[@]}")
+resubmitted=$(submit resubmitted --array=$PARTS -- --parts "$PARTS" "$OUT" "${SWEEP[@]}" \
+    --png "$OUT/$PICTURE")
+submitted+=("$second_sweep" "$resubmitted")
+wait_until "the resubmitted part and the second sweep to end" "$JOBS_TIMEOUT" no_job_left
+for job in "$resubmitted" "$first_sweep" "$second_sweep"; do
+    [[ -z $(job_tasks "$job" | awk '$2 != "COMPLETED"') ]] ||
+        fail "job $job's tasks ended as"$'\n'"$(job_tasks "$job")"
+done
+[[ $(job_tasks "$resubmitted") == "$PARTS COMPLETED 0:0" ]] ||
+    fail "the resubmitted part ended as"$'\n'"$(job_tasks "$resubmitted")"
+
+# --- parts of two sweeps in one folder ---
+status=0
+message=$(checked_merge "$STALE" "$STALE/merged" 2>&1) || status=$?
+old_plan=$(plan_of "$STALE/manifest-3.json")
+[[ $status -eq $EXIT_USAGE &&
+    $message == *"\"$STALE/runs-3.csv\" belongs to another plan (part 3/4 of plan $old_plan)"* &&
+    $message == *"\"$STALE/runs-4.csv\" belongs to another plan (part 4/4 of plan $old_plan)"* ]] ||
+    fail "the merge of two sweeps' parts ended with status $status and said: $message"
+[[ ! -e $STALE/merged ]] || fail "the refused merge of two sweeps wrote its folder"
+
+# --- the sweep's merged tables, lines and pictures ---
 
 mkdir -p "$WORK/whole"
 "$KRISTALL_RUN" "${SWEEP[@]}" --png "$WORK/whole/$PICTURE" --runs-csv "$WORK/whole/runs.csv" \
     --steps-csv "$WORK/whole/steps.csv" --crystals-csv "$WORK/whole/crystals.csv" \
     --boundaries-csv "$WORK/whole/boundaries.csv" >"$WORK/whole/lines.txt"
-"$KRISTALL_REPORT" --merge "$OUT/merged" "$OUT"/*.csv || fail "kristall-report --merge failed"
+checked_merge "$OUT" "$OUT/merged" || fail "kristall-report's checked merge failed"
 for table in runs.csv steps.csv crystals.csv boundaries.csv; do
     cmp "$OUT/merged/$table" "$WORK/whole/$table" ||
         fail "the merged $table differs from one command's"
@@ -335,15 +393,18 @@ cmp "$WORK/lines-of-parts.txt" "$WORK/lines-of-whole.txt" ||
 [[ -z $(find "$OUT" -name '*.partial') ]] || fail "a task left a partial file"
 
 pictures=0
+# The pictures are one command's but for the command line each records.
+PNG_WITHOUT_COMMAND=$(dirname "$(realpath "$0")")/../support/png_without_command.py
 for picture in "$WORK/whole/"*.png; do
-    cmp "$picture" "$OUT/${picture##*/}" || fail "${picture##*/} differs from one command's"
+    cmp <("$PNG_WITHOUT_COMMAND" "$picture") <("$PNG_WITHOUT_COMMAND" "$OUT/${picture##*/}") ||
+        fail "${picture##*/} differs from one command's"
     pictures=$((pictures + 1))
 done
 ((pictures == 8)) || fail "one command drew $pictures pictures, not one per field"
 
 # --- the jobs that fail ---
 for i in "${!FAILING_CASES[@]}"; do
-    IFS='|' read -r reason _ count _ message <<<"${FAILING_CASES[i]}"
+    IFS='|' read -r reason _ count _ _ message <<<"${FAILING_CASES[i]}"
     states=$(job_tasks "${failing_jobs[i]}" | awk '{ print $2, $3 }' | sort -u)
     [[ $states == "FAILED $EXIT_USAGE:0" ]] ||
         fail "$reason: its tasks ended as"$'\n'"$(job_tasks "${failing_jobs[i]}")"
@@ -358,10 +419,12 @@ done
 
 # --- outside Slurm ---
 status=0
-message=$(bash "$JOB_SCRIPT" "$WORK/jobs/outside" --seed 1..2 2>&1 >/dev/null) || status=$?
+message=$(bash "$JOB_SCRIPT" --parts 2 "$WORK/jobs/outside" --seed 1..2 2>&1 >/dev/null) ||
+    status=$?
 expected="$(basename "$JOB_SCRIPT"): not in a Slurm array job; "
 [[ $status -eq $EXIT_USAGE && $message == "$expected"* ]] ||
     fail "outside Slurm the script ended with status $status and said: $message"
 [[ ! -e $WORK/jobs/outside ]] || fail "outside Slurm the script wrote its folder"
 
-echo "$NAME: the array's merged tables, lines and pictures are one command's; failing tasks fail"
+echo "$NAME: the array's merged tables, lines and pictures are one command's, its failed part" \
+    "resubmitted alone; two sweeps' parts are refused; failing tasks fail"

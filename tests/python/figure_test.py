@@ -591,6 +591,35 @@ def files_in(folder):
     return sorted(path.name for path in folder.iterdir())
 
 
+def pdf_info(path):
+    info = subprocess.run(["pdfinfo", str(path)], check=True, stdout=subprocess.PIPE,
+                          text=True).stdout
+    return dict(re.findall(r"^(\w+):\s+(.*)$", info, re.M))
+
+
+def test_the_figure_records_the_program_its_version_and_command_the_same_every_time(
+        outputs, plot):
+    command = ["-o", outputs / "my figure.pdf", "--width-mm", 89]
+    recorded = f"kristall-plot runs.csv -o '{outputs / 'my figure.pdf'}' --width-mm 89"
+    files = []
+    for _ in range(2):
+        assert plot(command)[0] == 0
+        files.append((outputs / "my figure.pdf").read_bytes())
+        info = pdf_info(outputs / "my figure.pdf")
+        assert info["Creator"] == f"kristall-plot {kristall.__version__}"
+        assert info["Subject"] == recorded
+        assert "CreationDate" not in info
+    assert files[0] == files[1]
+
+    assert plot(["-o", outputs / "figure.svg"])[0] == 0
+    svg = (outputs / "figure.svg").read_text()
+    metadata = svg[svg.index("<metadata>"):svg.index("</metadata>")]
+    assert f"<dc:title>kristall-plot {kristall.__version__}</dc:title>" in metadata
+    assert (f"<dc:description>kristall-plot runs.csv -o {outputs / 'figure.svg'}"
+            "</dc:description>") in metadata
+    assert "<dc:date>" not in metadata
+
+
 @pytest.mark.parametrize("name,magic", [("figure.pdf", b"%PDF"), ("figure.svg", b"<?xml"),
                                         ("figure.PNG", b"\x89PNG")])
 def test_the_command_writes_the_figure_and_its_caption(outputs, plot, study, name, magic):

@@ -1,12 +1,14 @@
 #!/bin/bash
 # kristall-run --part K/N: field i of a sweep (numbered 0, 1, 2, ... in field order) belongs to
 # part (i mod N) + 1. For each sweep below, part K's run lines, tables and per-field pictures
-# are exactly the whole sweep's for part K's fields, byte for byte and in the same order, so the
-# N parts together give the whole. Bad values are refused before anything is written.
+# are exactly the whole sweep's for part K's fields, byte for byte and in the same order (the
+# pictures but for the command line they record), so the N parts together give the whole. Bad
+# values are refused before anything is written.
 # Usage: part_sweep_test.sh PATH_TO_KRISTALL_RUN
 set -euo pipefail
 
 KRISTALL_RUN=$1
+PNG_WITHOUT_COMMAND=$(dirname "$(realpath "$0")")/../support/png_without_command.py
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
@@ -107,7 +109,8 @@ for row in "${SPLIT_CASES[@]}"; do
         done
     done
 
-    # Every picture of the whole sweep comes from exactly one part, the same bytes.
+    # Every picture of the whole sweep comes from exactly one part, the same bytes but for the
+    # command line each records.
     (cd "$dir/whole" && ls -- *.png) | LC_ALL=C sort >"$dir/pictures-of-whole.txt"
     for part in "$dir"/part-*/; do (cd "$part" && ls -- *.png 2>/dev/null) || true; done |
         LC_ALL=C sort >"$dir/pictures-of-parts.txt"
@@ -116,7 +119,8 @@ for row in "${SPLIT_CASES[@]}"; do
     for part in "$dir"/part-*/; do
         for picture in "$part"*.png; do
             [[ -e $picture ]] || continue
-            cmp -s "$picture" "$dir/whole/${picture##*/}" ||
+            cmp -s <("$PNG_WITHOUT_COMMAND" "$picture") \
+                <("$PNG_WITHOUT_COMMAND" "$dir/whole/${picture##*/}") ||
                 fail "$reason: ${picture#"$dir"/} differs from the whole sweep's"
         done
     done

@@ -182,6 +182,7 @@ void KristallRunTest::helpPrintsTheUsageAndTheOutputFormat() {
                                  "--every <N>",
                                  "--frame-ms <M>",
                                  "--part <K/N>",
+                                 "--manifest <FILE>",
                                  "--frames <DIR>",
                                  "--update <RULE>",
                                  "--labels <FILE>",
@@ -198,7 +199,7 @@ void KristallRunTest::badInputGetsOneLineAndExitCode2_data() {
     const QString options = QStringLiteral(
         "the options are --speed, --crystals, --pause, --attempts, --runs, --stop-after, --seed, "
         "--jobs, --every, --frame-ms, --update, --size, --edges, --nucleation, --delays, --part, "
-        "--png, --labels, --runs-csv, --steps-csv, "
+        "--manifest, --png, --labels, --runs-csv, --steps-csv, "
         "--crystals-csv, --boundaries-csv, --gif, --frames, --help, --version");
     // A refusal of the command line points to --help; a refusal of a file named does not.
     const auto usage = [](const QString& message) { return message + "; see --help"; };

@@ -965,8 +965,12 @@ void KristallRunEndingsTest::pipeThroughAnotherDescriptorIsWrittenInPlace() {
     QTemporaryDir referenceFolder;
     QTemporaryDir temporary;
     QVERIFY(referenceFolder.isValid() && temporary.isValid());
-    const Outcome reference = runIn(referenceFolder.path(), {QStringLiteral("--stop-after"),
-                                                             QStringLiteral("20"), option, file});
+    // The same command line with /dev/fd/3 on a file, which is replaced as any file is: the
+    // picture and the movie record their command line, so only the same words give the same
+    // bytes.
+    const Outcome reference =
+        runScriptIn(referenceFolder.path(),
+                    QStringLiteral("\"$0\" --stop-after 20 %1 /dev/fd/3 3> %2").arg(option, file));
     QVERIFY(reference.exitedWith(0));
     const QByteArray expected = readFile(encoded(referenceFolder.path() + "/" + file));
     QVERIFY(!expected.isEmpty());

@@ -39,6 +39,7 @@ QString program() { return kristall::testing::kristallRunPath(); }
 using Outcome = kristall::testing::ProgramOutcome;
 using kristall::testing::readFile;
 using kristall::testing::TinyFileSystem;
+using kristall::testing::withoutCommandLine;
 
 // Runs script with sh, with $0 the path of kristall-run and $1 the folder.
 Outcome runShell(const QString& script, const QString& folder) {
@@ -587,12 +588,15 @@ void KristallRunOutputsTest::jobsGiveIdenticalOutput() {
                 const QByteArray picture =
                     readFile(QFile::encodeName(someJobs.filePath("f-" + tag + ".png")));
                 QVERIFY2(isWholeFieldPicture(picture), qPrintable(tag));
-                QVERIFY2(picture == readFile(QFile::encodeName(path)), qPrintable(tag));
+                QVERIFY2(withoutCommandLine(picture) ==
+                             withoutCommandLine(readFile(QFile::encodeName(path))),
+                         qPrintable(tag));
                 const QByteArray labels =
                     readFile(QFile::encodeName(someJobs.filePath("l-" + tag + ".png")));
                 QVERIFY2(!labels.isEmpty(), qPrintable(tag));
-                QVERIFY2(labels ==
-                             readFile(QFile::encodeName(oneJob.filePath("l-" + tag + ".png"))),
+                QVERIFY2(withoutCommandLine(labels) ==
+                             withoutCommandLine(
+                                 readFile(QFile::encodeName(oneJob.filePath("l-" + tag + ".png")))),
                          qPrintable(tag));
             }
         }

@@ -24,6 +24,7 @@ using namespace kristall;
 
 using Outcome = kristall::testing::ProgramOutcome;
 using kristall::testing::readFile;
+using kristall::testing::withoutCommandLine;
 
 using kristall::testing::runKristallRun;
 
@@ -616,7 +617,8 @@ void KristallRunTablesTest::updateRulesAreOneMoreDimensionOfTheSweep() {
             expectedLines += QByteArray("5/100/1 ") + rule + " seed " + seed + ' ' + lineOfIt.out;
             const QString tagged =
                 folder.filePath(QStringLiteral("f-5-100-1-%1-seed-%2.png").arg(rule, seed));
-            QCOMPARE(readFile(QFile::encodeName(tagged)), readFile(QFile::encodeName(picture)));
+            QCOMPARE(withoutCommandLine(readFile(QFile::encodeName(tagged))),
+                     withoutCommandLine(readFile(QFile::encodeName(picture))));
         }
     }
     QCOMPARE(both.out, expectedLines);

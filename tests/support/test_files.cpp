@@ -13,7 +13,37 @@ namespace {
 
 constexpr std::size_t READ_CHUNK = 65536;
 
+const QByteArray PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
+// A chunk's length and type before its data, its CRC after.
+constexpr qsizetype CHUNK_HEAD = 8;
+constexpr qsizetype CHUNK_CRC = 4;
+const QByteArray COMMAND_CHUNK_START = QByteArray("tEXtComment") + '\0';
+
+qsizetype bigEndianLength(const QByteArray& bytes, qsizetype at) {
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < 4; ++i) {
+        length = (length << 8) | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return length;
+}
+
 } // namespace
+
+QByteArray withoutCommandLine(const QByteArray& png) {
+    if (!png.startsWith(PNG_SIGNATURE)) {
+        return png;
+    }
+    QByteArray kept = PNG_SIGNATURE;
+    for (qsizetype at = PNG_SIGNATURE.size(); at + CHUNK_HEAD <= png.size();) {
+        const qsizetype end = at + CHUNK_HEAD + bigEndianLength(png, at) + CHUNK_CRC;
+        const QByteArray chunk = png.mid(at, end - at);
+        if (!chunk.mid(4).startsWith(COMMAND_CHUNK_START)) {
+            kept += chunk;
+        }
+        at = end;
+    }
+    return kept;
+}
 
 QByteArray readFile(const QByteArray& path) {
     QByteArray bytes;

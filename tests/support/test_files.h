@@ -16,6 +16,10 @@ QByteArray readFile(const QByteArray& path);
 // lossily), hidden ones included, without "." and "..", sorted; empty when it cannot be read.
 QList<QByteArray> namesIn(const QByteArray& folder);
 
+// A PNG's bytes without its tEXt chunk "Comment", the command line that wrote it: two commands
+// that draw the same field write these same bytes. Anything that is no PNG comes back as it is.
+QByteArray withoutCommandLine(const QByteArray& png);
+
 // Writes contents to the file at path (raw bytes); false when that failed.
 bool writeFile(const QByteArray& path, const QByteArray& contents);
 

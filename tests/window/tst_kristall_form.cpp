@@ -8,6 +8,7 @@
 #include "program_run.h"
 #include "simulation/colour.h"
 #include "spin_box_arrow.h"
+#include "version/version.h"
 #include "x11_session.h"
 
 #include <QApplication>
@@ -1091,6 +1092,13 @@ void KristallFormTest::ctrlSSavesThePictureAsPng() {
     const QImage saved = reader.read();
     QCOMPARE(saved.size(), QSize(500, 500));
     QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), expected);
+    // The file records the program, its version and the run's settings.
+    QCOMPARE(saved.text(QStringLiteral("Software")),
+             QStringLiteral("kristall ") + QString::fromLatin1(kristall::VERSION));
+    const QString settings = duringTheRun ? QStringLiteral("20/1/1") : QStringLiteral("1/1/1");
+    QVERIFY2(saved.text(QStringLiteral("Description"))
+                 .startsWith(settings + QStringLiteral(" in-place 500x500 closed ")),
+             qPrintable(saved.text(QStringLiteral("Description"))));
 }
 
 void KristallFormTest::failedSaveNamesTheFileAndTheReason() {
