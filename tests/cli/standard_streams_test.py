@@ -3,11 +3,17 @@ output (the same bytes as in a file, and nothing else there), refused on a termi
 fields and beside another output on the standard output; a failed write to the standard output
 is reported; kristall-report reads one table from the standard input."""
 
+import io
 import os
 import signal
 import subprocess
+import sys
 
 import pytest
+from PIL import Image, ImageSequence
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from png_without_command import without_command  # noqa: E402
 
 from programs import PROGRAMS, environment, run, terminal
 
@@ -28,8 +34,21 @@ def test_dash_writes_the_file_s_bytes_to_standard_output_and_nothing_else(tmp_pa
     status, out, err = run("kristall-run", [*FIELD, "--runs", "2", option, "-"], cwd=tmp_path)
     assert (status, err) == (0, b"")
     assert out.startswith(magic)
-    assert out == (tmp_path / name).read_bytes()
+    assert without_recorded_command(out) == without_recorded_command((tmp_path / name).read_bytes())
     assert sorted(os.listdir(tmp_path)) == [name]
+
+
+def without_recorded_command(data):
+    """The file's content but the command line it records, which differs between the two
+    commands: a PNG's bytes without that chunk; a movie's frames and its comment without that
+    line."""
+    if data.startswith(b"\x89PNG"):
+        return without_command(data)
+    movie = Image.open(io.BytesIO(data))
+    comment = [line for line in movie.info["comment"].split(b"\n")
+               if not line.startswith(b"Command: ")]
+    frames = [(frame.tobytes(), frame.info.get("duration")) for frame in ImageSequence.Iterator(movie)]
+    return comment, frames
 
 
 def test_one_part_of_a_sweep_is_one_field(tmp_path):
