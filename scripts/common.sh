@@ -70,7 +70,7 @@ TEST_PACKAGES=(
     python3-setuptools  # ...built by setuptools (setup.py runs CMake)...
     python3-wheel       # ...into a wheel...
     python3-venv        # ...and installed into a venv in the tests
-    python3-mypy        # mypy's stubtest holds the binding's stubs to the binding
+    python3-mypy        # stubtest holds the binding's stubs to it; mypy --strict checks the package
     dpkg-dev            # dpkg-shlibdeps: the Debian package's library dependencies (CPack)
     lintian             # checks the Debian package
 )

@@ -46,18 +46,23 @@ raises ValueError in its words ('--speed accepts a whole number from 1 to 20 ...
 value of the wrong kind raises TypeError.
 """
 
-from ._version import __version__
+from typing import TYPE_CHECKING, Any
+
+from ._version import __version__ as __version__
 from ._kristall import SIDE, TABLE_NAMES, RunResult
 from ._field import Field
 from ._study import Study, study
 from ._sweep import sweep
 
 # The figure's names, whose module imports matplotlib: only when one is first used, so that
-# playing fields needs no plotting library.
+# playing fields needs no plotting library. Type checkers, which import nothing, see them as
+# imported here.
 _FIGURE_NAMES = ("figure", "figure_and_caption", "save_figure")
+if TYPE_CHECKING:
+    from ._figure import figure, figure_and_caption, save_figure
 
 
-def __getattr__(name):
+def __getattr__(name: str) -> Any:
     if name in _FIGURE_NAMES:
         from . import _figure
         return getattr(_figure, name)

@@ -3,39 +3,60 @@ done here: the kinds of the values (TypeError), and ranges, lists and NumPy inte
 whole numbers. Whether a value is accepted is the study's plan check's to say, in the engine's
 part, which raises ValueError naming the keyword and the value."""
 
+from __future__ import annotations
+
 import operator
+from typing import Iterable, List, Optional, SupportsIndex, Tuple, Union
 
 import numpy
 
+# The kinds of value the arguments take, for type checkers; what each accepts at run time is
+# said once, by the functions below. A whole number is any integer, NumPy's too (bool is
+# refused at run time, though type checkers count it an int).
+Whole = SupportsIndex
+# One value, a range, or a list (or tuple, NumPy array or any other iterable) of them.
+Series = Union[SupportsIndex, Iterable[SupportsIndex]]
+# A field's size: N for N x N, or (width, height).
+Size = Union[SupportsIndex, Tuple[SupportsIndex, SupportsIndex]]
+# One size, or a list of them.
+Sizes = Union[Size, Iterable[Size]]
+# One name, several joined by commas, or a list of names.
+Names = Union[str, Iterable[str]]
 
-def _kind(value):
+# What the engine's part takes of each: an item of a series (first, bound, step, shown), of a
+# size list (width, height, shown).
+SeriesItem = Tuple[int, int, int, object]
+SizeItem = Tuple[int, int, object]
+
+
+def _kind(value: object) -> str:
     return type(value).__name__
 
 
-def _is_whole(value):
+def _is_whole(value: object) -> bool:
     """Whether value is an integer, NumPy's too, but no bool, float or text."""
     # A truth value is no count, though Python's bool and NumPy's bool_ both pass as integers.
     if isinstance(value, (bool, numpy.bool_)):
         return False
     try:
-        operator.index(value)
+        operator.index(value)  # type: ignore[arg-type]
     except TypeError:
         return False
     return True
 
 
-def whole(name, value):
+def whole(name: str, value: object) -> int:
     """value as an int: any integer, NumPy's too, but no bool, float or text."""
     if not _is_whole(value):
         raise TypeError(f"{name} takes an int, not {_kind(value)}")
-    return operator.index(value)
+    return operator.index(value)  # type: ignore[arg-type]
 
 
-def optional_whole(name, value):
+def optional_whole(name: str, value: object) -> Optional[int]:
     return None if value is None else whole(name, value)
 
 
-def one_setting(name, value):
+def one_setting(name: str, value: object) -> int:
     """A Field's setting: one int."""
     if isinstance(value, (range, list, tuple)):
         raise TypeError(f"a Field plays one value of {name}, not a {_kind(value)}: "
@@ -43,7 +64,7 @@ def one_setting(name, value):
     return whole(name, value)
 
 
-def series(name, value):
+def series(name: str, value: object) -> Tuple[object, List[SeriesItem]]:
     """A sweep's setting as (value, items): an int, a range, or a list (or tuple, or any other
     sequence such as a NumPy array) of ints, played in the order given. Each item is a tuple
     (first, bound, step, shown): the values first, first + step, ... not beyond bound, and what
@@ -60,7 +81,7 @@ def series(name, value):
     except TypeError:
         pass
     try:
-        items = list(value)
+        items = list(value)  # type: ignore[call-overload]
     except TypeError:
         raise TypeError(f"{name} takes an int, a range or a list of ints, "
                         f"not {_kind(value)}") from None
@@ -68,7 +89,7 @@ def series(name, value):
     return value, [(number, number, 1, number) for number in numbers]
 
 
-def names(name, value, one=False):
+def names(name: str, value: object, one: bool = False) -> Union[str, List[str], None]:
     """A setting given by its names as kristall-run's --update and --edges read them: None (not
     named: the default, and the tables hold no column of it), a name, or for a sweep several
     names as a list or joined by commas."""
@@ -81,7 +102,7 @@ def names(name, value, one=False):
     return _strings(name, value, f"{name} takes a str, a list of str or None")
 
 
-def sizes(value, one=False):
+def sizes(value: object, one: bool = False) -> Optional[Tuple[object, List[SizeItem]]]:
     """The field's size as kristall-run's --size reads it: None (not named: 500 x 500, and the
     tables hold no size columns), an int N (N x N), a (width, height) tuple, or for a sweep a
     list of these, played in the order given. As (value, items), each item a tuple (width,
@@ -96,7 +117,7 @@ def sizes(value, one=False):
     if isinstance(value, (str, bytes)):
         raise TypeError(f"{takes}, not {_kind(value)}")
     try:
-        items = list(value)
+        items = list(value)  # type: ignore[call-overload]
     except TypeError:
         raise TypeError(f"{takes}, not {_kind(value)}") from None
     if one:
@@ -108,10 +129,10 @@ def sizes(value, one=False):
     return value, [_size(item, takes) for item in items]
 
 
-def _size(value, takes):
+def _size(value: object, takes: str) -> SizeItem:
     """(width, height, value) of an int N or a (width, height) tuple of ints."""
     if not isinstance(value, tuple):
-        side = operator.index(value)
+        side = operator.index(value)  # type: ignore[arg-type]
         return side, side, value
     if len(value) != 2:
         raise TypeError(f"{takes}, not a tuple of {len(value)} items")
@@ -121,18 +142,18 @@ def _size(value, takes):
     return operator.index(value[0]), operator.index(value[1]), value
 
 
-def table_names(value):
+def table_names(value: object) -> List[str]:
     """The tables asked for: one name, or a list of names."""
     if isinstance(value, str):
         return [_text("tables", value)]
     return _strings("tables", value, "tables takes a list of table names")
 
 
-def _strings(name, value, takes):
+def _strings(name: str, value: object, takes: str) -> List[str]:
     """The texts of a list (or any sequence) of them; TypeError, beginning with takes, for
     anything else."""
     try:
-        texts = list(value)
+        texts = list(value)  # type: ignore[call-overload]
     except TypeError:
         raise TypeError(f"{takes}, not {_kind(value)}") from None
     for text in texts:
@@ -141,7 +162,7 @@ def _strings(name, value, takes):
     return [_text(name, text) for text in texts]
 
 
-def _text(name, text):
+def _text(name: str, text: str) -> str:
     """text, when it is one the engine's part can take: a str that UTF-8 can encode (a lone
     surrogate cannot be)."""
     try:

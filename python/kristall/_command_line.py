@@ -2,10 +2,13 @@
 terminal's width (80 columns when the standard output is no terminal), and every refusal of the
 command line pointing to --help."""
 
+from __future__ import annotations
+
 import argparse
 import os
 import sys
 import textwrap
+from typing import Any, List
 
 # Help that goes to a file or a pipe is laid out for this many columns, as kristall-run's.
 PIPED_HELP_WIDTH = 80
@@ -16,7 +19,7 @@ SEE_HELP = "; see --help"
 VERSION_HELP = "Displays version information."
 
 
-def help_width():
+def help_width() -> int:
     """The columns of the terminal that the standard output is, or PIPED_HELP_WIDTH when it is
     none (whatever COLUMNS says)."""
     try:
@@ -34,13 +37,13 @@ class HelpFormatter(argparse.HelpFormatter):
     narrow terminal (a usage line's long parts under a long program name) are wrapped again,
     each at its own indentation, so that none is wider."""
 
-    def __init__(self, prog, **keywords):
+    def __init__(self, prog: str, **keywords: Any) -> None:
         self._columns = help_width()
         keywords.setdefault("max_help_position", min(24, self._columns // 3))
         super().__init__(prog, width=self._columns, **keywords)
 
-    def format_help(self):
-        lines = []
+    def format_help(self) -> str:
+        lines: List[str] = []
         for line in super().format_help().split("\n"):
             if len(line) <= self._columns:
                 lines.append(line)
@@ -51,6 +54,6 @@ class HelpFormatter(argparse.HelpFormatter):
         return "\n".join(lines)
 
 
-def usage_refusal(message):
+def usage_refusal(message: str) -> str:
     """A refusal of the command line, as the user sees it."""
     return f"{message}{SEE_HELP}"

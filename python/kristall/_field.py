@@ -1,5 +1,11 @@
 """kristall.Field: one field played as kristall-run plays it, with its tables as DataFrames."""
 
+from __future__ import annotations
+
+from typing import Optional
+
+import pandas
+
 from . import _arguments, _kristall, _tables
 
 
@@ -66,8 +72,12 @@ class Field(_kristall.Field):
     (True, 2)
     """
 
-    def __init__(self, speed=10, crystals=100, pause=1, seed=0, update=None, size=None,
-                 edges=None, record_steps=False, nucleation=None, attempts=None, delays=None):
+    def __init__(self, speed: _arguments.Whole = 10, crystals: _arguments.Whole = 100,
+                 pause: _arguments.Whole = 1, seed: _arguments.Whole = 0,
+                 update: Optional[str] = None, size: Optional[_arguments.Size] = None,
+                 edges: Optional[str] = None, record_steps: bool = False,
+                 nucleation: Optional[str] = None, attempts: Optional[_arguments.Whole] = None,
+                 delays: Optional[str] = None) -> None:
         """Make the field, before its first run; the arguments are the class's."""
         if not isinstance(record_steps, bool):
             raise TypeError(f"record_steps takes a bool, not {type(record_steps).__name__}")
@@ -82,7 +92,7 @@ class Field(_kristall.Field):
                          None if attempts is None else _arguments.one_setting("attempts", attempts),
                          _arguments.names("delays", delays, one=True))
 
-    def run(self, stop_after=None):
+    def run(self, stop_after: Optional[_arguments.Whole] = None) -> _kristall.RunResult:
         """Play the field's next run to its end, or cut it after stop_after steps.
 
         Parameters
@@ -105,13 +115,13 @@ class Field(_kristall.Field):
         """
         return super().run(_arguments.optional_whole("stop_after", stop_after))
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         settings = ", ".join(f"{name}={value!r}" for name, value in self.settings.items()
                              if value is not None)
         return f"kristall.Field({settings})"
 
     @property
-    def crystals(self):
+    def crystals(self) -> pandas.DataFrame:
         """The crystals table's rows of the field as it stands, a pandas DataFrame.
 
         One row per crystal seeded in the current run, with the columns of kristall-run's
@@ -124,7 +134,7 @@ class Field(_kristall.Field):
         return _tables.from_columns(self._crystal_columns())
 
     @property
-    def boundaries(self):
+    def boundaries(self) -> pandas.DataFrame:
         """The boundaries table's rows of the field as it stands, a pandas DataFrame.
 
         One row per pair of touching crystals (crystal < neighbour) with the number of cell
@@ -134,7 +144,7 @@ class Field(_kristall.Field):
         return _tables.from_columns(self._boundary_columns())
 
     @property
-    def steps(self):
+    def steps(self) -> pandas.DataFrame:
         """The steps table's rows of the current run so far, a pandas DataFrame.
 
         One row per step, the run start as step 0, with the columns of kristall-run's

@@ -1,12 +1,19 @@
 """kristall.figure: a study's figure for print, a matplotlib Figure drawn from a kristall.Study,
 with its caption; and save_figure, which writes it the same, byte for byte, every time."""
 
+from __future__ import annotations
+
+import os
 import pathlib
+from typing import IO, TYPE_CHECKING, Iterable, List, Mapping, Optional, Tuple, Union
 
 import matplotlib.figure
 import matplotlib.lines
 
 from . import _caption, _figure_content, _figure_layout, _figure_panels, _figure_style
+
+if TYPE_CHECKING:
+    from ._study import Study
 
 DEFAULT_WIDTH_MM = 183
 DEFAULT_FONT_POINTS = 7
@@ -16,8 +23,11 @@ FORMATS = tuple(_figure_style.METADATA)
 _THEORY_PANELS = ("avrami", "exponent")
 
 
-def figure(study, panels=None, width_mm=DEFAULT_WIDTH_MM, height_mm=None,
-           font_size=DEFAULT_FONT_POINTS, spread="sem", settings=None, edge_grains=False):
+def figure(study: Study, panels: Union[str, Iterable[str], None] = None,
+           width_mm: float = DEFAULT_WIDTH_MM, height_mm: Optional[float] = None,
+           font_size: float = DEFAULT_FONT_POINTS, spread: str = "sem",
+           settings: Optional[Mapping[str, object]] = None,
+           edge_grains: bool = False) -> matplotlib.figure.Figure:
     """Draw a study's figure: its growth curves, Avrami exponents, grain sizes and topology.
 
     Parameters
@@ -66,9 +76,11 @@ def figure(study, panels=None, width_mm=DEFAULT_WIDTH_MM, height_mm=None,
                               edge_grains)[0]
 
 
-def figure_and_caption(study, panels=None, width_mm=DEFAULT_WIDTH_MM, height_mm=None,
-                       font_size=DEFAULT_FONT_POINTS, spread="sem", settings=None,
-                       edge_grains=False):
+def figure_and_caption(study: Study, panels: Union[str, Iterable[str], None] = None,
+                       width_mm: float = DEFAULT_WIDTH_MM, height_mm: Optional[float] = None,
+                       font_size: float = DEFAULT_FONT_POINTS, spread: str = "sem",
+                       settings: Optional[Mapping[str, object]] = None,
+                       edge_grains: bool = False) -> Tuple[matplotlib.figure.Figure, str]:
     """The figure as ``figure`` draws it for the same arguments, and its caption: a paragraph
     saying what each panel, band, bar and line shows, the Avrami fit window, the runs and grains
     counted, the points left out and the settings shown.
@@ -93,7 +105,9 @@ def figure_and_caption(study, panels=None, width_mm=DEFAULT_WIDTH_MM, height_mm=
     return drawn, _caption.caption(content)
 
 
-def save_figure(drawn, file, format=None, dpi=DEFAULT_DPI, command=None):
+def save_figure(drawn: matplotlib.figure.Figure, file: Union[str, os.PathLike[str], IO[bytes]],
+                format: Optional[str] = None, dpi: float = DEFAULT_DPI,
+                command: Optional[str] = None) -> None:
     """Write a figure as PDF, SVG or PNG (format, or the file name's extension), at its own size,
     with text kept as text (TrueType fonts embedded in a PDF), no date, and kristall-plot and its
     version as its creator: the same figure gives the same bytes every time. dpi is a PNG's
@@ -113,7 +127,8 @@ def save_figure(drawn, file, format=None, dpi=DEFAULT_DPI, command=None):
                       metadata=_figure_style.metadata(format, command))
 
 
-def _legend_entries(content):
+def _legend_entries(content: _figure_content.FigureContent
+                    ) -> Tuple[List[matplotlib.lines.Line2D], List[str]]:
     """The legend's handles and labels: each setting shown, then the lines of theory where a
     panel draws them, then Kolmogorov's exact curve where the fraction panel draws it."""
     handles = [matplotlib.lines.Line2D([], [], color=setting.colour, marker=setting.marker)

@@ -2,14 +2,20 @@
 colour and marker, and per panel the rows drawn, those counted from fewer than MIN_COUNT runs or
 grains left out. The drawing and the caption both read it, so they cannot disagree."""
 
+from __future__ import annotations
+
 import dataclasses
 import math
+from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Optional, Tuple, Union
 
 import numpy
 import pandas
 
 from . import _figure_style, _figure_words, _setting_choice
 from ._figure_words import SIZE, SIZE_COLUMNS
+
+if TYPE_CHECKING:
+    from ._study import Study
 
 # A point from fewer runs or grains than this says too little to be drawn.
 MIN_COUNT = 5
@@ -49,7 +55,7 @@ class ShownSetting:
     marker: str
     summary: pandas.Series
     # The mean of the runs' Avrami exponents and its confidence interval, or None.
-    exponent: tuple | None
+    exponent: Optional[Tuple[float, float, float]]
 
 
 @dataclasses.dataclass(frozen=True)
@@ -63,7 +69,9 @@ class PanelRows:
 class FigureContent:
     """What a figure of study shows; the arguments are those of kristall.figure."""
 
-    def __init__(self, study, panels=None, spread="sem", settings=None, edge_grains=False):
+    def __init__(self, study: Study, panels: Union[str, Iterable[str], None] = None,
+                 spread: str = "sem", settings: Optional[object] = None,
+                 edge_grains: bool = False) -> None:
         if spread not in SPREADS:
             raise ValueError(f"spread is one of {', '.join(map(repr, SPREADS))}, not {spread!r}")
         self.study = study
@@ -78,19 +86,19 @@ class FigureContent:
         self.panel_rows = {name: self._panel_rows(name) for name in PANEL_NAMES}
         self.panels = self._checked_panels(panels)
 
-    def spread_column(self, prefix):
+    def spread_column(self, prefix: str) -> str:
         """The column of the spread chosen for values of the columns named prefix_mean."""
         return f"{prefix}_{self.spread}"
 
     @property
-    def exponent_column(self):
+    def exponent_column(self) -> str:
         """The setting column along the exponent panel's x axis: of those that vary among the
         settings shown, the one with the most values (the first of equals), width and height
         together being the one part SIZE; with none varying, the first."""
         varying = self.choice.varying
         if not varying:
             return self.columns[0]
-        parts = {}
+        parts: Dict[str, Any] = {}
         for column in varying:
             part = SIZE if column in SIZE_COLUMNS else column
             places = [self.columns.index(each) for each in
@@ -99,18 +107,18 @@ class FigureContent:
         return max(parts, key=lambda part: len(parts[part]))
 
     @property
-    def exponent_title(self):
+    def exponent_title(self) -> str:
         """The title of the exponent panel's x axis: its setting column's, or the field's side."""
         if self.exponent_column != SIZE:
             return _figure_words.axis_title(self.exponent_column)
         rows = self._shown(self.summary)
         return _figure_words.side_title((rows["width"] == rows["height"]).all())
 
-    def named_columns(self, columns):
+    def named_columns(self, columns: List[str]) -> List[str]:
         """columns, with a size named whole (see _figure_words.with_whole_size)."""
         return _figure_words.with_whole_size(columns, self.columns)
 
-    def size_fit(self, place):
+    def size_fit(self, place: int) -> Optional[Tuple[float, float]]:
         """(mu, sigma) of the log-normal fitted to the place-th setting's grains counted, or None
         where the grains are too few or the fit is missing."""
         fits = self._shown(self.study.size_fits)
@@ -120,14 +128,14 @@ class FigureContent:
         mu, sigma = fits["lognormal_mu"].iloc[0], fits["lognormal_sigma"].iloc[0]
         return (mu, sigma) if numpy.isfinite(mu) and numpy.isfinite(sigma) else None
 
-    def grains_counted(self):
+    def grains_counted(self) -> List[int]:
         """The grains counted in the size distribution, per setting shown (0 where none)."""
         fits = self._shown(self.study.size_fits)
         fits = fits[fits["grains"] == self.grains]
         counts = dict(zip(fits[SETTING], fits["count"]))
         return [int(counts.get(place, 0)) for place in range(len(self.settings))]
 
-    def _shown(self, frame):
+    def _shown(self, frame: pandas.DataFrame) -> pandas.DataFrame:
         """frame's rows of the settings shown, each with its place among them in SETTING."""
         if frame.empty:
             return frame.assign(**{SETTING: pandas.Series(dtype=int)})
@@ -135,7 +143,7 @@ class FigureContent:
         shown = frame.assign(**{SETTING: places})
         return shown[shown[SETTING] >= 0].reset_index(drop=True)
 
-    def _shown_settings(self):
+    def _shown_settings(self) -> List[ShownSetting]:
         summary = self._shown(self.summary)
         named = self.named_columns(self.choice.varying or self.columns)
         shown = []
@@ -149,7 +157,7 @@ class FigureContent:
                                       summary=row, exponent=exponent))
         return shown
 
-    def _panel_rows(self, name):
+    def _panel_rows(self, name: str) -> PanelRows:
         table, count, value = _PANEL_SOURCES[name]
         rows = self._shown(getattr(self.study, table))
         if name == "avrami":
@@ -163,7 +171,7 @@ class FigureContent:
         return PanelRows(rows=rows[enough].reset_index(drop=True),
                          left_out=int(((counts > 0) & ~enough).sum()))
 
-    def _with_curve_runs(self, avrami):
+    def _with_curve_runs(self, avrami: pandas.DataFrame) -> pandas.DataFrame:
         """The Avrami points, each with the runs its step's mean fraction is over."""
         curves = self._shown(self.study.curves)
         runs = {(place, step): count for place, step, count
@@ -171,37 +179,35 @@ class FigureContent:
         return avrami.assign(runs=[runs.get((place, step), 0) for place, step
                                    in zip(avrami[SETTING], avrami["step"])])
 
-    def _checked_panels(self, panels):
+    def _checked_panels(self, panels: Union[str, Iterable[str], None]) -> List[str]:
         drawable = [name for name in PANEL_NAMES if not self.panel_rows[name].rows.empty]
         if panels is None:
             if not drawable:
                 raise ValueError("the study has nothing to draw: " + self._why_empty())
             return drawable
-        if isinstance(panels, str):
-            panels = [panels]
-        panels = list(panels)
-        for name in panels:
+        named = [panels] if isinstance(panels, str) else list(panels)
+        for name in named:
             if name not in PANEL_NAMES:
                 raise ValueError(f"no panel is named {name!r}; the panels are "
                                  f"{', '.join(PANEL_NAMES)}")
-            if panels.count(name) > 1:
+            if named.count(name) > 1:
                 raise ValueError(f"the panel {name!r} is named more than once")
             if name not in drawable:
                 raise ValueError(f"the study has nothing to draw in the panel {name!r}: "
                                  + self._why_empty(name))
-        if not panels:
+        if not named:
             raise ValueError(f"no panel is named; the panels are {', '.join(PANEL_NAMES)}")
-        return panels
+        return named
 
-    def _why_empty(self, name=None):
+    def _why_empty(self, name: Optional[str] = None) -> str:
         """Why the panel name (None: every panel) has nothing to draw."""
-        names = [name] if name else PANEL_NAMES
+        names: Iterable[str] = [name] if name else PANEL_NAMES
         if any(self.panel_rows[each].left_out for each in names):
             return f"every point comes from fewer than {MIN_COUNT} runs or grains, too few to draw"
         return "the tables read hold no values for " + ("it" if name else "any panel")
 
 
-def _settings_summary(study):
+def _settings_summary(study: Study) -> pandas.DataFrame:
     """The summary's rows, one per setting in field order. Without a runs table, the settings
     the other tables hold, in the summary's columns: empty but for the runs that the curves
     count."""
@@ -223,12 +229,12 @@ def _settings_summary(study):
     return summary
 
 
-def _exponent(summary):
+def _exponent(summary: pandas.Series) -> Optional[Tuple[float, float, float]]:
     """(mean, low, high) of the Avrami exponent of a summary row, where enough runs had a fit."""
-    values = [summary[column] for column in ("avrami_n_mean", "avrami_n_ci_low",
-                                             "avrami_n_ci_high")]
-    values = [float(value) for value in values]
+    said = [summary[column] for column in ("avrami_n_mean", "avrami_n_ci_low",
+                                           "avrami_n_ci_high")]
+    values = [float(value) for value in said]
     fits = float(summary["avrami_fits"])
     if not (math.isfinite(fits) and fits >= MIN_COUNT and all(map(math.isfinite, values))):
         return None
-    return tuple(values)
+    return values[0], values[1], values[2]

@@ -3,11 +3,19 @@ width holds, the legend below them across the whole width, and matplotlib's cons
 making room for every tick label, axis title and panel letter above the legend, so that nothing
 overlaps or is cut off. The figure is exactly the size asked for."""
 
+from __future__ import annotations
+
 import math
 import string
+from typing import TYPE_CHECKING, Any, Optional, Sequence
 
 from matplotlib.backends.backend_agg import FigureCanvasAgg
 from matplotlib.layout_engine import ConstrainedLayoutEngine
+
+if TYPE_CHECKING:
+    from matplotlib.axes import Axes
+    from matplotlib.figure import Figure
+    from matplotlib.legend import Legend
 
 MM_PER_INCH = 25.4
 POINTS_PER_INCH = 72
@@ -48,15 +56,15 @@ SIDE_WORDS = f"millimetres from {SMALLEST_SIDE_MM} to {LARGEST_SIDE_MM}"
 FONT_WORDS = f"points from {SMALLEST_FONT_POINTS} to {LARGEST_FONT_POINTS}"
 
 
-def side_accepted(side_mm):
+def side_accepted(side_mm: float) -> bool:
     return SMALLEST_SIDE_MM <= side_mm <= LARGEST_SIDE_MM
 
 
-def font_accepted(font_points):
+def font_accepted(font_points: float) -> bool:
     return SMALLEST_FONT_POINTS <= font_points <= LARGEST_FONT_POINTS
 
 
-def check_size(width_mm, height_mm, font_points):
+def check_size(width_mm: float, height_mm: Optional[float], font_points: float) -> None:
     """Raise ValueError for a side or a font size outside the ranges accepted."""
     for name, side in (("width_mm", width_mm), ("height_mm", height_mm)):
         if side is not None and not side_accepted(side):
@@ -65,12 +73,12 @@ def check_size(width_mm, height_mm, font_points):
         raise ValueError(f"font_size is in {FONT_WORDS}, not {font_points}")
 
 
-def panel_columns(width_mm, panels):
+def panel_columns(width_mm: float, panels: int) -> int:
     """The panel columns of a figure width_mm wide with this many panels."""
     return max(1, min(panels, round(width_mm / PANEL_COLUMN_MM)))
 
 
-def panel_letter(index):
+def panel_letter(index: int) -> str:
     """a, b, c, ... for the panels in the order drawn."""
     return string.ascii_lowercase[index]
 
@@ -83,7 +91,8 @@ class FigureLayout:
     TALLEST_MM.
     """
 
-    def __init__(self, figure, panels, width_mm, height_mm, font_points, handles, labels):
+    def __init__(self, figure: Figure, panels: int, width_mm: float, height_mm: Optional[float],
+                 font_points: float, handles: Sequence[Any], labels: Sequence[str]) -> None:
         self.figure = figure
         self.columns = panel_columns(width_mm, panels)
         self.rows = math.ceil(panels / self.columns)
@@ -111,11 +120,11 @@ class FigureLayout:
                                                          w_pad=pad, h_pad=pad))
         self._grid = figure.add_gridspec(self.rows, self.columns)
 
-    def axes(self, index):
+    def axes(self, index: int) -> Axes:
         """New axes for the index-th panel, rows filled first."""
         return self.figure.add_subplot(self._grid[index // self.columns, index % self.columns])
 
-    def settle(self):
+    def settle(self) -> None:
         """Lay the drawn panels out. Constrained layout leaves room for an axis title's height
         (x) or width (y) but not for its length; a title longer than its axes is broken into two
         lines, so that it neither reaches into the next panel nor past the figure's edge."""
@@ -124,8 +133,8 @@ class FigureLayout:
         broken = False
         for axes in self.figure.axes:
             for label, length, room in (
-                    (axes.xaxis.label, lambda extent: extent.width, axes.bbox.width),
-                    (axes.yaxis.label, lambda extent: extent.height, axes.bbox.height)):
+                    (axes.xaxis.label, _width, axes.bbox.width),
+                    (axes.yaxis.label, _height, axes.bbox.height)):
                 text = label.get_text()
                 if " " in text and "\n" not in text and length(
                         label.get_window_extent(renderer)) > room:
@@ -135,7 +144,7 @@ class FigureLayout:
             self.figure.draw_without_rendering()
         self._keep_places()
 
-    def _keep_places(self):
+    def _keep_places(self) -> None:
         """Fix every panel where the layout put it, rounded, and lay the figure out no more.
         Constrained layout's solution varies in its last bits with the state of the fonts' caches,
         and an SVG names each panel's clipping rectangle by a hash of its unrounded corners: kept
@@ -145,7 +154,7 @@ class FigureLayout:
             axes.set_position([round(value, PLACE_DECIMALS) for value in place.bounds])
         self.figure.set_layout_engine("none")
 
-    def _widest_legend_that_fits(self, handles, labels):
+    def _widest_legend_that_fits(self, handles: Sequence[Any], labels: Sequence[str]) -> Legend:
         """The legend in as many columns as fit in the figure's width (one when none do)."""
         renderer = self.figure.canvas.get_renderer()
         for columns in range(len(labels), 0, -1):
@@ -158,7 +167,15 @@ class FigureLayout:
         raise ValueError("a legend has at least one entry")
 
 
-def _in_two_lines(text):
+def _width(extent: Any) -> float:
+    return float(extent.width)
+
+
+def _height(extent: Any) -> float:
+    return float(extent.height)
+
+
+def _in_two_lines(text: str) -> str:
     """text broken at the space nearest its middle."""
     spaces = [place for place, character in enumerate(text) if character == " "]
     middle = min(spaces, key=lambda place: abs(2 * place - len(text)))

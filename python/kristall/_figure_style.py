@@ -2,9 +2,16 @@
 theory lines' styles, the matplotlib parameters it is drawn and saved with, and the metadata of
 its files. Every look the figure has is chosen here once."""
 
+from __future__ import annotations
+
+from typing import TYPE_CHECKING, Any, ContextManager, Dict, Optional, Tuple
+
 import matplotlib
 
 from ._version import __version__
+
+if TYPE_CHECKING:
+    from matplotlib.axes import Axes
 
 # Okabe and Ito's palette, told apart by readers with any common colour blindness, with Paul
 # Tol's wine and olive, so that the most settings a figure chooses to show (10) each have a
@@ -39,7 +46,7 @@ TICK_LENGTH = 2.5
 HASH_SALT = "kristall"
 CREATOR = f"kristall-plot {__version__}"
 # Per format: what the file says of itself; no date, so the same figure gives the same bytes.
-METADATA = {
+METADATA: Dict[str, Dict[str, Optional[str]]] = {
     "pdf": {"Creator": CREATOR, "CreationDate": None, "ModDate": None},
     "svg": {"Creator": CREATOR, "Date": None},
     "png": {"Software": CREATOR},
@@ -48,7 +55,7 @@ METADATA = {
 COMMAND_KEY = {"pdf": "Subject", "svg": "Description", "png": "Comment"}
 
 
-def metadata(file_format, command=None):
+def metadata(file_format: str, command: Optional[str] = None) -> Dict[str, Optional[str]]:
     """What a file of file_format says of itself: kristall-plot and its version as its creator,
     no date, and command (the command line that drew it) when given."""
     said = dict(METADATA[file_format])
@@ -57,7 +64,7 @@ def metadata(file_format, command=None):
     return said
 
 # Parameters read when a file is written rather than when an artist is made.
-_SAVING = {
+_SAVING: Dict[str, Any] = {
     "font.family": "DejaVu Sans",
     "svg.hashsalt": HASH_SALT,
     "svg.fonttype": "none",  # text stays text, found and restyled in the file
@@ -66,10 +73,10 @@ _SAVING = {
 }
 
 
-def drawing(font_points):
+def drawing(font_points: float) -> ContextManager[None]:
     """A context in which the figure's artists are made: every text font_points big, lines and
     ticks to print at journal size. Only inside it; the caller's parameters stay as they were."""
-    return matplotlib.rc_context({
+    context: ContextManager[None] = matplotlib.rc_context({
         **_SAVING,
         "font.size": font_points,
         "axes.titlesize": font_points,
@@ -84,14 +91,16 @@ def drawing(font_points):
         "patch.linewidth": THIN_LINE_WIDTH,
         "axes.formatter.use_mathtext": False,
     })
+    return context
 
 
-def saving():
+def saving() -> ContextManager[None]:
     """A context in which a figure is written, so that its bytes depend on the figure alone."""
-    return matplotlib.rc_context(_SAVING)
+    context: ContextManager[None] = matplotlib.rc_context(_SAVING)
+    return context
 
 
-def style_ticks(axes, font_points):
+def style_ticks(axes: Axes, font_points: float) -> None:
     """Tick labels and marks as the figure's, kept by the axes themselves: ticks that matplotlib
     makes later, when a file is written, look the same."""
     axes.tick_params(which="both", labelsize=font_points, length=TICK_LENGTH,
@@ -99,7 +108,7 @@ def style_ticks(axes, font_points):
     axes.tick_params(which="minor", length=TICK_LENGTH / 2)
 
 
-def colour_and_marker(index):
+def colour_and_marker(index: int) -> Tuple[str, str]:
     """The colour and marker of the index-th setting shown."""
     return COLOURS[index % len(COLOURS)], MARKERS[index % len(MARKERS)]
 

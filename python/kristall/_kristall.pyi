@@ -1,6 +1,6 @@
 """The engine and the study of kristall-run, as the package kristall uses them (C++ binding)."""
 
-from typing import Any, Dict, Iterable, List, Optional, Tuple, Union
+from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -16,6 +16,13 @@ _Column = Union[npt.NDArray[np.int64], npt.NDArray[np.float64], npt.NDArray[np.b
                Tuple[npt.NDArray[np.int64], List[str]]]
 _Columns = Dict[str, _Column]
 
+# The settings in the forms the package's _arguments gives them: a series as (value, items), each
+# item (first, bound, step, shown); sizes as (value, items), each item (width, height, shown);
+# names as one text (perhaps several joined by commas), a list of texts, or None (not named).
+_Series = Tuple[object, List[Tuple[int, int, int, object]]]
+_Sizes = Optional[Tuple[object, List[Tuple[int, int, object]]]]
+_Names = Union[str, List[str], None]
+
 class RunResult:
     def __init__(self, steps: int, crystals: int, cells: int, finished: bool) -> None: ...
     @property
@@ -29,9 +36,9 @@ class RunResult:
     def __eq__(self, other: object) -> bool: ...
 
 class Field:
-    def __init__(self, speed: Any, crystals: Any, pause: Any, seed: Any, update: Any, size: Any,
-                 edges: Any, record_steps: bool, nucleation: Any = None, attempts: Any = None,
-                 delays: Any = None) -> None: ...
+    def __init__(self, speed: int, crystals: int, pause: int, seed: int, update: _Names,
+                 size: _Sizes, edges: _Names, record_steps: bool, nucleation: _Names = None,
+                 attempts: Optional[int] = None, delays: _Names = None) -> None: ...
     def run(self, stop_after: Optional[int] = None) -> RunResult: ...
     def start(self) -> None: ...
     def step(self) -> bool: ...
@@ -51,8 +58,9 @@ class Field:
     def _boundary_columns(self) -> _Columns: ...
     def _step_columns(self) -> _Columns: ...
 
-def sweep_tables(speed: Any, crystals: Any, pause: Any, seed: Any, update: Any, size: Any,
-                 edges: Any, runs: Any, stop_after: Any, jobs: Any, tables: Iterable[str],
-                 nucleation: Any = None, attempts: Any = None,
-                 delays: Any = None) -> Dict[str, _Columns]: ...
-def study_tables(paths: Iterable[str]) -> Dict[str, str]: ...
+def sweep_tables(speed: _Series, crystals: _Series, pause: _Series, seed: _Series,
+                 update: _Names, size: _Sizes, edges: _Names, runs: int,
+                 stop_after: Optional[int], jobs: Optional[int], tables: Sequence[str],
+                 nucleation: _Names = None, attempts: Optional[_Series] = None,
+                 delays: _Names = None) -> Dict[str, _Columns]: ...
+def study_tables(paths: Sequence[str]) -> Dict[str, str]: ...

@@ -5,6 +5,8 @@ Both files are written whole or not at all: each to a temporary file in its fold
 its target once both are complete, so a failed or interrupted command leaves the old files as
 they were and no temporary file behind."""
 
+from __future__ import annotations
+
 import argparse
 import errno
 import io
@@ -15,6 +17,8 @@ import signal
 import stat
 import sys
 import tempfile
+from types import FrameType
+from typing import Any, Callable, Dict, List, NoReturn, Optional, Sequence, Tuple, TypeVar
 
 from . import _command_line, _figure, _figure_content, _figure_layout, _study
 from ._version import __version__
@@ -26,6 +30,9 @@ LARGEST_DPI = 1200
 # A PNG is drawn whole in memory, four bytes a pixel: at most 400 MB.
 MOST_PNG_PIXELS = 100_000_000
 
+# A number read from the command line.
+_Number = TypeVar("_Number", int, float)
+
 USAGE_STATUS = 2
 WRITE_STATUS = 1
 
@@ -35,7 +42,7 @@ class _Refusal(Exception):
 
 
 class _WriteFailure(Exception):
-    def __init__(self, path, reason):
+    def __init__(self, path: str, reason: object) -> None:
         super().__init__(f"cannot write '{path}': {reason}")
 
 
@@ -43,7 +50,7 @@ class _Interrupted(BaseException):
     """A signal that ends the command: raised where the command is, so that its temporary files
     go, then the command ends by the signal itself."""
 
-    def __init__(self, number):
+    def __init__(self, number: int) -> None:
         super().__init__(number)
         self.number = number
 
@@ -53,19 +60,20 @@ class _Interrupted(BaseException):
 _ENDING_SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
 
 
-def _raise_interrupted(number, _frame):
+def _raise_interrupted(number: int, _frame: Optional[FrameType]) -> NoReturn:
     raise _Interrupted(number)
 
 
 class _Parser(argparse.ArgumentParser):
-    def error(self, message):
+    def error(self, message: str) -> NoReturn:
         raise _Refusal(_command_line.usage_refusal(message))
 
 
 class _Once(argparse.Action):
     """An option's value that may be given once: a second would silently overrule the first."""
 
-    def __call__(self, parser, namespace, values, option_string=None):
+    def __call__(self, parser: argparse.ArgumentParser, namespace: argparse.Namespace,
+                 values: Any, option_string: Optional[str] = None) -> None:
         given = namespace.__dict__.setdefault("_given", set())
         if self.dest in given:
             raise argparse.ArgumentError(self, "is given more than once")
@@ -73,8 +81,9 @@ class _Once(argparse.Action):
         setattr(namespace, self.dest, values)
 
 
-def _ranged(convert, accepted, words):
-    def value(text):
+def _ranged(convert: Callable[[str], _Number], accepted: Callable[[_Number], bool],
+            words: str) -> Callable[[str], _Number]:
+    def value(text: str) -> _Number:
         try:
             number = convert(text)
         except ValueError:
@@ -86,11 +95,11 @@ def _ranged(convert, accepted, words):
     return value
 
 
-def _panels(text):
+def _panels(text: str) -> List[str]:
     return text.split(",")
 
 
-def _setting_values(text):
+def _setting_values(text: str) -> Tuple[str, List[str]]:
     column, equals, values = text.partition("=")
     if not column or not equals or not values:
         raise argparse.ArgumentTypeError(f"accepts COLUMN=VALUE[,VALUE...] (such as "
@@ -98,7 +107,7 @@ def _setting_values(text):
     return column, values.split(",")
 
 
-def _parser():
+def _parser() -> argparse.ArgumentParser:
     parser = _Parser(prog=PROGRAM, formatter_class=_command_line.HelpFormatter,
                      description="Draw the figure of kristall-run's tables (any kinds, any "
                      "number, as kristall-report reads them) and write its caption beside it, as "
@@ -141,7 +150,7 @@ def _parser():
     return parser
 
 
-def main(argv=None):
+def main(argv: Optional[Sequence[str]] = None) -> int:
     """Run kristall-plot with argv (default: the command line's); return its exit status. Ctrl+C
     and the signals that end a program end it by that signal, after removing its temporary
     files, and print nothing."""
@@ -162,31 +171,31 @@ def main(argv=None):
     return 0
 
 
-def _recorded_command(arguments):
+def _recorded_command(arguments: Sequence[str]) -> str:
     """The command as a shell reads it back, for the figure to record; bytes of an argument
     that are not UTF-8 become U+FFFD, which every format's metadata can hold."""
     line = shlex.join([PROGRAM, *arguments])
     return line.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
 
 
-def _end_by(number):
+def _end_by(number: int) -> None:
     signal.signal(number, signal.SIG_DFL)
     os.kill(os.getpid(), number)
 
 
-def _said(message, status):
+def _said(message: object, status: int) -> int:
     print(f"{PROGRAM}: {message}", file=sys.stderr)
     return status
 
 
-def _plot(arguments, command):
+def _plot(arguments: argparse.Namespace, command: str) -> None:
     output = arguments.output
     file_format = pathlib.PurePath(output).suffix[1:].lower()
     if file_format not in _figure.FORMATS:
         raise _Refusal(_command_line.usage_refusal(
             f"-o names a file ending in "
             f"{', '.join('.' + known for known in _figure.FORMATS)}, not {output!r}"))
-    settings = {}
+    settings: Dict[str, List[str]] = {}
     for column, values in arguments.settings or []:
         if column in settings:
             raise _Refusal(_command_line.usage_refusal(
@@ -211,15 +220,15 @@ def _plot(arguments, command):
                      output + CAPTION_SUFFIX: (caption + "\n").encode()})
 
 
-def _write_together(contents):
+def _write_together(contents: Dict[str, bytes]) -> None:
     """Write each path's bytes: all to temporary files beside their targets first, then renamed
     over them, so that a failure before the renames leaves every target as it was. A symbolic
     link's target is replaced, never the link; a FIFO or a device is written in place, never
     replaced by a file."""
     umask = os.umask(0)
     os.umask(umask)
-    temporaries = {}
-    in_place = {}
+    temporaries: Dict[str, Tuple[str, str]] = {}
+    in_place: Dict[str, Tuple[bytes, str]] = {}
     try:
         for path, data in contents.items():
             target = os.path.realpath(path)

@@ -2,26 +2,35 @@
 which every value compared is shown at the same values of the other columns; or the reader's own
 choice of values."""
 
+from __future__ import annotations
+
 import dataclasses
 import math
 from collections.abc import Iterable, Mapping
+from typing import Any, Dict, List, Optional, Sequence, Set, Tuple, Union
+
+import pandas
 
 from . import _figure_words
 
 # More settings than this in one panel cannot be told apart by colour and marker.
 MOST_SHOWN = 10
 
+# A setting's value as it is compared, and a setting as the values of its columns.
+KeyValue = Union[float, str]
+Key = Tuple[KeyValue, ...]
 
-def key_value(value):
+
+def key_value(value: object) -> KeyValue:
     """A setting's value as it is compared: numbers by value whatever their type or text ("5",
     5 and 5.0 are one value), anything else by its text."""
     try:
-        return float(value)
+        return float(value)  # type: ignore[arg-type]
     except (TypeError, ValueError):
         return str(value)
 
 
-def keys_of(frame, columns):
+def keys_of(frame: pandas.DataFrame, columns: Sequence[str]) -> List[Key]:
     """Each row's setting, as a tuple of its columns' compared values."""
     return [tuple(key_value(value) for value in values)
             for values in zip(*(frame[column] for column in columns))]
@@ -39,20 +48,21 @@ class SettingChoice:
     chosen: per column the reader named, the values named; empty unless the reader chose.
     """
 
-    keys: tuple
+    keys: Tuple[Key, ...]
     total: int
-    values: dict
-    kept: dict
-    chosen: dict
+    values: Dict[str, List[Any]]
+    kept: Dict[str, List[Any]]
+    chosen: Dict[str, List[Any]]
 
     @property
-    def varying(self):
+    def varying(self) -> List[str]:
         """The columns whose values differ among the settings shown, in column order."""
         return [column for index, column in enumerate(self.values)
                 if len({key[index] for key in self.keys}) > 1]
 
 
-def choose_settings(summary, columns, chosen=None):
+def choose_settings(summary: pandas.DataFrame, columns: List[str],
+                    chosen: Optional[object] = None) -> SettingChoice:
     """The settings of the summary's rows to show: those whose values the reader chose (chosen:
     a mapping of column to a value or a list of values), else all when at most MOST_SHOWN, else
     an even choice of each varying column's values (see _thinned).
@@ -63,13 +73,15 @@ def choose_settings(summary, columns, chosen=None):
     keys = keys_of(summary, columns)
     if not keys:
         raise ValueError("the study holds no runs")
-    values = {}
+    values: Dict[str, List[Any]] = {}
     for index, column in enumerate(columns):
-        firsts = {}
+        firsts: Dict[KeyValue, Any] = {}
         for key, value in zip(keys, summary[column]):
             firsts.setdefault(key[index], value)
         values[column] = list(firsts.values())
-    kept, asked = {}, {}
+    kept: Dict[str, List[Any]] = {}
+    asked: Dict[str, List[Any]] = {}
+    wanted: Dict[int, Set[KeyValue]]
     if chosen:
         asked = _checked_choice(chosen, values)
         wanted = {columns.index(column): {key_value(value) for value in asked[column]}
@@ -89,11 +101,11 @@ def choose_settings(summary, columns, chosen=None):
     return SettingChoice(keys=shown, total=len(keys), values=values, kept=kept, chosen=asked)
 
 
-def _checked_choice(chosen, values):
+def _checked_choice(chosen: object, values: Dict[str, List[Any]]) -> Dict[str, List[Any]]:
     if not isinstance(chosen, Mapping):
         raise TypeError("settings is a dict of setting column to its values, such as "
                         "{'speed': [5, 10]}")
-    asked = {}
+    asked: Dict[str, List[Any]] = {}
     for column, wanted in chosen.items():
         if column not in values:
             raise ValueError(f"settings names {column!r}, which is no setting column of the "
@@ -110,20 +122,20 @@ def _checked_choice(chosen, values):
     return asked
 
 
-def _thinned(values):
+def _thinned(values: Dict[str, List[Any]]) -> Dict[str, List[Any]]:
     """Per varying column, the values kept: the column with the most values loses one at a time,
     its values kept an even spread from its first to its last, until the columns' counts
     multiply to at most MOST_SHOWN. So every value kept of one column is shown at the same values
     of the others (both update rules at the same speeds)."""
     counts = {column: len(known) for column, known in values.items() if len(known) > 1}
     while math.prod(counts.values()) > MOST_SHOWN:
-        widest = max(counts, key=counts.get)
+        widest = max(counts, key=counts.__getitem__)
         counts[widest] -= 1
     return {column: even_spread(values[column], count) for column, count in counts.items()
             if count < len(values[column])}
 
 
-def even_spread(values, count):
+def even_spread(values: List[Any], count: int) -> List[Any]:
     """count of the values, evenly spread from the first to the last, both kept (the first alone
     for a count of 1)."""
     if count == 1:
@@ -133,5 +145,5 @@ def even_spread(values, count):
     return [values[(2 * i * last + steps) // (2 * steps)] for i in range(count)]
 
 
-def _listed_values(values):
+def _listed_values(values: Iterable[object]) -> str:
     return _figure_words.listed([_figure_words.value_text(value) for value in values])

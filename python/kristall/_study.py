@@ -7,13 +7,22 @@ nucleation, attempts and delays where the tables name the rule, the field's size
 the laws of nucleation and delays), rows in field order.
 """
 
+from __future__ import annotations
+
 import dataclasses
 import io
+import os
 import pathlib
+from typing import Iterable, List, Mapping, Type, TypeVar, Union
 
 import pandas
 
 from . import _kristall
+
+# A table's path as study takes it; a folder as Study.from_folder takes it.
+_Path = Union[str, pathlib.Path]
+_Folder = Union[str, "os.PathLike[str]"]
+_Study = TypeVar("_Study", bound="Study")
 
 # The figure data's tables, in the order written.
 FIGURE_TABLES = ("tables", "summary", "curves", "avrami", "grain_sizes", "size_fits",
@@ -58,29 +67,29 @@ class Study:
     neighbours: pandas.DataFrame
 
     @property
-    def setting_columns(self):
+    def setting_columns(self) -> List[str]:
         """The columns that name a setting, leading every table."""
         columns = list(self.summary.columns)
         return columns[:columns.index("fields")]
 
-    def given(self, kind):
+    def given(self, kind: str) -> bool:
         """Whether the study was read from a table of kind (see ``tables``)."""
         return kind in set(self.tables["table"])
 
     @classmethod
-    def from_texts(cls, texts):
+    def from_texts(cls: Type[_Study], texts: Mapping[str, str]) -> _Study:
         """The study from each table's CSV text, keyed by the names in FIGURE_TABLES."""
         return cls(**{name: pandas.read_csv(io.StringIO(texts[name])) for name in FIGURE_TABLES})
 
     @classmethod
-    def from_folder(cls, folder):
+    def from_folder(cls: Type[_Study], folder: _Folder) -> _Study:
         """The study from a folder that ``kristall-report --figure-data`` wrote."""
         folder = pathlib.Path(folder)
         return cls.from_texts({name: (folder / f"{name}.csv").read_text()
                                for name in FIGURE_TABLES})
 
 
-def study(paths):
+def study(paths: Union[_Path, Iterable[_Path]]) -> Study:
     """Read kristall-run's tables (any number, any kinds, each told by its header; compressed as
     kristall-run writes them) as kristall-report reads them, and return the Study: the same
     numbers as ``kristall-report --figure-data``.

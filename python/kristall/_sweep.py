@@ -1,11 +1,23 @@
 """kristall.sweep: a sweep played as kristall-run plays it, its tables as DataFrames."""
 
+from __future__ import annotations
+
+from typing import Dict, Optional
+
+import pandas
+
 from . import _arguments, _kristall, _tables
 
 
-def sweep(speed=10, crystals=100, pause=1, seed=0, update=None, size=None, edges=None, runs=1,
-          stop_after=None, jobs=None, tables=_kristall.TABLE_NAMES, nucleation=None, attempts=None,
-          delays=None):
+def sweep(speed: _arguments.Series = 10, crystals: _arguments.Series = 100,
+          pause: _arguments.Series = 1, seed: _arguments.Series = 0,
+          update: Optional[_arguments.Names] = None, size: Optional[_arguments.Sizes] = None,
+          edges: Optional[_arguments.Names] = None, runs: _arguments.Whole = 1,
+          stop_after: Optional[_arguments.Whole] = None, jobs: Optional[_arguments.Whole] = None,
+          tables: _arguments.Names = _kristall.TABLE_NAMES,
+          nucleation: Optional[_arguments.Names] = None,
+          attempts: Optional[_arguments.Series] = None,
+          delays: Optional[_arguments.Names] = None) -> Dict[str, pandas.DataFrame]:
     """Play every combination of the settings and seeds, and return the study's tables.
 
     Parameters
