@@ -23,7 +23,6 @@ WINDOW_PACKAGES=(
     libzstd-dev         # ...and those stored as zstd with libzstd
     nlohmann-json3-dev  # kristall-run's manifests, kristall-report's reading of them and the
                         # manual's generator's declarations are JSON
-    libssl-dev          # SHA-256 of the outputs in kristall-run's manifests, checked by kristall-report
     python3             # ...from which a Python script writes the manual pages and completion
 )
 
