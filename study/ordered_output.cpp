@@ -84,6 +84,15 @@ void OrderedOutput::stop(const std::string& reason) {
     turn_.notify_all();
 }
 
+void OrderedOutput::stopFor(const char* lastingReason) {
+    const std::lock_guard lock(mutex_);
+    if (!stopping_) {
+        stopping_ = true;
+        lastingFailure_ = lastingReason;
+    }
+    turn_.notify_all();
+}
+
 bool OrderedOutput::stopping() const {
     const std::lock_guard lock(mutex_);
     return stopping_;
@@ -91,7 +100,7 @@ bool OrderedOutput::stopping() const {
 
 std::string OrderedOutput::failure() const {
     const std::lock_guard lock(mutex_);
-    return failure_;
+    return lastingFailure_ != nullptr ? std::string(lastingFailure_) : failure_;
 }
 
 void OrderedOutput::writeBytes(std::size_t channel, const std::string& bytes) {

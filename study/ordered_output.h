@@ -47,6 +47,9 @@ public:
 
     // Stops the sweep: threads waiting are released, and no further field begins.
     void stop(const std::string& reason);
+    // The same for a reason that lasts as long as the program (a message constant): takes no
+    // memory, so that a thread that has run out of it can still stop the sweep.
+    void stopFor(const char* lastingReason);
     bool stopping() const;
     // The first failure: why the sweep stopped.
     std::string failure() const;
@@ -77,6 +80,7 @@ private:
     std::array<std::string, CHANNEL_COUNT> gathered_;
     bool stopping_ = false;
     std::string failure_;
+    const char* lastingFailure_ = nullptr; // the failure when it came by stopFor
 };
 
 } // namespace kristall::study

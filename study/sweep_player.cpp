@@ -77,12 +77,12 @@ SweepOutcome playSweep(const StudyPlan& plan, const Channels& channels, const Sw
         }
     };
     // A thread that runs out of memory stops the sweep as a failed write does, rather than
-    // ending the process with its files in the making.
+    // ending the process with its files in the making; the stop itself takes no memory.
     const auto work = [&] {
         try {
             playFields();
         } catch (const std::bad_alloc&) {
-            ordered.stop(output::OUT_OF_MEMORY);
+            ordered.stopFor(output::OUT_OF_MEMORY);
         }
     };
 
