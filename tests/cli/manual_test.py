@@ -30,10 +30,17 @@ def help_options(program):
     return names
 
 
+def tool_environment(**settings):
+    """The environment for the system's own tools (groff, man): without the sanitizers' runtime
+    that the sanitizer build preloads for its programs, which would check the tools' own code."""
+    kept = {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
+    return {**kept, **settings}
+
+
 def rendered(program):
     done = subprocess.run(["groff", "-ww", "-man", "-Tutf8", page_of(program)],
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False,
-                          env={**os.environ, "LC_ALL": "C.UTF-8"})
+                          env=tool_environment(LC_ALL="C.UTF-8"))
     assert (done.returncode, done.stderr) == (0, b"")
     # groff's bold and underline by overstriking, taken out.
     return re.sub(r".\x08", "", done.stdout.decode())
@@ -48,7 +55,7 @@ def test_the_page_renders_without_warnings_and_has_every_section(program):
     assert f"{program} - " in text
     man = subprocess.run(["man", "--warnings", "-l", page_of(program)], stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, check=False,
-                         env={**os.environ, "MANPAGER": "cat", "MANWIDTH": "80"})
+                         env=tool_environment(MANPAGER="cat", MANWIDTH="80"))
     assert (man.returncode, man.stderr) == (0, b"")
 
 
