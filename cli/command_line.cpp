@@ -134,9 +134,7 @@ std::string CommandLine::help(std::size_t width) const {
     return text;
 }
 
-std::string CommandLine::versionLine() const {
-    return std::string(program_) + " " + std::string(VERSION) + "\n";
-}
+std::string CommandLine::versionLine() const { return programAndVersion(program_) + "\n"; }
 
 std::string CommandLine::listOfOptions() const {
     std::string names;

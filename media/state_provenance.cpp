@@ -17,7 +17,7 @@ Provenance stateProvenance(std::string_view program, const SimulationState& stat
                                          state.nucleation,
                                          std::int64_t{state.ATTEMPTS},
                                          state.delays};
-    return {std::string(program) + " " + std::string(kristall::VERSION),
+    return {programAndVersion(program),
             {},
             tables::settingLabel(settings) + ", step " + std::to_string(state.SCHRITT)};
 }

@@ -6,9 +6,7 @@
 
 namespace kristall::runner {
 
-std::string runnerSoftware() {
-    return std::string(PROGRAM.name()) + " " + std::string(kristall::VERSION);
-}
+std::string runnerSoftware() { return programAndVersion(PROGRAM.name()); }
 
 std::string fieldDescription(const study::StudyPlan& plan, const study::Field& field) {
     study::Field named = field;
