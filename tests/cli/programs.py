@@ -7,6 +7,7 @@ import pty
 import struct
 import subprocess
 import termios
+import threading
 
 PROGRAMS = {
     "kristall": os.environ["KRISTALL"],
@@ -15,6 +16,8 @@ PROGRAMS = {
     "kristall-plot": os.environ["KRISTALL_PLOT"],
 }
 VERSION = os.environ["KRISTALL_VERSION"]
+# A byte no help text contains, written behind a program's output on a terminal.
+END_MARKER = b"\x01"
 
 
 def environment():
@@ -54,21 +57,25 @@ def run_on_terminal(program, arguments, columns):
         process = subprocess.Popen([PROGRAMS[program], *arguments], stdout=side,
                                    stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
                                    env=environment())
-        os.close(side)
-        side = -1
+        # Bytes written to a terminal reach its controlling side later, and once the program's
+        # side is closed what is still on its way may be dropped. So the test keeps that side
+        # open and, once the program has ended, writes a marker behind its output: everything
+        # before the marker is everything the program wrote.
+        ended = {}
+
+        def mark_the_end():
+            ended["status"] = process.wait()
+            os.write(side, END_MARKER)
+
+        marker = threading.Thread(target=mark_the_end)
+        marker.start()
         shown = bytearray()
-        while True:
-            try:
-                chunk = os.read(controlling, 65536)
-            except OSError:  # EIO: the program's side is closed
-                break
-            if not chunk:
-                break
-            shown += chunk
+        while not shown.endswith(END_MARKER):
+            shown += os.read(controlling, 65536)
+        marker.join()
         error = process.stderr.read()
         process.stderr.close()
-        return process.wait(), bytes(shown), error
+        return ended["status"], bytes(shown[:-len(END_MARKER)]), error
     finally:
         os.close(controlling)
-        if side >= 0:
-            os.close(side)
+        os.close(side)

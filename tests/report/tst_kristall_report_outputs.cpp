@@ -350,9 +350,16 @@ void KristallReportOutputsTest::progressLineOnlyOnATerminal() {
         QCOMPARE(shown, QByteArray());
         return;
     }
-    for (QByteArray more; !(more = readSome(screen, 0)).isEmpty();) {
+    // What the report wrote last may still be on its way to this side: a marker written behind
+    // it once the report has ended says when all of it is here.
+    constexpr char END_MARKER = '\x01';
+    QCOMPARE(::write(replica, &END_MARKER, 1), ssize_t{1});
+    while (!shown.endsWith(END_MARKER)) {
+        const QByteArray more = readSome(screen, 60'000);
+        QVERIFY2(!more.isEmpty(), "the end marker did not arrive");
         shown += more;
     }
+    shown.chop(1);
     QVERIFY2(shown.contains("0/1 tables"), shown.constData());
     QVERIFY2(shown.endsWith("\r\x1b[K"), shown.constData());
 }
