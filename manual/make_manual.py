@@ -40,6 +40,7 @@ def plot_declarations():
     _package_without_binding()
     _figure_content = importlib.import_module("kristall._figure_content")
     _plot = importlib.import_module("kristall._plot")
+    _version = importlib.import_module("kristall._version")
 
     parser = _plot._parser()  # pylint: disable=protected-access
     options = []
@@ -63,7 +64,7 @@ def plot_declarations():
         options.append(entry)
     return {
         "program": _plot.PROGRAM,
-        "version": _plot.__version__,
+        "version": _version.__version__,
         "usage": f"Usage: {_plot.PROGRAM} [options] {operands['name']}...",
         "description": parser.description,
         "options": options,

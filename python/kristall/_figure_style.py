@@ -8,7 +8,7 @@ from typing import TYPE_CHECKING, Any, ContextManager, Dict, Optional, Tuple
 
 import matplotlib
 
-from ._version import __version__
+from ._version import PLOT_PROGRAM_AND_VERSION
 
 if TYPE_CHECKING:
     from matplotlib.axes import Axes
@@ -44,7 +44,7 @@ ERROR_CAP_SIZE = 1.5
 TICK_LENGTH = 2.5
 
 HASH_SALT = "kristall"
-CREATOR = f"kristall-plot {__version__}"
+CREATOR = PLOT_PROGRAM_AND_VERSION
 # Per format: what the file says of itself; no date, so the same figure gives the same bytes.
 METADATA: Dict[str, Dict[str, Optional[str]]] = {
     "pdf": {"Creator": CREATOR, "CreationDate": None, "ModDate": None},

@@ -21,9 +21,9 @@ from types import FrameType
 from typing import Any, Callable, Dict, List, NoReturn, Optional, Sequence, Tuple, TypeVar
 
 from . import _command_line, _figure, _figure_content, _figure_layout, _study
-from ._version import __version__
+from ._version import PLOT_PROGRAM as PROGRAM
+from ._version import PLOT_PROGRAM_AND_VERSION
 
-PROGRAM = "kristall-plot"
 CAPTION_SUFFIX = ".caption.txt"
 SMALLEST_DPI = 50
 LARGEST_DPI = 1200
@@ -113,7 +113,7 @@ def _parser() -> argparse.ArgumentParser:
                      "number, as kristall-report reads them) and write its caption beside it, as "
                      f"FILE{CAPTION_SUFFIX}.")
     parser.add_argument("tables", nargs="+", metavar="TABLE")
-    parser.add_argument("--version", action="version", version=f"{PROGRAM} {__version__}",
+    parser.add_argument("--version", action="version", version=PLOT_PROGRAM_AND_VERSION,
                         help=_command_line.VERSION_HELP)
     parser.add_argument("-o", "--output", required=True, action=_Once, metavar="FILE",
                         help="the figure: FILE.pdf, FILE.svg or FILE.png")
