@@ -1,6 +1,7 @@
 #include "study/plan.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace kristall::study {
@@ -27,6 +28,19 @@ std::int64_t ValueSeries::maximum() const {
         largest = std::max({largest, range.first, range.last});
     }
     return largest;
+}
+
+std::array<std::int64_t, SWEEP_SERIES> seriesSizes(const SweepPlan& sweep) {
+    return {sweep.speed.size(),
+            sweep.crystals.size(),
+            sweep.pause.size(),
+            std::ssize(sweep.updates),
+            std::ssize(sweep.sizes),
+            std::ssize(sweep.edges),
+            std::ssize(sweep.nucleations),
+            sweep.attempts.size(),
+            std::ssize(sweep.delays),
+            sweep.seed.size()};
 }
 
 } // namespace kristall::study

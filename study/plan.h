@@ -106,6 +106,11 @@ struct SweepPlan {
     bool namesFields = false;
 };
 
+// The number of values each of a sweep's ten series holds; their product is the sweep's count of
+// fields.
+inline constexpr std::size_t SWEEP_SERIES = 10;
+std::array<std::int64_t, SWEEP_SERIES> seriesSizes(const SweepPlan& sweep);
+
 struct StudyPlan {
     SweepPlan sweep;
     std::int32_t runs = 1;                      // runs per field, on one random sequence

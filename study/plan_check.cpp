@@ -300,13 +300,7 @@ CheckedPlan checkPlan(const GivenPlan& given, int defaultJobs) {
 
     // Every count of fields a sweep's parts are numbered by must fit 64 bits.
     Wide fields = 1;
-    for (const Wide count :
-         {Wide{sweep.speed.size()}, Wide{sweep.crystals.size()}, Wide{sweep.pause.size()},
-          Wide{sweep.seed.size()}, Wide{static_cast<std::int64_t>(sweep.updates.size())},
-          Wide{static_cast<std::int64_t>(sweep.sizes.size())},
-          Wide{static_cast<std::int64_t>(sweep.edges.size())},
-          Wide{static_cast<std::int64_t>(sweep.nucleations.size())}, Wide{sweep.attempts.size()},
-          Wide{static_cast<std::int64_t>(sweep.delays.size())}}) {
+    for (const std::int64_t count : seriesSizes(sweep)) {
         fields *= count;
         if (fields > Wide{std::numeric_limits<std::int64_t>::max()}) {
             return PlanRefusal{Setting::Seed, RefusalReason::TooManyFields};

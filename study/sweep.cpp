@@ -2,6 +2,9 @@
 
 #include "tables/field_label.h"
 
+#include <functional>
+#include <numeric>
+
 namespace kristall::study {
 
 namespace {
@@ -11,6 +14,32 @@ std::int64_t fieldsInPart(std::int64_t total, const Part& part) {
     const std::int64_t first = part.number - 1;
     return total <= first ? 0 : (total - first + part.count - 1) / part.count;
 }
+
+// The whole sweep's count of fields; the plan check refuses a sweep whose count 64 bits do not
+// hold.
+std::int64_t wholeFieldCount(const SweepPlan& plan) {
+    const auto sizes = seriesSizes(plan);
+    return std::reduce(sizes.begin(), sizes.end(), std::int64_t{1}, std::multiplies<>());
+}
+
+// A number taken apart into the digits of a mixed radix, lowest first: each call gives the next
+// digit, in the base given.
+class MixedRadixDigits {
+public:
+    explicit MixedRadixDigits(std::int64_t number)
+        : rest_(number) {}
+
+    std::int64_t next(std::int64_t base) {
+        const std::int64_t digit = rest_ % base;
+        rest_ /= base;
+        return digit;
+    }
+
+    std::size_t nextIndex(std::int64_t base) { return static_cast<std::size_t>(next(base)); }
+
+private:
+    std::int64_t rest_;
+};
 
 } // namespace
 
@@ -50,55 +79,35 @@ Sweep::Sweep(const SweepPlan& plan)
     , namesDelays_(plan.namesDelays)
     , seed_(plan.seed)
     , part_(plan.part)
-    ,
-    // The plan check refuses a sweep whose fields a 64-bit count does not hold.
-    count_(fieldsInPart(speed_.size() * crystals_.size() * pause_.size() *
-                            static_cast<std::int64_t>(updates_.size()) *
-                            static_cast<std::int64_t>(sizes_.size()) *
-                            static_cast<std::int64_t>(edges_.size()) *
-                            static_cast<std::int64_t>(nucleations_.size()) * attempts_.size() *
-                            static_cast<std::int64_t>(delays_.size()) * seed_.size(),
-                        part_)) {}
+    , count_(fieldsInPart(wholeFieldCount(plan), part_)) {}
 
 Field Sweep::fieldAt(std::int64_t index) const {
-    std::int64_t whole = part_.number - 1 + index * part_.count;
-    const std::int64_t seed = whole % seed_.size();
-    whole /= seed_.size();
-    const auto delayLaws = static_cast<std::int64_t>(delays_.size());
-    const std::int64_t delays = whole % delayLaws;
-    whole /= delayLaws;
-    const std::int64_t attempts = whole % attempts_.size();
-    whole /= attempts_.size();
-    const auto nucleationLaws = static_cast<std::int64_t>(nucleations_.size());
-    const std::int64_t nucleation = whole % nucleationLaws;
-    whole /= nucleationLaws;
-    const auto edgeKinds = static_cast<std::int64_t>(edges_.size());
-    const std::int64_t edges = whole % edgeKinds;
-    whole /= edgeKinds;
-    const auto sizes = static_cast<std::int64_t>(sizes_.size());
-    const std::int64_t size = whole % sizes;
-    whole /= sizes;
-    const auto rules = static_cast<std::int64_t>(updates_.size());
-    const std::int64_t update = whole % rules;
-    whole /= rules;
-    const std::int64_t pause = whole % pause_.size();
-    whole /= pause_.size();
-    const std::int64_t crystals = whole % crystals_.size();
-    whole /= crystals_.size();
+    // The whole sweep's field number: the seed changes fastest, the speed slowest.
+    MixedRadixDigits digits(part_.number - 1 + index * part_.count);
+    const std::int64_t seed = digits.next(seed_.size());
+    const std::size_t delays = digits.nextIndex(std::ssize(delays_));
+    const std::int64_t attempts = digits.next(attempts_.size());
+    const std::size_t nucleation = digits.nextIndex(std::ssize(nucleations_));
+    const std::size_t edges = digits.nextIndex(std::ssize(edges_));
+    const std::size_t size = digits.nextIndex(std::ssize(sizes_));
+    const std::size_t update = digits.nextIndex(std::ssize(updates_));
+    const std::int64_t pause = digits.next(pause_.size());
+    const std::int64_t crystals = digits.next(crystals_.size());
+    const std::int64_t speed = digits.next(speed_.size());
     Field field;
-    field.settings = {static_cast<int>(speed_.at(whole)), static_cast<int>(crystals_.at(crystals)),
+    field.settings = {static_cast<int>(speed_.at(speed)), static_cast<int>(crystals_.at(crystals)),
                       static_cast<int>(pause_.at(pause))};
-    field.update = updates_[static_cast<std::size_t>(update)];
+    field.update = updates_[update];
     field.namesUpdateRule = namesUpdateRule_;
-    const FieldSize& fieldSize = sizes_[static_cast<std::size_t>(size)];
-    field.shape = {fieldSize.width, fieldSize.height, edges_[static_cast<std::size_t>(edges)]};
+    const FieldSize& fieldSize = sizes_[size];
+    field.shape = {fieldSize.width, fieldSize.height, edges_[edges]};
     field.namesSize = namesSize_;
     field.namesEdges = namesEdges_;
-    field.nucleation = nucleations_[static_cast<std::size_t>(nucleation)];
+    field.nucleation = nucleations_[nucleation];
     field.namesNucleation = namesNucleation_;
     field.attempts = static_cast<std::int32_t>(attempts_.at(attempts));
     field.namesAttempts = namesAttempts_;
-    field.delays = delays_[static_cast<std::size_t>(delays)];
+    field.delays = delays_[delays];
     field.namesDelays = namesDelays_;
     field.seed = static_cast<std::uint32_t>(seed_.at(seed));
     return field;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <stop_token>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kristall::study {
@@ -67,6 +68,82 @@ TEST(SweepOfSeries, PlaysEveryCombinationInTheSeriesOrderSpeedSlowestSeedFastest
                                         "20/100/5 seed 9", "20/100/5 seed 0", "20/100/5 seed 1",
                                         "3/100/1 seed 9", "3/100/1 seed 0", "3/100/1 seed 1",
                                         "3/100/5 seed 9", "3/100/5 seed 0", "3/100/5 seed 1"}));
+}
+
+// Every setting of a field as one comparable value.
+using FieldValues = std::tuple<int, int, int, UpdateRule, std::int32_t, std::int32_t, Edges,
+                               NucleationLaw, std::int32_t, DelayLaw, std::uint32_t>;
+
+FieldValues valuesOf(const Field& field) {
+    return {field.settings.speed,
+            field.settings.crystalCount,
+            field.settings.pause,
+            field.update,
+            field.shape.width,
+            field.shape.height,
+            field.shape.edges,
+            field.nucleation,
+            field.attempts,
+            field.delays,
+            field.seed};
+}
+
+// All ten series of two values each, and parts of the sweep: the fields come in nested order,
+// the speed slowest, then crystals, pause, rule, size, edges, nucleation, attempts, delays and the
+// seed fastest; part K of N plays the whole sweep's fields K, K + N, K + 2N, ...
+TEST(SweepOfSeries, NestsAllItsSeriesAndDealsTheFieldsToItsParts) {
+    SweepPlan plan;
+    plan.speed = ValueSeries(std::vector<ValueRange>{{7, 7}, {2, 2}});
+    plan.crystals = ValueSeries(std::vector<ValueRange>{{50, 60, 10}});
+    plan.pause = ValueSeries(std::vector<ValueRange>{{3, 1, -2}});
+    plan.updates = {UpdateRule::InPlace, UpdateRule::NextStep};
+    plan.sizes = {FieldSize{40, 30}, FieldSize{8, 9}};
+    plan.edges = {Edges::Closed, Edges::Periodic};
+    plan.nucleations = {NucleationLaw::Continuous, NucleationLaw::Saturation};
+    plan.attempts = ValueSeries(std::vector<ValueRange>{{4, 5}});
+    plan.delays = {DelayLaw::PerDirection, DelayLaw::PerCrystal};
+    plan.seed = ValueSeries(std::vector<ValueRange>{{11, 11}, {0, 0}});
+
+    std::vector<FieldValues> nested;
+    for (const int speed : {7, 2}) {
+        for (const int crystals : {50, 60}) {
+            for (const int pause : {3, 1}) {
+                for (const UpdateRule update : plan.updates) {
+                    for (const FieldSize& size : plan.sizes) {
+                        for (const Edges edges : plan.edges) {
+                            for (const NucleationLaw nucleation : plan.nucleations) {
+                                for (const std::int32_t attempts : {4, 5}) {
+                                    for (const DelayLaw delays : plan.delays) {
+                                        for (const std::uint32_t seed : {11U, 0U}) {
+                                            nested.emplace_back(speed, crystals, pause, update,
+                                                                size.width, size.height, edges,
+                                                                nucleation, attempts, delays, seed);
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    ASSERT_EQ(nested.size(), std::size_t{1024});
+
+    for (const Part part : {Part{1, 1}, Part{2, 3}, Part{3, 3}, Part{1, 1024}, Part{5, 1030}}) {
+        plan.part = part;
+        const Sweep sweep(plan);
+        std::vector<FieldValues> played;
+        for (std::int64_t i = 0; i < sweep.fieldCount(); ++i) {
+            played.push_back(valuesOf(sweep.fieldAt(i)));
+        }
+        std::vector<FieldValues> dealt;
+        for (auto whole = static_cast<std::size_t>(part.number - 1); whole < nested.size();
+             whole += static_cast<std::size_t>(part.count)) {
+            dealt.push_back(nested[whole]);
+        }
+        EXPECT_EQ(played, dealt) << "part " << part.number << "/" << part.count;
+    }
 }
 
 // A sweep of fields cut after a few steps, its runs table kept in memory.
