@@ -19,31 +19,24 @@ namespace {
 // An argument can never hold a NUL byte, so this stands for an option given without a value.
 const std::string NO_VALUE(1, '\0');
 
-constexpr const char* HELP_NAMES = "-h,-?,--help,--help-all";
 constexpr const char* HELP_DESCRIPTION = "Displays help on commandline options.";
-constexpr const char* VERSION_NAME = "--version";
 constexpr const char* VERSION_DESCRIPTION = "Displays version information.";
 // The column of --help that holds the options' names, before their descriptions.
 constexpr std::size_t OPTION_COLUMN = 26;
 
-std::vector<std::string> namesIn(const std::string& names) {
-    std::vector<std::string> split;
-    std::size_t begin = 0;
-    while (begin <= names.size()) {
-        const std::size_t end = std::min(names.find(',', begin), names.size());
-        split.push_back(names.substr(begin, end - begin));
-        begin = end + 1;
+// Names joined by commas: how CLI11 takes an option's names, and how --help shows them.
+std::string commaJoined(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) {
+        joined += (joined.empty() ? "" : ",") + name;
     }
-    return split;
+    return joined;
 }
 
 // An option's label in --help: its names as one writes them, then its value's name.
 std::string labelOf(const OptionEntry& entry) {
-    std::string label;
-    for (const std::string& name : entry.names) {
-        label += (label.empty() ? "" : ",") + name;
-    }
-    return entry.valueName.empty() ? label : label + " <" + entry.valueName + ">";
+    const std::string names = commaJoined(entry.names);
+    return entry.valueName.empty() ? names : names + " <" + entry.valueName + ">";
 }
 
 ValueCompletion completionOf(output::OutputKind kind) {
@@ -71,10 +64,12 @@ CommandLine::CommandLine(std::string_view program, std::string description)
     , app_(std::make_unique<CLI::App>(description_, std::string(program))) {
     app_->set_help_flag();
     app_->allow_extras();
-    help_ = app_->add_flag(HELP_NAMES)->description(HELP_DESCRIPTION);
-    entries_.push_back({namesIn(HELP_NAMES), {}, HELP_DESCRIPTION, ValueCompletion::None, {}});
-    version_ = app_->add_flag(VERSION_NAME)->description(VERSION_DESCRIPTION);
-    entries_.push_back({{VERSION_NAME}, {}, VERSION_DESCRIPTION, ValueCompletion::None, {}});
+    const std::vector<std::string> helpNames(HELP_NAMES.begin(), HELP_NAMES.end());
+    help_ = app_->add_flag(commaJoined(helpNames))->description(HELP_DESCRIPTION);
+    entries_.push_back({helpNames, {}, HELP_DESCRIPTION, ValueCompletion::None, {}});
+    const std::string versionName(VERSION_NAME);
+    version_ = app_->add_flag(versionName)->description(VERSION_DESCRIPTION);
+    entries_.push_back({{versionName}, {}, VERSION_DESCRIPTION, ValueCompletion::None, {}});
 }
 
 CommandLine::~CommandLine() = default;
@@ -141,7 +136,7 @@ std::string CommandLine::listOfOptions() const {
     for (const Option& option : options_) {
         names += "--" + option.name + ", ";
     }
-    return names + "--help, " + VERSION_NAME;
+    return names + "--help, " + std::string(VERSION_NAME);
 }
 
 std::optional<std::variant<HelpRequest, UsageError>> CommandLine::parse(int argc,

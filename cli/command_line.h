@@ -9,6 +9,7 @@
 #include "cli/program.h"
 #include "output/output_set.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,10 @@ namespace kristall::cli {
 // The refusal of the text given for an option: what the option accepts, then the text, as both
 // programs word it ("--speed accepts ..., not \"25\"").
 std::string refusal(std::string_view accepts, std::string_view given);
+
+// The names that ask a program for its help, and the one that asks for its version.
+inline constexpr std::array<std::string_view, 4> HELP_NAMES{"-h", "-?", "--help", "--help-all"};
+inline constexpr std::string_view VERSION_NAME = "--version";
 
 // What the shell offers to complete an option's value with.
 enum class ValueCompletion : std::uint8_t {

@@ -4,6 +4,7 @@
 #include "output/standard_streams.h"
 #include "window/desktop_session.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -19,17 +20,10 @@ constexpr const char* DESCRIPTION =
     "\n"
     "Any other argument goes to Qt, which reads its own options such as -platform NAME.";
 
-constexpr std::array<std::string_view, 4> HELP_ARGUMENTS{"-h", "-?", "--help", "--help-all"};
-constexpr std::string_view VERSION_ARGUMENT = "--version";
 constexpr std::string_view END_OF_OPTIONS = "--";
 
 bool isHelp(std::string_view argument) {
-    for (const std::string_view help : HELP_ARGUMENTS) {
-        if (argument == help) {
-            return true;
-        }
-    }
-    return false;
+    return std::find(HELP_NAMES.begin(), HELP_NAMES.end(), argument) != HELP_NAMES.end();
 }
 
 } // namespace
@@ -52,7 +46,7 @@ std::optional<int> answerWithoutWindow(int argc, const char* const* argv) {
             break;
         }
         const bool help = isHelp(argument);
-        if (help || argument == VERSION_ARGUMENT) {
+        if (help || argument == VERSION_NAME) {
             const std::unique_ptr<CommandLine> line = makeWindowCommandLine();
             const std::string text = help ? line->help(helpWidth()) : line->versionLine();
             return output::printHelp(std::string(WINDOW_PROGRAM), text) ? EXIT_DONE

@@ -6,6 +6,7 @@
 
 #include "cli/command_line.h"
 #include "cli/program.h"
+#include "window/window_program.h"
 
 #include <array>
 #include <memory>
@@ -13,7 +14,7 @@
 
 namespace kristall::cli {
 
-inline constexpr std::string_view WINDOW_PROGRAM = "kristall";
+using ::WINDOW_PROGRAM;
 
 // kristall's options, declared once for --help, the manual page and the shell completion.
 std::unique_ptr<CommandLine> makeWindowCommandLine();

@@ -10,6 +10,7 @@
 #include "screen_placement.h"
 #include "simulation/simulation.h"
 #include "ui_Unit1.h"
+#include "window_program.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,7 +98,7 @@ void TKristallForm::savePicture() {
     // The picture as it is at the request, encoded at once: the run goes on while the dialog is
     // open, and the dialog's event loop keeps the timer ticking.
     const std::vector<std::uint8_t> png = kristall::media::encodePng(
-        KristallImage->picture(), kristall::media::stateProvenance("kristall", simulation_));
+        KristallImage->picture(), kristall::media::stateProvenance(WINDOW_PROGRAM, simulation_));
     const QString path = pictureFile_.ask(this);
     if (path.isEmpty()) {
         return;
