@@ -18,7 +18,6 @@ namespace kristall::output {
 namespace {
 
 constexpr int STANDARD_OUTPUT = 1;
-constexpr const char* STANDARD_OUTPUT_NAME = "-";
 constexpr const char* OWN_FILE = "; give each output its own file";
 // A name no frame has, to try making a file in the frames folder.
 constexpr const char* FRAMES_PROBE_NAME = ".kristall-frames-probe";

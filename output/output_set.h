@@ -21,6 +21,9 @@
 
 namespace kristall::output {
 
+// The name that stands for the standard output where an output may go there.
+inline constexpr std::string_view STANDARD_OUTPUT_NAME = "-";
+
 enum class OutputKind : std::uint8_t {
     File,         // one file the user names (a table, a figure, a summary)
     FieldFile,    // one file per field: the name as given for one field, tagged in a sweep; "-"
@@ -76,7 +79,9 @@ public:
     void ask(std::size_t output, std::string path);
     const std::string& path(std::size_t output) const { return paths_[output]; }
     bool asked(std::size_t output) const { return !paths_[output].empty(); }
-    bool onStandardOutput(std::size_t output) const { return paths_[output] == "-"; }
+    bool onStandardOutput(std::size_t output) const {
+        return paths_[output] == STANDARD_OUTPUT_NAME;
+    }
     // Whether any output asked for is written to a file of its own.
     bool writesFiles() const;
 

@@ -211,7 +211,7 @@ cli::Parsed<RunnerCommand> parseCommandLine(int argc, const char* const* argv, i
         return cli::UsageError{std::move(refusal)};
     }
     if (const std::string* text = line.value(MANIFEST_NAME)) {
-        if (text->empty() || *text == "-") {
+        if (text->empty() || *text == output::STANDARD_OUTPUT_NAME) {
             return cli::UsageError{cli::refusal(MANIFEST_ACCEPTS, *text)};
         }
         command.manifest = *text;

@@ -19,11 +19,10 @@ namespace kristall::runner {
 namespace {
 
 constexpr int MS_PER_CENTISECOND = 10;
-constexpr std::string_view STANDARD_OUTPUT_NAME = "-";
 
 // Whether the output goes to the standard output: the one field's file, never tagged.
 bool writesStandardOutput(const FieldOutputPlace& place) {
-    return place.path == STANDARD_OUTPUT_NAME;
+    return place.path == output::STANDARD_OUTPUT_NAME;
 }
 
 // A file of the field's end, encoded whole from the last picture or state, finished and handed

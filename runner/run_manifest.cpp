@@ -3,6 +3,7 @@
 #include "output/checked_file.h"
 #include "output/file_digest.h"
 #include "output/messages.h"
+#include "output/output_set.h"
 #include "runner/command_line.h"
 #include "runner/manifest_plan.h"
 #include "runner/quoted_command.h"
@@ -93,7 +94,7 @@ std::string manifestText(const study::StudyPlan& plan, const RunRecord& record,
     Json outputs = Json::array();
     for (const RecordedOutput& output : record.outputs) {
         Json entry{{"option", output.option}, {"path", output.path}};
-        if (output.path == "-") {
+        if (output.path == output::STANDARD_OUTPUT_NAME) {
             entry["standard_output"] = true;
         } else {
             auto digest = output::digestOfFile(output.path);

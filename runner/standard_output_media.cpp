@@ -11,14 +11,14 @@ namespace kristall::runner {
 namespace {
 
 constexpr int STANDARD_OUTPUT = 1;
-constexpr const char* STANDARD_OUTPUT_NAME = "-";
 
 } // namespace
 
 std::string standardOutputMediaRefusal(const RunnerCommand& command) {
     const std::span<const RunnerOutput> outputs = runnerOutputs();
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        if (outputs[i].makeFieldOutput == nullptr || command.outputs[i] != STANDARD_OUTPUT_NAME) {
+        if (outputs[i].makeFieldOutput == nullptr ||
+            command.outputs[i] != output::STANDARD_OUTPUT_NAME) {
             continue;
         }
         const std::string option(outputs[i].output.option);
