@@ -119,20 +119,19 @@ void checkMergedSet(const std::vector<std::string>& tables,
             optionsGiven.insert(claims[t]->output->option);
         }
     }
-    const ManifestRecord* reference = nullptr;
     for (const ManifestRecord& manifest : manifests) {
-        const bool namedByTable = std::any_of(claims.begin(), claims.end(), [&](const auto& claim) {
-            return claim && claim->manifest == &manifest;
-        });
-        if (!ofPlan(manifest, plan) && namedByTable) {
-            continue;
-        }
         if (!ofPlan(manifest, plan)) {
-            problems.add(quotedPath(manifest.path) + " belongs to another plan (" +
-                         manifest.partName() + ")");
+            // A manifest of another plan that a table belongs to is named with that table.
+            const bool namedByTable =
+                std::any_of(claims.begin(), claims.end(), [&](const auto& claim) {
+                    return claim && claim->manifest == &manifest;
+                });
+            if (!namedByTable) {
+                problems.add(quotedPath(manifest.path) + " belongs to another plan (" +
+                             manifest.partName() + ")");
+            }
             continue;
         }
-        reference = &manifest;
         const auto [place, added] = parts.emplace(manifest.partNumber, &manifest);
         if (!added) {
             problems.add(manifest.partName() + " is given twice (" +
@@ -140,11 +139,10 @@ void checkMergedSet(const std::vector<std::string>& tables,
                          ")");
         }
     }
-    for (std::int64_t number = 1; number <= plan.second && reference != nullptr; ++number) {
+    // The plan is one of the manifests', so parts holds at least one of its parts.
+    for (std::int64_t number = 1; number <= plan.second; ++number) {
         if (!parts.contains(number)) {
-            ManifestRecord missing = *reference;
-            missing.partNumber = number;
-            problems.add(missing.partName() + " is missing");
+            problems.add(partName(number, plan.second, plan.first) + " is missing");
         }
     }
     for (const auto& [number, manifest] : parts) {

@@ -43,9 +43,13 @@ RecordedFile recordedFile(const Json& entry) {
 
 } // namespace
 
-std::string ManifestRecord::partName() const {
-    return "part " + std::to_string(partNumber) + "/" + std::to_string(partCount) + " of plan " +
+std::string partName(std::int64_t number, std::int64_t count, const std::string& planIdentity) {
+    return "part " + std::to_string(number) + "/" + std::to_string(count) + " of plan " +
            planIdentity.substr(0, SHOWN_IDENTITY_DIGITS);
+}
+
+std::string ManifestRecord::partName() const {
+    return report::partName(partNumber, partCount, planIdentity);
 }
 
 bool isManifestOperand(const std::string& path) {

@@ -31,9 +31,12 @@ struct ManifestRecord {
     std::string workingDirectory; // where the command ran, which its relative paths start from
     std::vector<RecordedFile> outputs;
 
-    // "part 2/4 of plan 0123456789ab": the part and the start of the plan's identity.
+    // This manifest's part, named as partName names it.
     std::string partName() const;
 };
+
+// "part 2/4 of plan 0123456789ab": a part of a plan, named by the start of its identity.
+std::string partName(std::int64_t number, std::int64_t count, const std::string& planIdentity);
 
 // Whether an operand is a manifest rather than a table: its name ends in .json (in any case),
 // or it is a regular file whose first byte is '{', which no table starts with (a pipe or a

@@ -43,8 +43,7 @@ std::vector<std::string> compressWords() {
 const char* const TABLES_NAME = "TABLE.csv";
 const char* const TABLES_DESCRIPTION =
     "Tables written by kristall-run and their manifests (.json); - reads one table from standard "
-    "input; put -- before the first "
-    "name that starts with - and is not -.";
+    "input; put -- before the first name that starts with - and is not -.";
 
 } // namespace
 
