@@ -45,15 +45,7 @@ bin="$root/usr/bin"
 for program in kristall-run kristall-report kristall-plot kristall; do
     PYTHONPATH="$root/usr/$site" check_version "$bin/$program" "$program" "$VERSION"
 done
-tables="$WORK/tables"
-mkdir "$tables"
-"$bin/kristall-run" --seed 1..5 --runs-csv "$tables/runs.csv" --steps-csv "$tables/steps.csv" \
-    >/dev/null
-"$bin/kristall-report" "$tables/runs.csv" "$tables/steps.csv" --summary "$tables/summary.csv"
-test -s "$tables/summary.csv"
-PYTHONPATH="$root/usr/$site" "$bin/kristall-plot" "$tables/runs.csv" "$tables/steps.csv" \
-    -o "$tables/figure.svg"
-grep -q "kristall-plot" "$tables/figure.svg"
+check_programs_play "$bin" "$WORK/tables" "$root/usr/$site"
 
 # Errors fail the test; warnings are shown.
 lintian --fail-on error "$package"

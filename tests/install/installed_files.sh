@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Checks on an installed tree, sourced by the installation tests.
 
 LIST="$(dirname "${BASH_SOURCE[0]}")/installed_files.txt"
@@ -67,4 +68,23 @@ check_version() {
         echo "$1 --version says \"$said\", not \"$2 $3\"" >&2
         return 1
     fi
+}
+
+# check_programs_play BIN FOLDER PYTHONPATH...: the installed programs in BIN at work, in FOLDER:
+# kristall-run plays a short sweep, kristall-report summarises its tables, and kristall-plot
+# draws them, once with each PYTHONPATH given ("" for none).
+check_programs_play() {
+    local bin="$1" tables="$2" pythonpath
+    shift 2
+    mkdir "$tables"
+    "$bin/kristall-run" --seed 1..5 --runs-csv "$tables/runs.csv" \
+        --steps-csv "$tables/steps.csv" >/dev/null
+    "$bin/kristall-report" "$tables/runs.csv" "$tables/steps.csv" --summary "$tables/summary.csv"
+    test -s "$tables/summary.csv"
+    for pythonpath in "$@"; do
+        rm -f "$tables/figure.svg"
+        PYTHONPATH="$pythonpath" "$bin/kristall-plot" "$tables/runs.csv" "$tables/steps.csv" \
+            -o "$tables/figure.svg"
+        grep -q "kristall-plot" "$tables/figure.svg"
+    done
 }

@@ -60,17 +60,6 @@ import kristall
 assert kristall.__file__ == '$site/kristall/__init__.py', kristall.__file__
 assert kristall.__version__ == '$VERSION', kristall.__version__
 "
-tables="$WORK/tables"
-mkdir "$tables"
-"$prefix/bin/kristall-run" --seed 1..5 --runs-csv "$tables/runs.csv" --steps-csv "$tables/steps.csv" \
-    >/dev/null
-"$prefix/bin/kristall-report" "$tables/runs.csv" "$tables/steps.csv" --summary "$tables/summary.csv"
-test -s "$tables/summary.csv"
 # kristall-plot finds the package installed beside it by itself, and through PYTHONPATH.
-for pythonpath in "" "$site"; do
-    rm -f "$tables/figure.svg"
-    PYTHONPATH="$pythonpath" "$prefix/bin/kristall-plot" "$tables/runs.csv" "$tables/steps.csv" \
-        -o "$tables/figure.svg"
-    grep -q "kristall-plot" "$tables/figure.svg"
-done
+check_programs_play "$prefix/bin" "$WORK/tables" "" "$site"
 echo "installed into prefixes, each under its own"

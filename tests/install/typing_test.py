@@ -27,6 +27,20 @@ def _mypy(folder, *arguments, sources=False):
         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, cwd=folder, env=environment)
 
 
+def _mypy_on_lines(tmp_path_factory, name, lines):
+    """mypy's report on a script name.py that imports kristall, then holds lines, one a line
+    from its line 2 on."""
+    folder = tmp_path_factory.mktemp(name)
+    script = folder / f"{name}.py"
+    script.write_text("import kristall\n" + "".join(f"{line}\n" for line in lines))
+    return _mypy(folder, str(script)).stdout
+
+
+def _said_on(report, name, line):
+    """What mypy's report says on line of the script name.py."""
+    return [said for said in report.splitlines() if said.startswith(f"{name}.py:{line}:")]
+
+
 def test_the_package_checks_strictly(tmp_path):
     checked = _mypy(tmp_path, "-p", "kristall", sources=True)
     assert checked.returncode == 0, checked.stdout
@@ -61,17 +75,14 @@ REVEALED = [
 @pytest.fixture(scope="module")
 def revealed(tmp_path_factory):
     """mypy's report on a script revealing each expression of REVEALED, line by line."""
-    folder = tmp_path_factory.mktemp("revealed")
-    script = folder / "revealed.py"
-    script.write_text("import kristall\n" + "".join(f"reveal_type({expression})\n"
-                                                    for expression, _ in REVEALED))
-    return _mypy(folder, str(script)).stdout
+    return _mypy_on_lines(tmp_path_factory, "revealed",
+                          [f"reveal_type({expression})" for expression, _ in REVEALED])
 
 
 @pytest.mark.parametrize("line, expression, expected",
                          [(line, *case) for line, case in enumerate(REVEALED, start=2)])
 def test_the_types_are_the_packages(revealed, line, expression, expected):
-    said = [said for said in revealed.splitlines() if said.startswith(f"revealed.py:{line}:")]
+    said = _said_on(revealed, "revealed", line)
     assert said == [f'revealed.py:{line}: note: Revealed type is "{expected}"'], revealed
 
 
@@ -90,14 +101,11 @@ REFUSED = [
 @pytest.fixture(scope="module")
 def refused(tmp_path_factory):
     """mypy's report on a script making each call of REFUSED, line by line."""
-    folder = tmp_path_factory.mktemp("refused")
-    script = folder / "refused.py"
-    script.write_text("import kristall\n" + "".join(f"{call}\n" for call, _ in REFUSED))
-    return _mypy(folder, str(script)).stdout
+    return _mypy_on_lines(tmp_path_factory, "refused", [call for call, _ in REFUSED])
 
 
 @pytest.mark.parametrize("line, call, error",
                          [(line, *case) for line, case in enumerate(REFUSED, start=2)])
 def test_a_wrong_call_is_refused(refused, line, call, error):
-    said = [said for said in refused.splitlines() if said.startswith(f"refused.py:{line}:")]
+    said = _said_on(refused, "refused", line)
     assert len(said) == 1 and f"error: {error}" in said[0], refused

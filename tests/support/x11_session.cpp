@@ -320,7 +320,8 @@ bool X11Session::waitPastLastKeyRelease() {
     return true;
 }
 
-X11Session::KeyResult X11Session::typeKey(Window window, std::uint32_t keysym, int timeoutMs) {
+std::variant<std::uint8_t, X11Session::KeyResult> X11Session::keyReadyFor(Window window,
+                                                                          std::uint32_t keysym) {
     const std::uint8_t keycode = keycodeOf(keysym);
     if (keycode == 0) {
         return KeyResult::NoSuchKey;
@@ -329,16 +330,32 @@ X11Session::KeyResult X11Session::typeKey(Window window, std::uint32_t keysym, i
     if (!waitPastLastKeyRelease()) {
         return KeyResult::NotDelivered;
     }
+    return keycode;
+}
+
+void X11Session::setKeyRepeat(std::uint8_t keycode, std::uint32_t mode) {
+    const std::uint32_t values[] = {keycode, mode};
+    xcb_change_keyboard_control(connection_, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, values);
+}
+
+void X11Session::fakeKey(std::uint8_t type, std::uint8_t keycode) {
+    xcb_test_fake_input(connection_, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+X11Session::KeyResult X11Session::typeKey(Window window, std::uint32_t keysym, int timeoutMs) {
+    const auto ready = keyReadyFor(window, keysym);
+    if (const auto* refused = std::get_if<KeyResult>(&ready)) {
+        return *refused;
+    }
+    const std::uint8_t keycode = std::get<std::uint8_t>(ready);
     const std::uint64_t pressesBefore = seen_->keyPresses;
     const std::uint64_t releasesBefore = seen_->keyReleases;
     // The server's own repeat would press the key again should it stall between the two events.
-    const std::uint32_t repeatOff[] = {keycode, XCB_AUTO_REPEAT_MODE_OFF};
-    xcb_change_keyboard_control(connection_, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, repeatOff);
-    xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    setKeyRepeat(keycode, XCB_AUTO_REPEAT_MODE_OFF);
+    fakeKey(XCB_KEY_PRESS, keycode);
+    fakeKey(XCB_KEY_RELEASE, keycode);
     // Afterwards the key repeats as keys do by default.
-    const std::uint32_t repeatByDefault[] = {keycode, XCB_AUTO_REPEAT_MODE_DEFAULT};
-    xcb_change_keyboard_control(connection_, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, repeatByDefault);
+    setKeyRepeat(keycode, XCB_AUTO_REPEAT_MODE_DEFAULT);
     xcb_flush(connection_);
     return handleEventsUntil(
                [&] {
@@ -351,20 +368,16 @@ X11Session::KeyResult X11Session::typeKey(Window window, std::uint32_t keysym, i
 
 X11Session::KeyResult X11Session::holdKey(Window window, std::uint32_t keysym, int repeats,
                                           int timeoutMs) {
-    const std::uint8_t keycode = keycodeOf(keysym);
-    if (keycode == 0) {
-        return KeyResult::NoSuchKey;
+    const auto ready = keyReadyFor(window, keysym);
+    if (const auto* refused = std::get_if<KeyResult>(&ready)) {
+        return *refused;
     }
-    watchKeys(window);
-    if (!waitPastLastKeyRelease()) {
-        return KeyResult::NotDelivered;
-    }
+    const std::uint8_t keycode = std::get<std::uint8_t>(ready);
     const std::uint64_t pressesBefore = seen_->keyPresses;
     const std::uint64_t releasesBefore = seen_->keyReleases;
     const QDeadlineTimer deadline(timeoutMs);
-    const std::uint32_t repeatOn[] = {keycode, XCB_AUTO_REPEAT_MODE_ON};
-    xcb_change_keyboard_control(connection_, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, repeatOn);
-    xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    setKeyRepeat(keycode, XCB_AUTO_REPEAT_MODE_ON);
+    fakeKey(XCB_KEY_PRESS, keycode);
     xcb_flush(connection_);
     // The server repeats a held key as a release and a press each time.
     const bool repeated = handleEventsUntil(
@@ -372,9 +385,8 @@ X11Session::KeyResult X11Session::holdKey(Window window, std::uint32_t keysym, i
             return seen_->keyPresses >= pressesBefore + 1 + static_cast<std::uint64_t>(repeats);
         },
         static_cast<int>(deadline.remainingTime()));
-    xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    const std::uint32_t repeatByDefault[] = {keycode, XCB_AUTO_REPEAT_MODE_DEFAULT};
-    xcb_change_keyboard_control(connection_, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, repeatByDefault);
+    fakeKey(XCB_KEY_RELEASE, keycode);
+    setKeyRepeat(keycode, XCB_AUTO_REPEAT_MODE_DEFAULT);
     xcb_flush(connection_);
     // Every press, the first and the repeated ones, has its release once the key is up.
     const bool released = handleEventsUntil(

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <variant>
 
 struct xcb_connection_t;
 
@@ -108,6 +109,13 @@ private:
     // Waits until the server's clock has passed the last key release seen, so that a toolkit
     // cannot take the next press for that key's repeat; false when the connection fails.
     bool waitPastLastKeyRelease();
+    // The key that types keysym, once window watches the keys and the server's clock has passed
+    // the last key release; or why the key cannot be typed.
+    std::variant<std::uint8_t, KeyResult> keyReadyFor(Window window, std::uint32_t keysym);
+    // Whether the server repeats keycode while it is held (an XCB_AUTO_REPEAT_MODE_ value).
+    void setKeyRepeat(std::uint8_t keycode, std::uint32_t mode);
+    // A press or a release (XCB_KEY_PRESS, XCB_KEY_RELEASE) of keycode through XTEST.
+    void fakeKey(std::uint8_t type, std::uint8_t keycode);
 
     // What the session has seen of the events it asked for.
     struct EventsSeen;
